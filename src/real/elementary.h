@@ -1,0 +1,21 @@
+// Elementary functions on `real`: sine, cosine, natural logarithm and exponential, and the
+// constant pi they and the evaluation share.
+#pragma once
+
+#include "real/real.h"
+
+namespace zvalue {
+
+// 3.14159265358830452896654605865478515625, the `real` nearest to pi.
+inline constexpr real pi = real::fromFields(false, 130, 0x490fdaa221);
+
+// The sine; the argument is first brought into 0 to pi/2 by `real` operations.
+real sin(real t);
+// The cosine of t is the sine of pi/2 - t.
+real cos(real t);
+// Fails for t <= 0.
+maybeReal ln(real t);
+// Fails beyond the largest `real`; below the smallest positive value it is 0.
+maybeReal exp(real t);
+
+}  // namespace zvalue

@@ -1,0 +1,135 @@
+// The 48-bit binary number type `real`: an 8-bit exponent field with bias 129, 39 fraction bits
+// and a sign bit; exponent field 0 is the value 0 whatever the other bits hold.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace zvalue {
+
+// Bit pattern, as the six bytes lie in memory (little-endian): byte 0 is the exponent field,
+// bytes 1 to 5 hold the fraction, lowest byte first, and the top bit of byte 5 is the sign.
+// As a 48-bit number: bits 0-7 exponent, bits 8-46 fraction, bit 47 sign.
+class real {
+ public:
+  static constexpr int kBias = 129;
+  static constexpr int kFractionBits = 39;
+  static constexpr int kSignificandBits = 40;
+  static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+
+  constexpr real() = default;
+
+  static constexpr real fromBits(std::uint64_t bits) { return real(bits & kAllBits); }
+  constexpr std::uint64_t bits() const { return bits_; }
+
+  static constexpr real fromBytes(const std::array<std::uint8_t, 6>& b) {
+    std::uint64_t v = 0;
+    for (int i = 5; i >= 0; --i) v = (v << 8) | b[i];
+    return real(v);
+  }
+  constexpr std::array<std::uint8_t, 6> bytes() const {
+    std::array<std::uint8_t, 6> b{};
+    for (int i = 0; i < 6; ++i) b[i] = static_cast<std::uint8_t>(bits_ >> (8 * i));
+    return b;
+  }
+
+  // A value from its fields; exponentField 0 gives zero (all bits clear).
+  static constexpr real fromFields(bool negative, int exponentField, std::uint64_t fraction) {
+    if (exponentField == 0) return real();
+    return real((negative ? kSignBit : 0) | ((fraction & kFractionMask) << 8) |
+                static_cast<std::uint64_t>(exponentField & 0xff));
+  }
+
+  constexpr int exponentField() const { return static_cast<int>(bits_ & 0xff); }
+  constexpr std::uint64_t fraction() const { return (bits_ >> 8) & kFractionMask; }
+  constexpr bool signBit() const { return (bits_ & kSignBit) != 0; }
+  constexpr bool isZero() const { return exponentField() == 0; }
+  // Negative means a non-zero value with the sign bit set.
+  constexpr bool isNegative() const { return !isZero() && signBit(); }
+  // The 40-bit significand with its leading 1 (0 for zero); value = significand × 2^binaryExponent.
+  constexpr std::uint64_t significand() const {
+    return isZero() ? 0 : (fraction() | (std::uint64_t{1} << kFractionBits));
+  }
+  constexpr int binaryExponent() const { return exponentField() - kBias - kFractionBits; }
+
+  // Exact for every 32-bit integer.
+  static constexpr real fromInt(std::int64_t n);
+
+  // Exact: 40 significant bits fit a double.
+  double toDouble() const;
+
+ private:
+  static constexpr std::uint64_t kAllBits = (std::uint64_t{1} << 48) - 1;
+  static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 47;
+  constexpr explicit real(std::uint64_t bits) : bits_(bits) {}
+  std::uint64_t bits_ = 0;
+};
+
+// A result that may have failed: no value means the result lies beyond the largest `real`,
+// a division by zero, or a logarithm of a value that is not positive. This is the one failure
+// mechanism of the arithmetic; it never produces an infinity or a NaN.
+using maybeReal = std::optional<real>;
+
+// Rounds ±magnitude × 2^exponent2 to the nearest `real`, a tie away from zero. Results below
+// the smallest positive value are 0 (all bits clear); results beyond the largest fail.
+// Every operation and function that makes a `real` from exact or wider work ends here.
+maybeReal roundPack(bool negative, int exponent2, unsigned __int128 magnitude);
+
+maybeReal add(real a, real b);
+maybeReal sub(real a, real b);
+maybeReal mul(real a, real b);
+maybeReal div(real a, real b);
+
+// Never fail; neither gives a negative zero.
+constexpr real negate(real a) {
+  return a.isZero() ? real() : real::fromBits(a.bits() ^ (std::uint64_t{1} << 47));
+}
+constexpr real abs(real a) { return a.isZero() ? real() : real::fromBits(a.bits() & ~(std::uint64_t{1} << 47)); }
+
+// The whole part (toward zero) and the fraction part, both exact; frac keeps the sign of a.
+real trunc(real a);
+real frac(real a);
+
+// Exact comparison: sign first, then magnitude; every zero pattern equals every other.
+constexpr std::strong_ordering operator<=>(real a, real b) {
+  const int sa = a.isZero() ? 0 : (a.signBit() ? -1 : 1);
+  const int sb = b.isZero() ? 0 : (b.signBit() ? -1 : 1);
+  if (sa != sb) return sa <=> sb;
+  if (sa == 0) return std::strong_ordering::equal;
+  // Same sign: exponent field and fraction ordered as one number give the magnitude order.
+  const std::uint64_t ma = (static_cast<std::uint64_t>(a.exponentField()) << 39) | a.fraction();
+  const std::uint64_t mb = (static_cast<std::uint64_t>(b.exponentField()) << 39) | b.fraction();
+  return sa > 0 ? ma <=> mb : mb <=> ma;
+}
+constexpr bool operator==(real a, real b) { return (a <=> b) == 0; }
+
+// The four operations on results that may have failed, so that a formula reads as one
+// expression; a failed operand gives a failed result.
+inline maybeReal operator+(maybeReal a, maybeReal b) {
+  return a && b ? add(*a, *b) : maybeReal();
+}
+inline maybeReal operator-(maybeReal a, maybeReal b) {
+  return a && b ? sub(*a, *b) : maybeReal();
+}
+inline maybeReal operator*(maybeReal a, maybeReal b) {
+  return a && b ? mul(*a, *b) : maybeReal();
+}
+inline maybeReal operator/(maybeReal a, maybeReal b) {
+  return a && b ? div(*a, *b) : maybeReal();
+}
+
+constexpr real real::fromInt(std::int64_t n) {
+  if (n == 0) return real();
+  const bool negative = n < 0;
+  std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  int top = 63;
+  while (!(m >> top)) --top;
+  // Exact while the magnitude has at most 40 significant bits (every 32-bit integer does).
+  const std::uint64_t f =
+      top >= kFractionBits ? (m >> (top - kFractionBits)) : (m << (kFractionBits - top));
+  return fromFields(negative, top + kBias, f);
+}
+
+}  // namespace zvalue
