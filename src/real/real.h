@@ -86,7 +86,9 @@ maybeReal div(real a, real b);
 constexpr real negate(real a) {
   return a.isZero() ? real() : real::fromBits(a.bits() ^ (std::uint64_t{1} << 47));
 }
-constexpr real abs(real a) { return a.isZero() ? real() : real::fromBits(a.bits() & ~(std::uint64_t{1} << 47)); }
+constexpr real abs(real a) {
+  return a.isZero() ? real() : real::fromBits(a.bits() & ~(std::uint64_t{1} << 47));
+}
 
 // The whole part (toward zero) and the fraction part, both exact; frac keeps the sign of a.
 real trunc(real a);
@@ -103,7 +105,9 @@ constexpr std::strong_ordering operator<=>(real a, real b) {
   const std::uint64_t mb = (static_cast<std::uint64_t>(b.exponentField()) << 39) | b.fraction();
   return sa > 0 ? ma <=> mb : mb <=> ma;
 }
-constexpr bool operator==(real a, real b) { return (a <=> b) == 0; }
+constexpr bool operator==(real a, real b) {
+  return (a <=> b) == 0;
+}
 
 // The four operations on results that may have failed, so that a formula reads as one
 // expression; a failed operand gives a failed result.

@@ -1,0 +1,65 @@
+// Independent reference for `real` results: values carried in MPFR, rounded to 40 bits to
+// nearest with ties away from zero, and mapped back onto the 48-bit layout with its range.
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "real/real.h"
+
+namespace zvalue::testing {
+
+// RAII holder of one MPFR number.
+struct Mpfr {
+  mpfr_t v;
+  explicit Mpfr(mpfr_prec_t precision = 256) { mpfr_init2(v, precision); }
+  Mpfr(const Mpfr&) = delete;
+  Mpfr& operator=(const Mpfr&) = delete;
+  ~Mpfr() { mpfr_clear(v); }
+};
+
+// Exact: a `real` has 40 significant bits.
+inline void setFromReal(mpfr_t out, real a) {
+  if (a.isZero()) {
+    mpfr_set_zero(out, 1);
+    return;
+  }
+  mpfr_set_ui_2exp(out, a.significand(), a.binaryExponent(), MPFR_RNDN);
+  if (a.signBit()) mpfr_neg(out, out, MPFR_RNDN);
+}
+
+// What the 48-bit type makes of an exact value: rounded to 40 bits, ties away from zero;
+// below the smallest positive value 0; beyond the largest, no value.
+inline std::optional<real> toReal(const mpfr_t exact) {
+  if (mpfr_zero_p(exact)) return real();
+  Mpfr rounded(40);
+  mpfr_set(rounded.v, exact, MPFR_RNDN);
+  // MPFR rounds ties to even; redo a tie away from zero.
+  {
+    Mpfr trial(40);
+    mpfr_set(trial.v, exact, MPFR_RNDA);
+    Mpfr down(40);
+    mpfr_set(down.v, exact, MPFR_RNDZ);
+    if (!mpfr_equal_p(trial.v, down.v)) {
+      // Midpoint of the two neighbours, exact at 42 bits.
+      Mpfr mid(42);
+      mpfr_add(mid.v, trial.v, down.v, MPFR_RNDN);
+      mpfr_div_2ui(mid.v, mid.v, 1, MPFR_RNDN);
+      mpfr_set(rounded.v, mpfr_cmpabs(exact, mid.v) >= 0 ? trial.v : down.v, MPFR_RNDN);
+    }
+  }
+  const long e = mpfr_get_exp(rounded.v);  // value in [2^(e-1), 2^e)
+  const long field = e - 1 + real::kBias;
+  if (field > 255) return std::nullopt;
+  if (field < 1) return real();
+  Mpfr scaled(40);
+  mpfr_mul_2si(scaled.v, rounded.v, real::kSignificandBits - e, MPFR_RNDN);
+  mpfr_abs(scaled.v, scaled.v, MPFR_RNDN);
+  const std::uint64_t significand = mpfr_get_ui(scaled.v, MPFR_RNDN);
+  return real::fromFields(mpfr_signbit(rounded.v) != 0, static_cast<int>(field),
+                          significand & real::kFractionMask);
+}
+
+}  // namespace zvalue::testing

@@ -1,0 +1,265 @@
+// The four operations, comparison and conversions of `real`, checked against MPFR.
+#include "real/real.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "real/mpfr_oracle.h"
+
+namespace zvalue {
+namespace {
+
+using testing::Mpfr;
+using testing::setFromReal;
+using testing::toReal;
+
+// ±(1 + fraction / 2^39) × 2^power.
+real value(bool negative, int power, std::uint64_t fraction = 0) {
+  return real::fromFields(negative, power + real::kBias, fraction);
+}
+const real kLargest = real::fromFields(false, 255, real::kFractionMask);
+const real kSmallest = value(false, -128);
+const real kOne = real::fromInt(1);
+
+std::string show(maybeReal r) {
+  if (!r) return "failure";
+  char text[64];
+  std::snprintf(text, sizeof text, "%012llx (%a)", static_cast<unsigned long long>(r->bits()),
+                r->toDouble());
+  return text;
+}
+
+void expectSame(maybeReal expected, maybeReal actual) {
+  EXPECT_EQ(expected.has_value(), actual.has_value()) << show(expected) << " vs " << show(actual);
+  if (expected && actual) {
+    EXPECT_EQ(expected->bits(), actual->bits()) << show(expected) << " vs " << show(actual);
+  }
+}
+
+// Addition and subtraction keep the operand of smaller exponent only down to 8 bits below the
+// last significand bit of the other; the reference applies that truncation first, exactly, and
+// then rounds the exact sum.
+std::optional<real> referenceSum(real a, real b, bool subtract) {
+  if (subtract) b = negate(b);
+  if (a.isZero()) return b.isZero() ? real() : b;
+  if (b.isZero()) return a;
+  if (a.exponentField() < b.exponentField()) std::swap(a, b);
+  if (a.exponentField() - b.exponentField() >= 41) return a;
+  Mpfr x, y, sum;
+  setFromReal(x.v, a);
+  setFromReal(y.v, b);
+  const int lowest = a.binaryExponent() - 8;
+  mpfr_mul_2si(y.v, y.v, -lowest, MPFR_RNDN);
+  mpfr_trunc(y.v, y.v);
+  mpfr_mul_2si(y.v, y.v, lowest, MPFR_RNDN);
+  mpfr_add(sum.v, x.v, y.v, MPFR_RNDN);  // exact: fewer than 256 bits
+  return toReal(sum.v);
+}
+
+std::optional<real> referenceProduct(real a, real b) {
+  Mpfr x, y, r;
+  setFromReal(x.v, a);
+  setFromReal(y.v, b);
+  mpfr_mul(r.v, x.v, y.v, MPFR_RNDN);  // exact: 80 bits
+  return toReal(r.v);
+}
+
+std::optional<real> referenceQuotient(real a, real b) {
+  if (b.isZero()) return std::nullopt;
+  Mpfr x, y, r;
+  setFromReal(x.v, a);
+  setFromReal(y.v, b);
+  // Truncated at 256 bits: a quotient of 40-bit numbers that is no 41-bit midpoint lies far
+  // further than 2^-256 from one, so the rounding decision is the exact one.
+  mpfr_div(r.v, x.v, y.v, MPFR_RNDZ);
+  return toReal(r.v);
+}
+
+TEST(RealArithmetic, MatchesReferenceOnRandomOperands) {
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<int> field(1, 255);
+  std::uniform_int_distribution<int> nearby(-45, 45);
+  constexpr int kPairs = 1'000'000;
+  int failures = 0;
+  for (int i = 0; i < kPairs && failures < 20; ++i) {
+    const std::uint64_t r = random();
+    const int ea = field(random);
+    // Half of the pairs have close exponents, where alignment and cancellation happen.
+    const int eb = (i & 1) ? std::clamp(ea + nearby(random), 1, 255) : field(random);
+    // Sparse fractions now and then, so that exact results and midpoints occur.
+    std::uint64_t fa = random(), fb = random();
+    if ((r & 6) == 0) {
+      fa &= 0xff00000000ff;
+      fb &= 0xf0000000000f;
+    }
+    const real a = real::fromFields(r & 8, ea, fa);
+    const real b = real::fromFields(r & 16, eb, fb);
+    const maybeReal results[4] = {add(a, b), sub(a, b), mul(a, b), div(a, b)};
+    const std::optional<real> expected[4] = {referenceSum(a, b, false), referenceSum(a, b, true),
+                                             referenceProduct(a, b), referenceQuotient(a, b)};
+    for (int op = 0; op < 4; ++op) {
+      const bool same = results[op].has_value() == expected[op].has_value() &&
+                        (!results[op] || results[op]->bits() == expected[op]->bits());
+      if (!same) {
+        ++failures;
+        ADD_FAILURE() << "op "
+                      << "+-*/"[op] << " on " << show(a) << " and " << show(b) << ": expected "
+                      << show(expected[op]) << ", got " << show(results[op]);
+      }
+    }
+  }
+}
+
+TEST(RealArithmetic, AlignmentKeepsEightBitsBelowTheLargerOperand) {
+  const real oneAndHalfUnit = value(false, -40, std::uint64_t{1} << 38);  // 1.5 × 2^-40
+  struct Case {
+    const char* name;
+    maybeReal actual;
+    maybeReal expected;
+  } cases[] = {
+      // Difference 40: the smaller operand still counts, and 1.5 units round away.
+      {"1 + 1.5*2^-40", add(kOne, oneAndHalfUnit), value(false, 0, 1)},
+      {"1 - 1.5*2^-40", sub(kOne, oneAndHalfUnit), value(false, -1, real::kFractionMask)},
+      // Difference 41: the larger operand comes back unchanged, although the exact difference
+      // 1 - 0.999*2^-40 would round to 1 - 2^-40.
+      {"1 - 1.999*2^-41", sub(kOne, value(false, -41, real::kFractionMask)), kOne},
+      {"-1 + 1.999*2^-41", add(negate(kOne), value(false, -41, real::kFractionMask)), negate(kOne)},
+      {"2^-41 + 2^100", add(value(false, -41), value(false, 100)), value(false, 100)},
+      // The truncated bit 2^-49 would have pulled the exact result below the midpoint; without
+      // it the result is one unit larger in magnitude than the exact one rounded.
+      {"1 - (2^-10 + 2^-41 + 2^-49)", sub(kOne, value(false, -10, (std::uint64_t{1} << 8) | 1)),
+       value(false, -1, 0x7fc0000000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectSame(c.expected, c.actual);
+  }
+  // The exact rounding of the last case, for contrast.
+  EXPECT_EQ(value(false, -1, 0x7fc0000000).toDouble(), 1 - std::ldexp(1, -10));
+}
+
+TEST(RealArithmetic, RangeEdges) {
+  const real half = value(false, -1);
+  struct Case {
+    const char* name;
+    maybeReal actual;
+    maybeReal expected;
+  } cases[] = {
+      {"largest + largest", add(kLargest, kLargest), std::nullopt},
+      {"largest * 2", mul(kLargest, real::fromInt(2)), std::nullopt},
+      {"largest / 0.5", div(kLargest, half), std::nullopt},
+      {"largest + half its last unit rounds away and overflows",
+       add(kLargest, value(false, 126 - 40)), std::nullopt},
+      {"largest + less than half a unit", add(kLargest, value(false, 126 - 41)), kLargest},
+      {"largest * 1", mul(kLargest, kOne), kLargest},
+      {"-largest - largest", sub(negate(kLargest), kLargest), std::nullopt},
+      {"1 / 0", div(kOne, real()), std::nullopt},
+      {"0 / 0", div(real(), real()), std::nullopt},
+      {"0 / 5", div(real(), real::fromInt(5)), real()},
+      {"smallest / 2 underflows", div(kSmallest, real::fromInt(2)), real()},
+      {"-smallest * 0.5 underflows to +0", mul(negate(kSmallest), half), real()},
+      {"2^-100 * -2^-100", mul(value(false, -100), value(true, -100)), real()},
+      {"smallest * 1.5", mul(kSmallest, value(false, 0, std::uint64_t{1} << 38)),
+       value(false, -128, std::uint64_t{1} << 38)},
+      {"half a unit below smallest rounds up to it",
+       roundPack(false, -128 - 41, (std::uint64_t{1} << 41) - 1), kSmallest},
+      {"a 40-bit value just below smallest is 0",
+       div(value(false, -128, real::kFractionMask), real::fromInt(2)), real()},
+      {"x - x", sub(real::fromInt(7), real::fromInt(7)), real()},
+      {"-x + x", add(real::fromInt(-7), real::fromInt(7)), real()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectSame(c.expected, c.actual);
+    if (c.actual && c.actual->isZero()) {
+      EXPECT_EQ(c.actual->bits(), 0u);
+    }
+  }
+}
+
+TEST(RealArithmetic, ZeroPatternsActAsZero) {
+  // Exponent field 0 with other bits set is still zero.
+  const real dirtyZero = real::fromBits(0xffffffffff00);
+  EXPECT_TRUE(dirtyZero.isZero());
+  EXPECT_EQ(dirtyZero, real());
+  expectSame(real::fromInt(3), add(dirtyZero, real::fromInt(3)));
+  expectSame(real::fromInt(-3), sub(dirtyZero, real::fromInt(3)));
+  expectSame(real(), mul(dirtyZero, real::fromInt(3)));
+  expectSame(std::nullopt, div(real::fromInt(3), dirtyZero));
+  EXPECT_EQ(add(dirtyZero, dirtyZero)->bits(), 0u);
+  EXPECT_EQ(negate(dirtyZero).bits(), 0u);
+  EXPECT_EQ(negate(real()).bits(), 0u);
+}
+
+TEST(RealComparison, SignFirstThenMagnitude) {
+  // Ascending order; equal neighbours are marked.
+  const real ordered[] = {negate(kLargest),
+                          real::fromInt(-2),
+                          real::fromInt(-1),
+                          value(true, -128),
+                          real(),
+                          value(false, -128),
+                          value(false, -1),
+                          kOne,
+                          value(false, 0, 1),
+                          real::fromInt(2),
+                          kLargest};
+  constexpr int n = sizeof ordered / sizeof ordered[0];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      SCOPED_TRACE(std::to_string(i) + " vs " + std::to_string(j));
+      EXPECT_EQ(ordered[i] < ordered[j], i < j);
+      EXPECT_EQ(ordered[i] == ordered[j], i == j);
+    }
+}
+
+TEST(RealConversion, IntegersBytesAndDoubleAreExact) {
+  for (std::int64_t n : {0LL, 1LL, -1LL, 2LL, 10LL, 180LL, -180LL, 2147483647LL, -2147483648LL,
+                         (1LL << 40) - 1, -((1LL << 40) - 1)}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(real::fromInt(n).toDouble(), static_cast<double>(n));
+  }
+  EXPECT_EQ(real::fromInt(1).bits(), 0x000000000081u);
+  EXPECT_EQ(real::fromInt(-2).bits(), 0x800000000082u);
+  EXPECT_EQ(kLargest.toDouble(), std::ldexp(std::ldexp(1, 40) - 1, 126 - 39));
+  EXPECT_EQ(kSmallest.toDouble(), std::ldexp(1, -128));
+
+  const real pattern = real::fromBits(0x8123456789ab);
+  const std::array<std::uint8_t, 6> bytes = {0xab, 0x89, 0x67, 0x45, 0x23, 0x81};
+  EXPECT_EQ(pattern.bytes(), bytes);
+  EXPECT_EQ(real::fromBytes(bytes).bits(), pattern.bits());
+  EXPECT_EQ(pattern.exponentField(), 0xab);
+  EXPECT_TRUE(pattern.signBit());
+  EXPECT_EQ(pattern.fraction(), 0x0123456789u);
+}
+
+TEST(RealParts, TruncAndFracAreExact) {
+  struct Case {
+    double input, whole, rest;
+  } cases[] = {{3.25, 3, 0.25},
+               {-3.25, -3, -0.25},
+               {0.75, 0, 0.75},
+               {-0.5, -0, -0.5},
+               {5, 5, 0},
+               {1e12, 1e12, 0},
+               {0x1p40, 0x1p40, 0},
+               {0x1p-60, 0, 0x1p-60},
+               {1 + 0x1p-39, 1, 0x1p-39}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Mpfr x(64);
+    mpfr_set_d(x.v, c.input, MPFR_RNDN);
+    const real r = *toReal(x.v);
+    EXPECT_EQ(trunc(r).toDouble(), c.whole);
+    EXPECT_EQ(frac(r).toDouble(), c.rest);
+    // A zero result has all bits clear, also for negative inputs.
+    EXPECT_EQ(frac(r).isZero(), frac(r).bits() == 0);
+    EXPECT_EQ(trunc(r).isZero(), trunc(r).bits() == 0);
+  }
+}
+
+}  // namespace
+}  // namespace zvalue
