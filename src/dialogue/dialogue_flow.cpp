@@ -1,7 +1,8 @@
-// Entry point of zvalue. The dialogue is not assembled yet: this build only says so.
-#include <cstdio>
+// The program zvalue: for now only a placeholder entry point while the console is being built.
+#include <unistd.h>
 
 int main() {
-  std::fputs("zvalue: the dialogue is not built yet; this binary is not the calculator\n", stderr);
+  static constexpr char kMessage[] = "zvalue: not the calculator yet\n";
+  (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   return 2;
 }
