@@ -1,0 +1,137 @@
+// The evaluation of z over the reference cases, with z written to two decimals.
+#include "calculation/evaluate_z.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "real/mpfr_oracle.h"
+
+namespace zvalue {
+namespace {
+
+// The `real` nearest to a decimal.
+real nearest(const char* decimal) {
+  testing::Mpfr exact(512);
+  mpfr_set_str(exact.v, decimal, 10, MPFR_RNDN);
+  return testing::toReal(exact.v).value();
+}
+
+// The exact binary value rounded half away from zero to two decimals, with the minus kept
+// whenever the value is negative. The writer rounds its twelve significant digits instead;
+// the two agree except within about 10^-12 of a midpoint, which no case here comes near.
+std::string twoDecimals(real z) {
+  char exact[400];
+  std::snprintf(exact, sizeof exact, "%.200f", std::abs(z.toDouble()));  // exact digits
+  std::string digits(exact);
+  const std::size_t point = digits.find('.');
+  std::string kept = digits.substr(0, point) + digits.substr(point + 1, 2);
+  if (digits[point + 3] >= '5') {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+    if (i < 0) {
+      kept.insert(kept.begin(), '1');
+    } else {
+      ++kept[i];
+    }
+  }
+  return (z.isNegative() ? "-" : "") + kept.substr(0, kept.size() - 2) + "." +
+         kept.substr(kept.size() - 2);
+}
+
+std::string written(Answer answer) {
+  switch (answer.kind) {
+    case Answer::value:
+      return twoDecimals(answer.z);
+    case Answer::noValue:
+      return "no value";
+    case Answer::outOfRange:
+      return "out of range";
+  }
+  return "?";
+}
+
+struct Case {
+  const char* betta;
+  const char* c;
+  const char* expected;
+};
+
+TEST(EvaluateZ, ReferenceCases) {
+  const Case cases[] = {
+      // betta = c: x = 2 betta
+      {"30", "30", "-82.99"},
+      {"45", "45", "-148.76"},  // cos of 90 degrees is exactly 0
+      {"0.5", "0.5", "0.70"},
+      {"-2.5", "-2.5", "-1.66"},
+      // betta > c: x = betta
+      {"30", "10", "-85.31"},
+      {"100", "-5", "-453.42"},
+      {"2", "1", "-0.27"},  // z = -0.265004504..., just beyond the midpoint
+      {"1", "0", "-0.00"},  // z = -0.000120884...: the minus stays
+      {"-2", "-3", "-1.00"},
+      {"123.456", "7", "-603.47"},
+      {"0.001", "0", "-3.82"},
+      {"0.00001", "0", "23.39"},
+      {"1000000", "0", "-99999939.03"},
+      // betta < c: x = cos(betta in radians) * betta
+      {"30", "60", "-85.73"},
+      {"60", "90", "-227.38"},
+      {"45", "50", "-152.24"},
+      {"10", "20", "-16.10"},
+      {"-30", "0", "-87.52"},
+      {"360", "400", "-2546.80"},
+      {"270", "300", "-1786.55"},  // the cosine of 270 degrees is about -3.6e-12, not 0
+      // x = 0: the cosine of the converted angle is exactly 0, or betta is 0
+      {"90", "100", "no value"},
+      {"-90", "0", "no value"},
+      {"450", "500", "no value"},
+      {"-450", "0", "no value"},
+      {"630", "700", "no value"},
+      {"810", "900", "no value"},
+      {"1170", "1200", "no value"},
+      {"-1e15", "0", "no value"},  // the cosine's argument is beyond 2^39 * 2pi
+      {"0", "5", "no value"},
+      {"0", "-5", "no value"},
+      {"0", "0", "no value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("betta = ") + c.betta + ", c = " + c.c);
+    EXPECT_EQ(written(evaluateZ(nearest(c.betta), nearest(c.c))), c.expected);
+  }
+}
+
+// Where the formula has a value that the plain steps would miss, or no `real` can hold a step.
+TEST(EvaluateZ, SumsAndRangesTheStepsDoNotCover) {
+  const Case cases[] = {
+      // betta² + x < 0: the real cube root of a negative sum
+      {"-1", "-1", "1.39"},
+      {"-0.5", "0", "-2.58"},
+      // betta² + x = 0: the division by the cube root has no value
+      {"-2", "-2", "no value"},
+      {"-1", "-5", "no value"},
+      // a step beyond the range of `real`
+      {"1e20", "0", "out of range"},     // betta * betta
+      {"1e-37", "0", "out of range"},    // 180 / betta
+      {"1e38", "1e38", "out of range"},  // 2 * betta
+      {"7e18", "7e18", "out of range"},  // x * x
+      {"1e-20", "0", "out of range"},    // x * x is 0, its logarithm does not exist
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("betta = ") + c.betta + ", c = " + c.c);
+    EXPECT_EQ(written(evaluateZ(nearest(c.betta), nearest(c.c))), c.expected);
+  }
+}
+
+TEST(EvaluateZ, NegativeSumGivesTheNegatedCubeRootOfItsMagnitude) {
+  // betta = c = -1: x = -2, betta² + x = -1, whose cube root is exactly -1 after rounding:
+  // z = ln 4 + (cos(-2 degrees) - 1) / -1.
+  const Answer answer = evaluateZ(real::fromInt(-1), real::fromInt(-1));
+  ASSERT_EQ(answer.kind, Answer::value);
+  EXPECT_NEAR(answer.z.toDouble(), std::log(4.0) + (1 - std::cos(2 * M_PI / 180)), 1e-10);
+}
+
+}  // namespace
+}  // namespace zvalue
