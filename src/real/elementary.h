@@ -18,4 +18,12 @@ maybeReal ln(real t);
 // Fails beyond the largest `real`; below the smallest positive value it is 0.
 maybeReal exp(real t);
 
+// On results that may have failed, so that a formula reads as one expression.
+inline maybeReal ln(maybeReal t) {
+  return t ? ln(*t) : maybeReal();
+}
+inline maybeReal exp(maybeReal t) {
+  return t ? exp(*t) : maybeReal();
+}
+
 }  // namespace zvalue
