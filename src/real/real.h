@@ -5,6 +5,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 namespace zvalue {
@@ -63,14 +64,39 @@ class real {
  private:
   static constexpr std::uint64_t kAllBits = (std::uint64_t{1} << 48) - 1;
   static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 47;
+  friend class maybeReal;
   constexpr explicit real(std::uint64_t bits) : bits_(bits) {}
   std::uint64_t bits_ = 0;
 };
 
 // A result that may have failed: no value means the result lies beyond the largest `real`,
 // a division by zero, or a logarithm of a value that is not positive. This is the one failure
-// mechanism of the arithmetic; it never produces an infinity or a NaN.
-using maybeReal = std::optional<real>;
+// mechanism of the arithmetic; it never produces an infinity or a NaN. It behaves as
+// std::optional<real> but packs the failure into the unused top bits of the same 64-bit word, so
+// that it is returned in one register.
+class maybeReal {
+ public:
+  constexpr maybeReal() : value_(kFailed) {}
+  constexpr maybeReal(std::nullopt_t) : maybeReal() {}
+  constexpr maybeReal(real value) : value_(value) {}
+  constexpr maybeReal(const std::optional<real>& value) : maybeReal() {
+    if (value) value_ = *value;
+  }
+
+  constexpr bool has_value() const { return (value_.bits_ >> 48) == 0; }
+  constexpr explicit operator bool() const { return has_value(); }
+  constexpr const real& operator*() const { return value_; }
+  constexpr const real* operator->() const { return &value_; }
+  // For results that cannot have failed; a failed one ends the program.
+  real value() const {
+    if (!has_value()) std::abort();
+    return value_;
+  }
+
+ private:
+  static constexpr real kFailed = real(std::uint64_t{1} << 63);
+  real value_;
+};
 
 // Rounds ±magnitude × 2^exponent2 to the nearest `real`, a tie away from zero. Results below
 // the smallest positive value are 0 (all bits clear); results beyond the largest fail.
