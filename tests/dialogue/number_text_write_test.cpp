@@ -19,6 +19,8 @@ using testing::toReal;
 
 const real kLargest = real::fromFields(false, 255, real::kFractionMask);
 const real kSmallest = real::fromFields(false, 1, 0);
+// Exponent field 0 is zero whatever the other bits hold; this one has the sign bit set.
+const real kSignedZero = real::fromBits((std::uint64_t{1} << 47) | (std::uint64_t{12345} << 8));
 
 // The `real` nearest to a decimal.
 real nearest(const char* decimal) {
@@ -70,6 +72,7 @@ TEST(TextWriter, WritingTable) {
       {"123456789012345", nearest("123456789012345"), 0, 2, "123456789010000.00"},
       {"10^20", nearest("1e20"), 0, 2, "100000000000000000000.00"},
       {"largest", kLargest, 0, 2, "170141183460000000000000000000000000000.00"},
+      {"zero with the sign bit set", kSignedZero, 0, 2, "-0.00"},
       {"12345.678, 0 decimals", nearest("12345.678"), 0, 0, "12346"},
       {"12345.678, 11 decimals", nearest("12345.678"), 0, 11, "12345.67800000000"},
       {"12345.678, 15 decimals", nearest("12345.678"), 0, 15, "12345.67800000000"},
@@ -122,7 +125,7 @@ TEST(DecimalDigits, Examples) {
   };
   const std::vector<Row> rows = {
       {real(), "000000000000", 0},
-      {real::fromFields(true, 0, 12345), "000000000000", 0},
+      {kSignedZero, "000000000000", 0},
       {nearest("12345.678"), "123456780000", 4},
       {nearest("-12345.678"), "123456780000", 4},
       {nearest("9.996"), "999599999999", 0},
