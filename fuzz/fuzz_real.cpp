@@ -76,10 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkProduct(a, b, product);
   check(quotient.has_value() || b.isZero() || a.exponentField() > b.exponentField());
 
-  // The sign of a computed difference never contradicts the comparison.
+  // The sign of a computed difference never contradicts the comparison; a difference of
+  // distinct values may still underflow to 0.
   if (difference) {
-    check((a == b) == difference->isZero());
-    check((a < b) == difference->isNegative());
+    if (a == b) check(difference->isZero());
+    if (!difference->isZero()) check((a < b) == difference->isNegative());
   }
   check((a < b) + (a == b) + (a > b) == 1);
 
