@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace zvalue {
 
@@ -103,6 +104,7 @@ class maybeReal {
 // Every operation and function that makes a `real` from exact or wider work ends here.
 maybeReal roundPack(bool negative, int exponent2, unsigned __int128 magnitude);
 
+// Each rounds the exact result (for add and sub, of the aligned operands) once.
 maybeReal add(real a, real b);
 maybeReal sub(real a, real b);
 maybeReal mul(real a, real b);
@@ -148,6 +150,107 @@ inline maybeReal operator*(maybeReal a, maybeReal b) {
 }
 inline maybeReal operator/(maybeReal a, maybeReal b) {
   return a && b ? div(*a, *b) : maybeReal();
+}
+
+// The four operations are inline: an evaluation is little else.
+namespace detail {
+
+constexpr int kMaxExponentField = 255;
+
+// The rounding itself, on a magnitude of at most 64 bits.
+inline maybeReal roundPack64(bool negative, int exponent2, std::uint64_t magnitude) {
+  if (magnitude == 0) return real();
+  int shift = (63 - __builtin_clzll(magnitude)) - (real::kSignificandBits - 1);
+  std::uint64_t significand;
+  if (shift > 0) {
+    // Half away from zero on the magnitude: round up exactly when the first dropped bit is set.
+    significand = ((magnitude >> (shift - 1)) + 1) >> 1;
+    if (significand >> real::kSignificandBits) {
+      significand >>= 1;
+      ++shift;
+    }
+  } else {
+    significand = magnitude << -shift;
+  }
+  // Computed in 64 bits: callers may pass exponents far outside the range.
+  const std::int64_t field = std::int64_t{exponent2} + shift + real::kFractionBits + real::kBias;
+  if (field > kMaxExponentField) return std::nullopt;
+  if (field < 1) return real();
+  return real::fromFields(negative, static_cast<int>(field), significand & real::kFractionMask);
+}
+
+// floor(a × 2^63 / b) for significands a, b of 40 bits; below 2^64 because a < 2b.
+inline std::uint64_t quotient63(std::uint64_t a, std::uint64_t b) {
+#if defined(__x86_64__)
+  std::uint64_t quotient, remainder;
+  asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(a << 63), "d"(a >> 1), "rm"(b) : "cc");
+  return quotient;
+#else
+  return static_cast<std::uint64_t>((static_cast<unsigned __int128>(a) << 63) / b);
+#endif
+}
+
+// Addition and subtraction work on the significands widened by this many bits below the last
+// bit of the operand with the larger exponent; what is shifted out beyond them is dropped.
+constexpr int kGuardBits = 8;
+// From this exponent difference on the smaller operand leaves the larger unchanged.
+constexpr int kNoEffectDifference = 41;
+
+inline maybeReal addSigned(real a, bool negateB, real b) {
+  bool signA = a.signBit();
+  bool signB = b.signBit() != negateB;
+  if (b.isZero()) return a.isZero() ? real() : a;
+  if (a.isZero()) return negateB ? negate(b) : b;
+  if (a.exponentField() < b.exponentField()) {
+    std::swap(a, b);
+    std::swap(signA, signB);
+  }
+  const int difference = a.exponentField() - b.exponentField();
+  if (difference >= kNoEffectDifference)
+    return real::fromFields(signA, a.exponentField(), a.fraction());
+
+  const std::uint64_t ma = a.significand() << kGuardBits;
+  const std::uint64_t mb = (b.significand() << kGuardBits) >> difference;
+  std::uint64_t magnitude;
+  bool negative = signA;
+  if (signA == signB) {
+    magnitude = ma + mb;
+  } else if (ma >= mb) {
+    magnitude = ma - mb;
+  } else {
+    magnitude = mb - ma;
+    negative = signB;
+  }
+  return roundPack64(negative, a.binaryExponent() - kGuardBits, magnitude);
+}
+
+}  // namespace detail
+
+inline maybeReal add(real a, real b) {
+  return detail::addSigned(a, false, b);
+}
+
+inline maybeReal sub(real a, real b) {
+  return detail::addSigned(a, true, b);
+}
+
+inline maybeReal mul(real a, real b) {
+  if (a.isZero() || b.isZero()) return real();
+  // The 79- or 80-bit product less its 16 lowest bits, which lie far below the first dropped one.
+  const std::uint64_t product = static_cast<std::uint64_t>(
+      (static_cast<unsigned __int128>(a.significand()) * b.significand()) >> 16);
+  return detail::roundPack64(a.signBit() != b.signBit(),
+                             a.binaryExponent() + b.binaryExponent() + 16, product);
+}
+
+inline maybeReal div(real a, real b) {
+  if (b.isZero()) return std::nullopt;
+  if (a.isZero()) return real();
+  // 62 or 63 quotient bits are plenty for the rounding decision: with ties away from zero, the
+  // bits below the first dropped one never matter.
+  return detail::roundPack64(a.signBit() != b.signBit(),
+                             a.binaryExponent() - b.binaryExponent() - 63,
+                             detail::quotient63(a.significand(), b.significand()));
 }
 
 constexpr real real::fromInt(std::int64_t n) {
