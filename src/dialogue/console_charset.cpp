@@ -1,0 +1,138 @@
+// Code page 866 against the terminal's charset: a fixed table for Unicode, iconv for the rest.
+#include "dialogue/console_charset.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+namespace zvalue {
+namespace {
+
+// Code points of code page 866 bytes 128 to 255; bytes 0 to 127 are ASCII.
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041a, 0x041b,
+    0x041c, 0x041d, 0x041e, 0x041f, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042a, 0x042b, 0x042c, 0x042d, 0x042e, 0x042f, 0x0430, 0x0431, 0x0432, 0x0433,
+    0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043a, 0x043b, 0x043c, 0x043d, 0x043e, 0x043f,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255d, 0x255c, 0x255b, 0x2510, 0x2514, 0x2534, 0x252c, 0x251c, 0x2500, 0x253c, 0x255e, 0x255f,
+    0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256c, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256b, 0x256a, 0x2518, 0x250c, 0x2588, 0x2584, 0x258c, 0x2590, 0x2580,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044a, 0x044b,
+    0x044c, 0x044d, 0x044e, 0x044f, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040e, 0x045e,
+    0x00b0, 0x2219, 0x00b7, 0x221a, 0x2116, 0x00a4, 0x25a0, 0x00a0,
+};
+
+bool isCyrillicLetter(unsigned char byte) {
+  return (byte >= 0x80 && byte <= 0xaf) || byte >= 0xe0;
+}
+
+// "UTF-8", "utf8" and "UTF_8" are one name.
+bool namesUtf8(std::string_view codeset) {
+  std::string_view rest = "utf8";
+  for (char ch : codeset) {
+    if (ch == '-' || ch == '_') continue;
+    if (rest.empty() || (ch | 0x20) != rest.front()) return false;
+    rest.remove_prefix(1);
+  }
+  return rest.empty();
+}
+
+}  // namespace
+
+char32_t codePointOfCp866(unsigned char byte) {
+  return byte < 0x80 ? byte : kUpperHalf[byte - 0x80];
+}
+
+unsigned char cp866OfCodePoint(char32_t codePoint) {
+  if (codePoint < 0x80) return static_cast<unsigned char>(codePoint);
+  for (int i = 0; i < 128; ++i) {
+    if (kUpperHalf[i] == codePoint) return static_cast<unsigned char>(0x80 + i);
+  }
+  return 0;
+}
+
+int encodeCp866(const Charset& charset, unsigned char byte, char* out) {
+  if (!charset.utf8) {
+    out[0] = static_cast<char>(charset.toTerminal[byte]);
+    return 1;
+  }
+  const char32_t u = codePointOfCp866(byte);
+  if (u < 0x80) {
+    out[0] = static_cast<char>(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    out[0] = static_cast<char>(0xc0 | (u >> 6));
+    out[1] = static_cast<char>(0x80 | (u & 0x3f));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xe0 | (u >> 12));
+  out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+  out[2] = static_cast<char>(0x80 | (u & 0x3f));
+  return 3;
+}
+
+std::string_view codesetOfLocaleName(std::string_view localeName) {
+  const std::size_t dot = localeName.find('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view codeset = localeName.substr(dot + 1);
+  return codeset.substr(0, codeset.find('@'));
+}
+
+Charset charsetForCodeset(const char* codeset) {
+  Charset charset;
+  if (codeset == nullptr || *codeset == '\0' || namesUtf8(codeset)) return charset;
+  iconv_t converter = iconv_open(codeset, "CP866");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return charset;
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char outBytes[8];
+    char* inPointer = &in;
+    char* outPointer = outBytes;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof outBytes;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const bool single = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == 0 &&
+                        outPointer - outBytes == 1;
+    if (!single) {
+      if (b < 0x80 || isCyrillicLetter(static_cast<unsigned char>(b))) {
+        // Not ASCII-based, or without Cyrillic letters: such a terminal gets UTF-8.
+        iconv_close(converter);
+        return Charset{};
+      }
+      charset.toTerminal[b] = '?';
+      continue;
+    }
+    const auto t = static_cast<unsigned char>(outBytes[0]);
+    charset.toTerminal[b] = t;
+    charset.fromTerminal[t] = static_cast<unsigned char>(b);
+  }
+  iconv_close(converter);
+  charset.utf8 = false;
+  return charset;
+}
+
+Charset localeCharset() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    Charset charset = charsetForCodeset(nl_langinfo(CODESET));
+    std::setlocale(LC_CTYPE, "C");
+    return charset;
+  }
+  // Not installed here (common over ssh): the name still says what the terminal shows.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    char codeset[64] = {};
+    const std::string_view name = codesetOfLocaleName(value);
+    if (name.size() >= sizeof codeset) return Charset{};
+    std::memcpy(codeset, name.data(), name.size());
+    return charsetForCodeset(codeset);
+  }
+  return Charset{};
+}
+
+}  // namespace zvalue

@@ -1,0 +1,41 @@
+// The terminal's character set as the console sees it: which bytes stand for each code page 866
+// character on output, and which code page 866 character a typed character is.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace zvalue {
+
+struct Charset {
+  // UTF-8, or a single-byte charset described by the two tables.
+  bool utf8 = true;
+  // The terminal byte for each code page 866 byte ('?' where the charset has none).
+  std::array<unsigned char, 256> toTerminal{};
+  // The code page 866 byte for each terminal byte; 0 where code page 866 has none.
+  std::array<unsigned char, 256> fromTerminal{};
+};
+
+// The Unicode code point of a code page 866 byte.
+char32_t codePointOfCp866(unsigned char byte);
+// The code page 866 byte of a code point, or 0 where code page 866 has none (and for U+0000).
+unsigned char cp866OfCodePoint(char32_t codePoint);
+
+// Writes the terminal's bytes for one code page 866 character into out (room for 4 bytes) and
+// returns how many there are.
+int encodeCp866(const Charset& charset, unsigned char byte, char* out);
+
+// The charset part of a locale name: "ru_RU.KOI8-R@euro" gives "KOI8-R"; none gives "".
+std::string_view codesetOfLocaleName(std::string_view localeName);
+
+// The console's charset for a codeset name such as nl_langinfo(CODESET) gives: a charset that
+// the platform's converter knows and that has the Cyrillic letters is used as it is; every other
+// one (UTF-8, plain ASCII of the C locale, Latin-only charsets, unknown names) gives UTF-8.
+Charset charsetForCodeset(const char* codeset);
+
+// The charset of the locale set by LC_ALL, LC_CTYPE and LANG. A locale that is not installed
+// still names its charset, so the name itself is taken then. Leaves the C locale in force.
+Charset localeCharset();
+
+}  // namespace zvalue

@@ -1,0 +1,50 @@
+// What the console sends to the terminal for its screen operations, with the cursor position
+// the console keeps for itself; no terminal is touched here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "dialogue/console_charset.h"
+
+namespace zvalue {
+
+// Bytes waiting for the terminal, in a fixed buffer.
+struct TerminalBytes {
+  static constexpr std::size_t kCapacity = 2048;
+  // The most that one character or one taken-back cell adds.
+  static constexpr std::size_t kMostPerCell = 24;
+
+  std::array<char, kCapacity> data;
+  std::size_t size = 0;
+
+  void append(std::string_view text);
+  bool hasRoomForCell() const { return kCapacity - size >= kMostPerCell; }
+  std::string_view view() const { return {data.data(), size}; }
+};
+
+// Rows and columns count from 0.
+struct ScreenCursor {
+  int rows = 25;
+  int columns = 80;
+  int row = 0;
+  int column = 0;
+};
+
+// The size the terminal reports, 0 where it reports nothing; the cursor stays inside.
+void resizeScreen(ScreenCursor& cursor, int rows, int columns);
+
+void appendClearScreen(ScreenCursor& cursor, TerminalBytes& out);
+
+// One code page 866 character: CR to the start of the row, LF one row down, a character at the
+// cursor and then, after the last column, at once to the start of the next row. Other control
+// characters and DEL put nothing.
+void appendCharacter(ScreenCursor& cursor, unsigned char byte, const Charset& charset,
+                     TerminalBytes& out);
+
+// Blanks the cell before the cursor and moves there, into the last column of the row above when
+// the cursor is at the start of a row. A cell scrolled off the top is left alone.
+void appendTakeBack(ScreenCursor& cursor, TerminalBytes& out);
+
+}  // namespace zvalue
