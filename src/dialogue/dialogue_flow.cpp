@@ -1,8 +1,73 @@
-// The program zvalue: for now only a placeholder entry point while the console is being built.
-#include <unistd.h>
+// The program zvalue: one dialogue on the console that asks for betta and c, shows z and waits
+// for a key.
+#include <string_view>
+
+#include "calculation/evaluate_z.h"
+#include "dialogue/console.h"
+#include "dialogue/number_text.h"
+
+namespace zvalue {
+namespace {
+
+// The texts in code page 866.
+constexpr std::string_view kBettaPrompt =  // "Введите угол betta= "
+    "\x82\xa2\xa5\xa4\xa8\xe2\xa5 \xe3\xa3\xae\xab betta= ";
+constexpr std::string_view kCPrompt =  // "Введите число с= ", with the Cyrillic es
+    "\x82\xa2\xa5\xa4\xa8\xe2\xa5 \xe7\xa8\xe1\xab\xae \xe1= ";
+constexpr std::string_view kZLabel = "\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= ";  // "Значение z= "
+constexpr std::string_view kNoValue =  // "Не существует"
+    "\x8d\xa5 \xe1\xe3\xe9\xa5\xe1\xe2\xa2\xe3\xa5\xe2";
+constexpr std::string_view kOutOfRange =  // "Вне диапазона"
+    "\x82\xad\xa5 \xa4\xa8\xa0\xaf\xa0\xa7\xae\xad\xa0";
+constexpr std::string_view kInvalidNumber =  // "Неверный формат числа"
+    "\x8d\xa5\xa2\xa5\xe0\xad\xeb\xa9 \xe4\xae\xe0\xac\xa0\xe2 \xe7\xa8\xe1\xab\xa0";
+
+constexpr int kInvalidNumberStatus = 1;
+
+// A line that holds no valid number ends the run on the row after it.
+real readNumberOrEnd(NumberReader& input, TextWriter& output) {
+  const maybeReal number = input.readNumber();
+  if (!number) {
+    output.writeText(kInvalidNumber, 0);
+    output.endWriteLine();
+    console::finish(kInvalidNumberStatus);
+  }
+  input.skipRestOfLine();
+  return *number;
+}
+
+}  // namespace
+}  // namespace zvalue
 
 int main() {
-  static constexpr char kMessage[] = "zvalue: not the calculator yet\n";
-  (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-  return 2;
+  using namespace zvalue;
+  console::start();
+  NumberReader input([] { return console::readLine(); });
+  TextWriter output([](std::string_view text) { console::write(text); });
+
+  console::clearScreen();
+  output.writeText(kBettaPrompt, 0);
+  output.endWrite();
+  const real betta = readNumberOrEnd(input, output);
+  output.writeText(kCPrompt, 0);
+  output.endWrite();
+  const real c = readNumberOrEnd(input, output);
+
+  const Answer z = evaluateZ(betta, c);
+  switch (z.kind) {
+    case Answer::value:
+      output.writeText(kZLabel, 0);
+      output.writeNumber(z.z, 0, 2);
+      break;
+    case Answer::noValue:
+      output.writeText(kNoValue, 0);
+      break;
+    case Answer::outOfRange:
+      output.writeText(kOutOfRange, 0);
+      break;
+  }
+  output.endWriteLine();
+
+  console::waitKey();
+  console::finish(0);
 }
