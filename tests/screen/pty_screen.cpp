@@ -1,0 +1,339 @@
+// The pseudo-terminal harness of the screen tests.
+#include "screen/pty_screen.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace zvalue::screen {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void appendUtf8(std::string& out, uint32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xc0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3f));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xe0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (u & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (u & 0x3f));
+  }
+}
+
+bool isUtf8(const std::string& charset) {
+  return charset == "UTF-8";
+}
+
+void* openConverter(const std::string& to, const std::string& from) {
+  iconv_t converter = iconv_open(to.c_str(), from.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open " + from);
+  return converter;
+}
+
+// Converts what it can; an incomplete sequence at the end stays in `in`.
+std::string convert(void* converter, std::string& in) {
+  std::string out(in.size() * 4 + 16, '\0');
+  char* inPointer = in.data();
+  std::size_t inLeft = in.size();
+  char* outPointer = out.data();
+  std::size_t outLeft = out.size();
+  while (inLeft > 0) {
+    if (iconv(static_cast<iconv_t>(converter), &inPointer, &inLeft, &outPointer, &outLeft) !=
+            static_cast<std::size_t>(-1) ||
+        errno == EINVAL) {
+      break;
+    }
+    // A byte the other charset lacks: shown as '?'.
+    ++inPointer, --inLeft;
+    *outPointer++ = '?', --outLeft;
+  }
+  out.resize(out.size() - outLeft);
+  in.erase(0, in.size() - inLeft);
+  return out;
+}
+
+}  // namespace
+
+PtyScreen::PtyScreen(const ScreenOptions& options) {
+  if (!isUtf8(options.terminalCharset)) {
+    fromTerminal_ = openConverter("UTF-8", options.terminalCharset);
+    toTerminal_ = openConverter(options.terminalCharset, "UTF-8");
+  }
+  vt_ = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+
+  // A usual cooked terminal, with a few settings off their defaults so that a restore to
+  // anything but the saved settings shows.
+  termios settings{};
+  settings.c_iflag = ICRNL | IXON | IUTF8;
+  settings.c_oflag = OPOST | ONLCR;
+  settings.c_cflag = CS8 | CREAD | B38400;
+  settings.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
+  settings.c_cc[VINTR] = 3;
+  settings.c_cc[VQUIT] = 0x1c;
+  settings.c_cc[VERASE] = 8;
+  settings.c_cc[VKILL] = 21;
+  settings.c_cc[VEOF] = 4;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VSTART] = 17;
+  settings.c_cc[VSTOP] = 19;
+  settings.c_cc[VSUSP] = 26;
+  settings.c_cc[VREPRINT] = 18;
+  settings.c_cc[VDISCARD] = 15;
+  settings.c_cc[VWERASE] = 23;
+  settings.c_cc[VLNEXT] = 22;
+  cfsetispeed(&settings, B38400);
+  cfsetospeed(&settings, B38400);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+
+  int go[2];
+  if (pipe2(go, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  pid_ = forkpty(&master_, nullptr, &settings, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty");
+  if (pid_ == 0) {
+    char byte;
+    close(go[1]);
+    if (read(go[0], &byte, 1) != 1) _exit(120);
+    if (options.redirectStandardStreams) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+    }
+    std::string lang = "LANG=" + options.lang;
+    std::string lcAll = "LC_ALL=" + options.lcAll;
+    std::vector<char*> environment = {const_cast<char*>("TERM=xterm-256color"),
+                                      const_cast<char*>("PATH=/usr/bin:/bin")};
+    if (!options.lang.empty()) environment.push_back(lang.data());
+    if (!options.lcAll.empty()) environment.push_back(lcAll.data());
+    environment.push_back(nullptr);
+    char* arguments[] = {const_cast<char*>(ZVALUE_PROGRAM), nullptr};
+    execve(ZVALUE_PROGRAM, arguments, environment.data());
+    _exit(121);
+  }
+  close(go[0]);
+  slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  tcgetattr(master_, &settingsAtStart_);
+  if (!options.typedBeforeStart.empty()) {
+    // Wait until the terminal's own echo shows that the keys have been taken in: the cursor
+    // one row down for each Enter.
+    type(options.typedBeforeStart);
+    // and one column on for each key after the last Enter.
+    int lines = 0;
+    int column = 0;
+    for (char ch : options.typedBeforeStart) {
+      if (ch == '\r')
+        ++lines, column = 0;
+      else
+        ++column;
+    }
+    waitForCursor(lines, column);
+  }
+  (void)!write(go[1], "g", 1);
+  close(go[1]);
+}
+
+PtyScreen::~PtyScreen() {
+  if (status_ == kStillRunning && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  if (fromTerminal_) iconv_close(static_cast<iconv_t>(fromTerminal_));
+  if (toTerminal_) iconv_close(static_cast<iconv_t>(toTerminal_));
+  vterm_free(vt_);
+}
+
+void PtyScreen::type(std::string_view utf8) {
+  if (toTerminal_ == nullptr) return typeBytes(utf8);
+  std::string in(utf8);
+  typeBytes(convert(toTerminal_, in));
+}
+
+void PtyScreen::typeBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void PtyScreen::feed(const char* bytes, std::size_t size) {
+  received_.append(bytes, size);
+  if (fromTerminal_ == nullptr) {
+    vterm_input_write(vt_, bytes, size);
+    return;
+  }
+  pending_.append(bytes, size);
+  const std::string utf8 = convert(fromTerminal_, pending_);
+  vterm_input_write(vt_, utf8.data(), utf8.size());
+}
+
+// Takes in what is there, waiting up to `wait` for it; false when nothing came.
+bool PtyScreen::pump(std::chrono::milliseconds wait) {
+  if (master_ < 0) return false;
+  pollfd ready{master_, POLLIN, 0};
+  if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  feed(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool PtyScreen::waitUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (pump(std::chrono::milliseconds(0))) {
+  }
+  while (!condition()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return false;
+    pump(std::min(left, std::chrono::milliseconds(20)));
+  }
+  return true;
+}
+
+int PtyScreen::waitForExit(std::chrono::milliseconds timeout) {
+  if (status_ != kStillRunning) return status_;
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      break;
+    }
+    if (Clock::now() > end) return kStillRunning;
+    pump(std::chrono::milliseconds(10));
+  }
+  while (pump(std::chrono::milliseconds(0))) {
+  }
+  return status_;
+}
+
+std::string PtyScreen::row(int row) const {
+  int rows, columns;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string text;
+  std::size_t kept = 0;
+  for (int column = 0; column < columns; ++column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    if (cell.chars[0] == 0 || cell.chars[0] == ' ') {
+      text += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      appendUtf8(text, cell.chars[i]);
+    }
+    kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+VTermPos PtyScreen::cursor() const {
+  VTermPos at{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
+  return at;
+}
+
+std::string PtyScreen::dump() const {
+  int rows, columns;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string text = "screen:\n";
+  for (int r = 0; r < rows; ++r) text += std::to_string(r) + "|" + row(r) + "|\n";
+  const VTermPos at = cursor();
+  text += "cursor " + std::to_string(at.row) + "," + std::to_string(at.col) + "\n";
+  return text;
+}
+
+termios PtyScreen::settingsNow() const {
+  termios settings{};
+  tcgetattr(slave_, &settings);
+  return settings;
+}
+
+int PtyScreen::unreadInput() const {
+  int count = 0;
+  ioctl(slave_, FIONREAD, &count);
+  return count;
+}
+
+void PtyScreen::resize(int rows, int columns) {
+  vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyScreen::sendSignal(int signal) {
+  kill(pid_, signal);
+}
+
+void PtyScreen::hangUp() {
+  close(master_);
+  master_ = -1;
+  close(slave_);
+  slave_ = -1;
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+Detached runWithoutTerminal() {
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(errors[1], STDERR_FILENO);
+    char* arguments[] = {const_cast<char*>(ZVALUE_PROGRAM), nullptr};
+    char* environment[] = {const_cast<char*>("LANG=C.UTF-8"), nullptr};
+    execve(ZVALUE_PROGRAM, arguments, environment);
+    _exit(121);
+  }
+  close(errors[1]);
+  Detached result{kStillRunning, {}};
+  char buffer[512];
+  for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) {
+    result.standardError.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(errors[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return result;
+}
+
+}  // namespace zvalue::screen

@@ -1,0 +1,125 @@
+// Runs the real program on a pseudo-terminal and reads its screen through libvterm.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zvalue::screen {
+
+struct ScreenOptions {
+  int rows = 25;
+  int columns = 80;
+  // The child's environment: LANG and LC_ALL (LC_ALL left out when empty).
+  std::string lang = "C.UTF-8";
+  std::string lcAll = "C.UTF-8";
+  // The charset the simulated terminal works in; the harness converts to and from UTF-8.
+  std::string terminalCharset = "UTF-8";
+  // Typed and taken in by the terminal (cooked, with echo) before the program starts: plain
+  // ASCII characters and CR.
+  std::string typedBeforeStart;
+  // Standard input and output of the program redirected to /dev/null.
+  bool redirectStandardStreams = false;
+};
+
+inline std::string trimmed(std::string_view text) {
+  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+}
+
+// Status of a child that ended: the exit status, or -signal when a signal killed it.
+constexpr int kStillRunning = -1000;
+
+class PtyScreen {
+ public:
+  explicit PtyScreen(const ScreenOptions& options = {});
+  ~PtyScreen();
+  PtyScreen(const PtyScreen&) = delete;
+  PtyScreen& operator=(const PtyScreen&) = delete;
+
+  // Keys as UTF-8 text (converted to the terminal's charset) or as raw bytes.
+  void type(std::string_view utf8);
+  void typeBytes(std::string_view bytes);
+
+  // Takes in the program's output until the condition holds; false after the timeout.
+  bool waitUntil(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Blanks at the end of utf8 are not looked at, as row() has none.
+  bool waitForRow(int row, std::string_view utf8) {
+    return waitUntil([&] { return this->row(row) == trimmed(utf8); });
+  }
+  bool waitForCursor(int row, int column) {
+    return waitUntil([&] {
+      const VTermPos at = cursor();
+      return at.row == row && at.col == column;
+    });
+  }
+  // Waits for the program to end and takes in all it wrote; kStillRunning after the timeout.
+  int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // A row as UTF-8 without the blanks at its end.
+  std::string row(int row) const;
+  VTermPos cursor() const;
+  // Every row, for failure messages.
+  std::string dump() const;
+
+  // Everything the program wrote, as the terminal received it.
+  const std::string& received() const { return received_; }
+
+  termios settingsAtStart() const { return settingsAtStart_; }
+  termios settingsNow() const;
+  // Bytes typed but not read by the program.
+  int unreadInput() const;
+
+  void resize(int rows, int columns);
+  void sendSignal(int signal);
+  // Closes the terminal's side, as a terminal window that is closed.
+  void hangUp();
+
+ private:
+  bool pump(std::chrono::milliseconds wait);
+  void feed(const char* bytes, std::size_t size);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  int status_ = kStillRunning;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  void* fromTerminal_ = nullptr;  // iconv: terminal charset -> UTF-8
+  void* toTerminal_ = nullptr;    // iconv: UTF-8 -> terminal charset
+  std::string pending_;           // terminal bytes not yet converted
+  std::string received_;
+  termios settingsAtStart_{};
+};
+
+bool sameSettings(const termios& a, const termios& b);
+
+// Runs the program without a controlling terminal: its exit status and what it wrote to
+// standard error.
+struct Detached {
+  int status;
+  std::string standardError;
+};
+Detached runWithoutTerminal();
+
+// The program's texts as UTF-8.
+inline constexpr std::string_view kBettaPrompt = "Введите угол betta= ";
+inline constexpr std::string_view kCPrompt = "Введите число с= ";
+inline constexpr std::string_view kZLabel = "Значение z= ";
+inline constexpr std::string_view kNoValue = "Не существует";
+inline constexpr std::string_view kOutOfRange = "Вне диапазона";
+inline constexpr std::string_view kInvalidNumber = "Неверный формат числа";
+
+inline std::string operator+(std::string_view a, std::string_view b) {
+  std::string s(a);
+  s += b;
+  return s;
+}
+
+}  // namespace zvalue::screen
