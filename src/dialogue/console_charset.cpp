@@ -26,8 +26,9 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x00b0, 0x2219, 0x00b7, 0x221a, 0x2116, 0x00a4, 0x25a0, 0x00a0,
 };
 
+// А to я, Ё and ё.
 bool isCyrillicLetter(unsigned char byte) {
-  return (byte >= 0x80 && byte <= 0xaf) || byte >= 0xe0;
+  return (byte >= 0x80 && byte <= 0xaf) || (byte >= 0xe0 && byte <= 0xf1);
 }
 
 // "UTF-8", "utf8" and "UTF_8" are one name.
