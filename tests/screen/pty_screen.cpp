@@ -105,8 +105,10 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
   cfsetispeed(&settings, B38400);
   cfsetospeed(&settings, B38400);
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = static_cast<unsigned short>(options.columns);
+  if (!options.reportNoSize) {
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
+  }
 
   int go[2];
   if (pipe2(go, O_CLOEXEC) != 0) throw std::runtime_error("pipe");

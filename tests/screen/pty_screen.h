@@ -16,6 +16,8 @@ namespace zvalue::screen {
 struct ScreenOptions {
   int rows = 25;
   int columns = 80;
+  // The pseudo-terminal reports the size 0 by 0, as some consoles do.
+  bool reportNoSize = false;
   // The child's environment: LANG and LC_ALL (LC_ALL left out when empty).
   std::string lang = "C.UTF-8";
   std::string lcAll = "C.UTF-8";
