@@ -12,11 +12,16 @@
 //                       then SP and ESC [ n G again, which also ends the terminal's wrap wait
 //   the characters      code page 866 as UTF-8 or as the locale's Cyrillic charset
 //
-// Keys decoded (key_decoder.cpp has the forms): characters; control keys, of which the line
-// editor uses CR, LF (Enter), DEL, BS (Backspace), Ctrl-S, Ctrl-A, Ctrl-D, Ctrl-F; the Esc key
-// (a lone ESC with no further byte within 50 ms); and as one key each, dropped: CSI (ESC [ ...),
-// SS3 (ESC O ...), the Linux console's ESC [ [ A to E, and Alt+key (ESC key). Ctrl-\ (FS) is the
-// break key wherever it comes in the input, ahead of the keys waiting before it.
+// Keys decoded (key_decoder.cpp has the forms), each whole sequence as one key:
+//   characters          UTF-8 or the locale's charset, to code page 866; others put nothing
+//   CR, LF, CR LF       Enter
+//   DEL, BS, Ctrl-S     Backspace; Ctrl-A takes back all, Ctrl-D and Ctrl-F bring back
+//   ESC                 the Esc key, when no further byte comes within 50 ms
+//   ESC [ ... final     CSI keys (arrows, function keys, with modifiers), dropped
+//   ESC [ [ A to E      the Linux console's F1 to F5, dropped
+//   ESC O ... final     SS3 keys, dropped
+//   ESC key             Alt+key, including ESC ESC [ A, dropped
+//   FS (Ctrl-\)         the break key, wherever it comes, ahead of the keys waiting before it
 //
 // Signals: SIGINT and SIGQUIT act as the break key; SIGTERM and SIGHUP end the run with status
 // 128 + the signal number; SIGWINCH has the size read again. The break signals are blocked but

@@ -78,6 +78,8 @@ DecodedKey decodeUtf8(std::span<const unsigned char> bytes, bool complete) {
 DecodedKey decodeKey(std::span<const unsigned char> bytes, const Charset& charset, bool complete) {
   const unsigned char b = bytes[0];
   if (b == kEsc) return decodeEscape(bytes, charset, complete, false);
+  // Terminals that send CR LF for Enter send both at once: one key.
+  if (b == '\r' && bytes.size() > 1 && bytes[1] == '\n') return {Key{Key::control, b}, 2};
   if (b < 0x20 || b == 0x7f) return {Key{Key::control, b}, 1};
   if (b < 0x80) return {Key{Key::character, b}, 1};
   if (charset.utf8) return decodeUtf8(bytes, complete);

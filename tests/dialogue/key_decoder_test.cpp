@@ -34,7 +34,8 @@ TEST(KeyDecoder, KeysFromATerminalInUtf8) {
   const Case cases[] = {
       {"digit", "7x", Key::character, '7', 1},
       {"blank", " ", Key::character, ' ', 1},
-      {"Enter CR", "\r\n", Key::control, 13, 1},
+      {"Enter CR", "\r1", Key::control, 13, 1},
+      {"Enter CR LF", "\r\n\n", Key::control, 13, 2},
       {"Enter LF", "\n", Key::control, 10, 1},
       {"DEL", "\x7f", Key::control, 127, 1},
       {"Ctrl-C", "\x03", Key::control, 3, 1},

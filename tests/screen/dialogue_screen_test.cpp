@@ -97,6 +97,22 @@ TEST(DialogueScreen, EmptyAndBlankLinesArePassedOverWithoutAnotherPrompt) {
   EXPECT_EQ(screen.row(4), "10");
 }
 
+TEST(DialogueScreen, EnterAsLineFeedOrCrLfIsOneEnter) {
+  for (std::string_view enter : {"\n", "\r\n"}) {
+    SCOPED_TRACE(enter.size());
+    PtyScreen screen;
+    ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
+    screen.type("30" + std::string(enter));
+    ASSERT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
+    screen.type("10" + std::string(enter));
+    ASSERT_TRUE(screen.waitForRow(2, kZLabel + "-85.31")) << screen.dump();
+    EXPECT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
+    EXPECT_EQ(screen.waitForExit(std::chrono::milliseconds(200)), kStillRunning);
+    screen.type("x");
+    EXPECT_EQ(screen.waitForExit(), 0);
+  }
+}
+
 TEST(DialogueScreen, AnInvalidNumberEndsTheRunOnTheNextRow) {
   struct Case {
     std::string_view keys;
