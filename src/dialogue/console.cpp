@@ -35,6 +35,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -110,13 +111,16 @@ void readSize() {
 }
 
 [[noreturn]] void noTerminal(const char* reason) {
-  constexpr std::string_view kStart = "zvalue: needs a terminal, and /dev/tty cannot be used (";
-  const std::string_view why = std::strerror(errno);
-  (void)!::write(STDERR_FILENO, kStart.data(), kStart.size());
-  (void)!::write(STDERR_FILENO, reason, std::strlen(reason));
-  (void)!::write(STDERR_FILENO, ": ", 2);
-  (void)!::write(STDERR_FILENO, why.data(), why.size());
-  (void)!::write(STDERR_FILENO, ")\n", 2);
+  const std::string_view parts[] = {"zvalue: needs a terminal, and /dev/tty cannot be used (",
+                                    reason, ": ", std::strerror(errno), ")\n"};
+  char line[256];
+  std::size_t length = 0;
+  for (const std::string_view part : parts) {
+    const std::size_t n = std::min(part.size(), sizeof line - length);
+    std::memcpy(line + length, part.data(), n);
+    length += n;
+  }
+  (void)!::write(STDERR_FILENO, line, length);
   _exit(kNoTerminalStatus);
 }
 
@@ -215,14 +219,16 @@ Key nextKey() {
       checkBreak();
       continue;
     }
-    const std::span<const unsigned char> waiting(t.in.data() + t.inBegin, t.inEnd - t.inBegin);
-    DecodedKey decoded = decodeKey(waiting, t.charset, false);
+    const auto waiting = [&t] {
+      return std::span<const unsigned char>(t.in.data() + t.inBegin, t.inEnd - t.inBegin);
+    };
+    DecodedKey decoded = decodeKey(waiting(), t.charset, false);
     if (decoded.length == 0) {
       // Perhaps the start of a sequence: its other bytes follow at once, or it is the Esc key.
       const bool more = fill(kSequenceWaitMs);
       checkBreak();
       if (more) continue;
-      decoded = decodeKey(waiting, t.charset, true);
+      decoded = decodeKey(waiting(), t.charset, true);
     }
     t.inBegin += decoded.length;
     return decoded.key;
