@@ -18,36 +18,60 @@ using i128 = __int128;
 constexpr real halfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
 constexpr real twoPi = real::fromFields(false, pi.exponentField() + 1, pi.fraction());
 
-// ln 2 rounded to 120 fraction bits (error below 2^-121).
-constexpr u128 ln2Q120 = (u128{0xb17217f7d1cf79ab} << 56) | u128{0xc9e3b39803f2f7};
 // 1/ln 2 with 62 fraction bits; only used to guess the multiple of ln 2, which is then corrected.
 constexpr std::int64_t invLn2Q62 = 0x5c551d94ae0bf85e;
-// The smallest significand at or above sqrt(2) × 2^39.
-constexpr u64 sqrt2Significand = 0xb504f333fa;
 
 // The high half of a 64 × 64-bit product: the product of two 0.64 fixed-point numbers, truncated.
 constexpr u64 mulHi(u64 a, u64 b) {
   return static_cast<u64>((u128{a} * b) >> 64);
 }
-
-constexpr int bitLength(u64 v) {
-  return v == 0 ? 0 : 64 - __builtin_clzll(v);
+// The same for signed 0.63 fixed point, rounded toward minus infinity.
+constexpr std::int64_t mulQ63(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>((i128{a} * b) >> 63);
 }
 
-// floor(dividend / divisor) for a quotient that fits 64 bits (high half of dividend < divisor):
-// one hardware division where there is one, rather than the general 128-bit routine.
-inline u64 divide128By64(u128 dividend, u64 divisor) {
-#if defined(__x86_64__)
-  u64 quotient, remainder;
-  asm("divq %4"
-      : "=a"(quotient), "=d"(remainder)
-      : "a"(static_cast<u64>(dividend)), "d"(static_cast<u64>(dividend >> 64)), "rm"(divisor)
-      : "cc");
-  return quotient;
-#else
-  return static_cast<u64>(dividend / divisor);
-#endif
+// For the tables, at compile time: floor(a × 2^127 / b) for a < b, one bit at a time.
+constexpr u128 fraction127(u128 a, u128 b) {
+  u128 q = 0;
+  for (int i = 0; i < 127; ++i) {
+    a <<= 1;
+    q <<= 1;
+    if (a >= b) {
+      a -= b;
+      q |= 1;
+    }
+  }
+  return q;
 }
+// The product of two 0.127 fixed-point numbers, truncated.
+constexpr u128 mulQ127(u128 a, u128 b) {
+  const u128 a0 = static_cast<u64>(a), a1 = a >> 64, b0 = static_cast<u64>(b), b1 = b >> 64;
+  const u128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const u128 mid = (p00 >> 64) + static_cast<u64>(p01) + static_cast<u64>(p10);
+  const u128 high = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
+  return (high << 1) | (static_cast<u64>(mid) >> 63);
+}
+// ln(a / b) for a, b > 0, a / b in [1/2, 2], in 7.120 fixed point: 2 atanh q with
+// q = (a - b) / (a + b), |q| <= 1/3, summed in 0.127 fixed point until the terms vanish. Each
+// of the at most 40 terms truncates by under 1.5 × 2^-127, so with the final rounding the error
+// stays below 2^-119.
+constexpr i128 lnQ120(u128 a, u128 b) {
+  const bool negative = a < b;
+  const u128 q = fraction127(negative ? b - a : a - b, a + b);
+  const u128 q2 = mulQ127(q, q);
+  u128 sum = q;
+  u128 power = q;
+  for (int n = 1; power != 0; ++n) {
+    power = mulQ127(power, q2);
+    sum += power / (2 * n + 1);
+  }
+  const auto magnitude = static_cast<i128>((sum + 32) >> 6);  // 2 × sum × 2^-127 in 2^-120
+  return negative ? -magnitude : magnitude;
+}
+
+// ln 2 rounded to 120 fraction bits (error below 2^-121); the compile-time logarithm agrees.
+constexpr u128 ln2Q120 = (u128{0xb17217f7d1cf79ab} << 56) | u128{0xc9e3b39803f2f7};
+static_assert(static_cast<u128>(lnQ120(2, 1)) + 2 - ln2Q120 <= 4);
 
 // Coefficients are computed exactly from integers: round(numerator / denominator).
 constexpr u64 roundedQuotient(u128 numerator, u128 denominator) {
@@ -57,20 +81,20 @@ constexpr u128 factorial(int n) {
   return n <= 1 ? 1 : n * factorial(n - 1);
 }
 
-// The sum of a[i] x^i, a and x in 0.64 fixed point, by Estrin's scheme: neighbours are paired
+// The sum of a[i] x^i in fixed point, by Estrin's scheme: neighbours are paired
 // with x, the pairs with x², and so on, so that the products of one level run side by side
-// rather than in one chain. Needs every partial sum below 1, which holds for sums of positive
-// terms below 1. Each level truncates below 2^-64 once per term.
-template <std::size_t N>
-constexpr u64 polynomial(const std::array<u64, N>& a, u64 x) {
+// rather than in one chain. Needs every partial sum below 1 in magnitude (for unsigned 0.64,
+// sums of positive terms below 1). Each level truncates once per term.
+template <typename T, std::size_t N, typename Multiply>
+constexpr T polynomial(const std::array<T, N>& a, T x, Multiply multiply) {
   if constexpr (N == 1) {
     return a[0];
   } else {
-    std::array<u64, (N + 1) / 2> pairs{};
+    std::array<T, (N + 1) / 2> pairs{};
 #pragma GCC unroll 16
-    for (std::size_t i = 0; i < N / 2; ++i) pairs[i] = a[2 * i] + mulHi(x, a[2 * i + 1]);
+    for (std::size_t i = 0; i < N / 2; ++i) pairs[i] = a[2 * i] + multiply(x, a[2 * i + 1]);
     if constexpr (N % 2 == 1) pairs[N / 2] = a[N - 1];
-    return polynomial(pairs, mulHi(x, x));
+    return polynomial(pairs, multiply(x, x), multiply);
   }
 }
 
@@ -82,19 +106,68 @@ constexpr std::array<u64, 11> sineCoefficients = [] {
   return b;
 }();
 
-// ln: c[n - 1] = 1 / (2n+1), n = 1..11.
-constexpr std::array<u64, 11> logCoefficients = [] {
-  std::array<u64, 11> c{};
-  for (int n = 1; n <= 11; ++n) c[n - 1] = roundedQuotient(u128{1} << 64, 2 * n + 1);
-  return c;
+// ln: H(r) = sum_{n=2..8} (-1)^(n+1) r^(n-2) / n in signed 0.63 fixed point: a[n - 2] = ±1/n.
+constexpr std::array<std::int64_t, 7> logCoefficients = [] {
+  std::array<std::int64_t, 7> a{};
+  for (int n = 2; n <= 8; ++n) {
+    const auto magnitude = static_cast<std::int64_t>(roundedQuotient(u128{1} << 63, n));
+    a[n - 2] = n % 2 == 0 ? -magnitude : magnitude;
+  }
+  return a;
 }();
 
-// exp: d[n - 2] = 1 / n!, n = 2..18.
-constexpr std::array<u64, 17> expCoefficients = [] {
-  std::array<u64, 17> d{};
-  for (int n = 2; n <= 18; ++n) d[n - 2] = roundedQuotient(u128{1} << 64, factorial(n));
+// ln reduces its argument with 129 entries, j = 0..128 for y = 1 + j/128 (to nearest) when
+// the significand is y × 2^39: below kLogUpper, z = y and invc = 2^16 / (1 + j/128); from
+// kLogUpper on, z = y / 2 and invc = 2^17 / (1 + j/128), both rounded to integers. z × invc / 2^16
+// then lies within 2^-7.99 of 1, and is exact to compute. Entries 0 and 128 have invc = 2^16, so
+// that next to 1 nothing cancels. logInvc is ln(invc / 2^16) in 7.120 fixed point.
+constexpr int kLogUpper = 53;  // 1 + 53/128 is just above sqrt(2)
+struct LogEntry {
+  u64 invc;
+  i128 logInvc;
+};
+constexpr std::array<LogEntry, 129> logTable = [] {
+  std::array<LogEntry, 129> table{};
+  for (int j = 0; j <= 128; ++j) {
+    const u128 numerator = u128{1} << (j < kLogUpper ? 23 : 24);
+    const auto invc = static_cast<u64>(roundedQuotient(numerator, 128 + j));
+    table[j] = {invc, lnQ120(invc, u128{1} << 16)};
+  }
+  return table;
+}();
+
+// exp: d[n - 2] = 1 / n!, n = 2..8.
+constexpr std::array<u64, 7> expCoefficients = [] {
+  std::array<u64, 7> d{};
+  for (int n = 2; n <= 8; ++n) d[n - 2] = roundedQuotient(u128{1} << 64, factorial(n));
   return d;
 }();
+
+// e^x - 1 for x in [0, 0.7) in 0.127 fixed point, summed until the terms vanish (about 35, each
+// truncating by under 2^-126).
+constexpr u128 expMinusOneQ127(u128 x) {
+  u128 sum = 0;
+  u128 term = x;
+  for (int n = 2; term != 0; ++n) {
+    sum += term;
+    term = mulQ127(term, x) / n;
+  }
+  return sum;
+}
+// exp: 2^(j/32) rounded to 1.63 fixed point, j = 0..31 (error below 2^-64 relative).
+constexpr int kExpSteps = 32;
+constexpr std::array<u64, kExpSteps> powersOfTwo = [] {
+  std::array<u64, kExpSteps> table{};
+  for (int j = 0; j < kExpSteps; ++j) {
+    const u128 x = (ln2Q120 * static_cast<unsigned>(j)) << 2;  // j ln 2 / 32 in 0.127
+    table[j] = static_cast<u64>(((u128{1} << 127) + expMinusOneQ127(x) + (u128{1} << 63)) >> 64);
+  }
+  return table;
+}();
+static_assert(powersOfTwo[16] == 0xb504f333f9de6484);  // sqrt 2
+static_assert(powersOfTwo[31] == 0xfa83b2db722a033a);
+// ln 2 / 32 in 7.120 fixed point, truncated (error below 2^-120).
+constexpr i128 ln2Over32Q120 = static_cast<i128>(ln2Q120 >> 5);
 
 // Sine of u in [0, pi/2], u a `real` taken as exact.
 // Method: sin u = u (1 - Q) with Q = sum_{n>=1} (-1)^(n+1) b_n w^n, b_n = 4^n / (2n+1)!,
@@ -117,7 +190,7 @@ real sineOfReduced(real u) {
 #pragma GCC unroll 5
   for (std::size_t i = 0; i < 5; ++i) pairs[i] = b[2 * i] - mulHi(w, b[2 * i + 1]);
   pairs[5] = b[10];
-  const u64 q = mulHi(w, polynomial(pairs, mulHi(w, w)));
+  const u64 q = mulHi(w, polynomial(pairs, mulHi(w, w), mulHi));
   const u128 oneMinusQ = (u128{1} << 64) - q;
   return *roundPack(false, e - 64, u128{m} * oneMinusQ);
 }
@@ -145,46 +218,46 @@ real cos(real t) {
   return sin(sub(halfPi, t).value());
 }
 
-// Method: t = 2^k × y with y = m / 2^39 or m / 2^40 in [sqrt(1/2), sqrt(2)), and
-// ln y = 2 atanh f = 2f (1 + S), f = (y - 1) / (y + 1), |f| < 0.172, S = sum_{n>=1} f^(2n) /
-// (2n+1). f comes from one integer division with 63 or more significant bits, so ln y keeps its
-// relative precision next to y = 1; S is a polynomial in f² in 0.64 fixed point (cut after n = 11:
-// below 2^-65). Then ln t = k ln 2 + ln y in 7.120 fixed point; for k != 0, |ln t| >= ln 2 / 2 >=
-// |ln y|, so nothing cancels. Relative error before the one rounding: below 2^-60.
+// Method: t = 2^k × z with z in [0.705, 1.41), z × invc / 2^16 = 1 + r exactly for invc from
+// a table (see logTable), |r| < 2^-7.99, and ln t = k ln 2 - ln(invc / 2^16) + log1p r.
+// log1p r = r (1 + r H(r)), H the series cut after r^8/8 (relative error below 2^-67), in
+// signed 0.63 fixed point; r itself is exact, so log1p r keeps its relative precision next to
+// 1, where the table's logarithm is 0. The sum is formed in 7.120 fixed point; log1p r, good
+// to 2^-62.8 of |r| < 2^-7.99, meets |ln t| >= 2^-9.01 when k = 0 and the entry is not 1, and
+// |ln t| >= ln 2 - 0.35 when k != 0; the table's logarithms are good to 2^-119. Relative error
+// before the one rounding: below 2^-61.
 maybeReal ln(real t) {
   if (t.isZero() || t.isNegative()) return std::nullopt;
   const u64 m = t.significand();
-  const bool upper = m >= sqrt2Significand;
-  const u64 one = u64{1} << (upper ? 40 : 39);  // y × one = m
+  const int j = static_cast<int>((m - (u64{1} << 39) + (u64{1} << 31)) >> 32);
+  const bool upper = j >= kLogUpper;
+  const int scale = upper ? 56 : 55;  // z × invc / 2^16 = m × invc × 2^-scale
   const int k = t.binaryExponent() + (upper ? 40 : 39);
-  const bool belowOne = m < one;
-  const u64 numerator = belowOne ? one - m : m - one;
-  if (numerator == 0)
-    return k == 0 ? real() : roundPack(k < 0, -120, u128(k < 0 ? -k : k) * ln2Q120);
+  const LogEntry& entry = logTable[j];
+  const auto rScaled = static_cast<std::int64_t>(m * entry.invc - (u64{1} << scale));
 
-  // f = numerator / denominator, denominator in [2^40, 2^41): F = f × 2^N in [2^62, 2^64);
-  // the dividend is below 2^104, so its high half is below the denominator.
-  const u64 denominator = m + one;
-  const int n = 104 - bitLength(numerator);
-  const u64 f = divide128By64(u128{numerator} << n, denominator);
-  // g = f² in 0.64 fixed point: f² × 2^(128 - 2N) with 2N - 128 in [2, 78].
-  const int gShift = 2 * n - 128;
-  const u64 g = gShift >= 64 ? 0 : mulHi(f, f) >> gShift;
-  const u64 s = mulHi(g, polynomial(logCoefficients, g));
-  // ln y / 2 = halfLnY × 2^-N.
-  const u128 halfLnY = u128{f} + mulHi(f, s);
-  if (k == 0) return roundPack(belowOne, 1 - n, halfLnY);
-
-  const i128 lnY = static_cast<i128>(halfLnY << (121 - n));
-  const i128 sum = i128{k} * static_cast<i128>(ln2Q120) + (belowOne ? -lnY : lnY);
+  // log1p r = |r| × p × 2^-(scale + 63) with the sign of r.
+  const std::int64_t r = rScaled * (std::int64_t{1} << (63 - scale));  // 0.63, exact
+  const std::int64_t h = polynomial(logCoefficients, r, mulQ63);
+  const u64 p = (u64{1} << 63) + static_cast<u64>(mulQ63(r, h));
+  const u128 log1p = u128(rScaled < 0 ? -rScaled : rScaled) * p;
+  if (k == 0 && entry.logInvc == 0) {
+    if (rScaled == 0) return real();  // t = 1
+    return roundPack(rScaled < 0, -(scale + 63), log1p);
+  }
+  // Negated without a branch when r < 0: the sign of r is as good as random.
+  const i128 sign = rScaled >> 63;
+  const i128 log1pQ120 = (static_cast<i128>(log1p << (57 - scale)) ^ sign) - sign;
+  const i128 sum = i128{k} * static_cast<i128>(ln2Q120) - entry.logInvc + log1pQ120;
   return roundPack(sum < 0, -120, static_cast<u128>(sum < 0 ? -sum : sum));
 }
 
-// Method: v = k ln 2 + r with 0 <= r < ln 2, done exactly on v in 7.120 fixed point (the only
-// error is that of ln 2, below 2^-113 for |k| <= 139); e^r = 1 + r + r² H(r) with
-// H = sum_{n>=2} r^(n-2) / n!, a polynomial in 0.64 fixed point (cut after n = 18: below 2^-66);
-// the result is e^r × 2^k. Absolute error of e^r before the one rounding: below 2^-59, relative
-// to a value in [1, 2). |v| >= 96 is far beyond both ends of the range (e^88.8 and e^-89.5).
+// Method: v = (k + j/32) ln 2 + r with 0 <= r < ln 2 / 32 and 0 <= j < 32, done exactly on v
+// in 7.120 fixed point (the only error is that of ln 2 / 32, below 2^-107 for the at most 4433
+// steps); e^v = 2^k × 2^(j/32) × e^r, the powers of two from a table, and e^r = 1 + r + r² H(r)
+// with H = sum_{n>=2} r^(n-2) / n!, a polynomial in 0.64 fixed point cut after n = 8 (below
+// 2^-68). Relative error before the one rounding: below 2^-62. |v| >= 96 is far beyond both
+// ends of the range (the logarithms of the largest and smallest values are 88.03 and -88.72).
 maybeReal exp(real v) {
   if (v.isZero()) return real::fromInt(1);
   if (abs(v) >= real::fromInt(96)) return v.isNegative() ? maybeReal(real()) : std::nullopt;
@@ -194,22 +267,26 @@ maybeReal exp(real v) {
   const u128 magnitude = shift >= 0 ? m << shift : (-shift >= 64 ? 0 : m >> -shift);
   const i128 fixedV = v.isNegative() ? -static_cast<i128>(magnitude) : static_cast<i128>(magnitude);
 
+  // steps = floor(v / (ln 2 / 32)), first guessed from the top bits of v, then corrected.
   const auto v56 = static_cast<std::int64_t>(fixedV >> 64);
-  int k = static_cast<int>((i128{v56} * invLn2Q62) >> 118);
-  i128 r = fixedV - i128{k} * static_cast<i128>(ln2Q120);
+  int steps = static_cast<int>((i128{v56} * invLn2Q62) >> (118 - 5));
+  i128 r = fixedV - i128{steps} * ln2Over32Q120;
   while (r < 0) {
-    r += static_cast<i128>(ln2Q120);
-    --k;
+    r += ln2Over32Q120;
+    --steps;
   }
-  while (r >= static_cast<i128>(ln2Q120)) {
-    r -= static_cast<i128>(ln2Q120);
-    ++k;
+  while (r >= ln2Over32Q120) {
+    r -= ln2Over32Q120;
+    ++steps;
   }
+  const int k = steps >> 5;  // floor(steps / 32)
+  const u64 powerOfTwo = powersOfTwo[steps & (kExpSteps - 1)];
   // r in 0.64 fixed point, from the two halves so that it stays a 64-bit quantity.
   const auto r64 = (static_cast<u64>(r >> 64) << 8) | (static_cast<u64>(r) >> 56);
-  const u64 h = polynomial(expCoefficients, r64);
-  const u128 expR = (u128{1} << 64) + r64 + mulHi(mulHi(r64, r64), h);
-  return roundPack(false, k - 64, expR);
+  const u64 h = polynomial(expCoefficients, r64, mulHi);
+  // e^r in 1.63 fixed point (below 1.022).
+  const u64 expR = (u64{1} << 63) + ((r64 + mulHi(mulHi(r64, r64), h)) >> 1);
+  return roundPack(false, k - 126, u128{powerOfTwo} * expR);
 }
 
 }  // namespace zvalue
