@@ -133,6 +133,9 @@ TEST(ElementaryConstants, PiHoldsTheNearestValueWithItsExactDecimal) {
 
 TEST(ElementaryExact, ValuesThatAreExact) {
   EXPECT_EQ(sin(real()).bits(), 0u);
+  const real zeroWithSign = real::fromBits(std::uint64_t{1} << 47);
+  EXPECT_EQ(sin(zeroWithSign).bits(), 0u);
+  EXPECT_EQ(cos(zeroWithSign), kOne);
   EXPECT_EQ(cos(kHalfPi).bits(), 0u);          // u is 0
   EXPECT_EQ(cos(negate(kHalfPi)).bits(), 0u);  // u is pi, which step 3 makes 0: no -0
   EXPECT_EQ(sin(pi).bits(), 0u);
@@ -222,7 +225,7 @@ TEST(SineAccuracy, ReducedArgumentsAgainstMpfr) {
     exactOf(mpfr_sin, u, exact.v);
     scattered.add(u, sin(u), exact.v);
   }
-  // The ends of the range and the first argument whose sine is below it.
+  // The ends of the range, and arguments near 2^-19.5, where the sine first rounds below them.
   for (const real u : {kHalfPi, step(kHalfPi, false), value(false, -20), value(false, -20, 1),
                        step(value(false, -19), false)}) {
     exactOf(mpfr_sin, u, exact.v);
