@@ -219,7 +219,7 @@ Key nextKey() {
       checkBreak();
       continue;
     }
-    const auto waiting = [&t] {
+    const auto waiting = [] {
       return std::span<const unsigned char>(t.in.data() + t.inBegin, t.inEnd - t.inBegin);
     };
     DecodedKey decoded = decodeKey(waiting(), t.charset, false);
