@@ -8,21 +8,6 @@
 
 namespace zvalue {
 
-namespace {
-
-using u64 = std::uint64_t;
-
-}  // namespace
-
-maybeReal roundPack(bool negative, int exponent2, unsigned __int128 magnitude) {
-  const auto high = static_cast<u64>(magnitude >> 64);
-  if (high == 0) return detail::roundPack64(negative, exponent2, static_cast<u64>(magnitude));
-  // Only the top 64 bits are kept: with ties away from zero, the bits below the first dropped
-  // one never change the result.
-  const int drop = 64 - __builtin_clzll(high);
-  return detail::roundPack64(negative, exponent2 + drop, static_cast<u64>(magnitude >> drop));
-}
-
 real trunc(real a) {
   if (a.isZero()) return real();
   const int e = a.binaryExponent();

@@ -102,7 +102,7 @@ class maybeReal {
 // Rounds ±magnitude × 2^exponent2 to the nearest `real`, a tie away from zero. Results below
 // the smallest positive value are 0 (all bits clear); results beyond the largest fail.
 // Every operation and function that makes a `real` from exact or wider work ends here.
-maybeReal roundPack(bool negative, int exponent2, unsigned __int128 magnitude);
+inline maybeReal roundPack(bool negative, int exponent2, unsigned __int128 magnitude);
 
 // Each rounds the exact result (for add and sub, of the aligned operands) once.
 maybeReal add(real a, real b);
@@ -157,26 +157,23 @@ namespace detail {
 
 constexpr int kMaxExponentField = 255;
 
-// The rounding itself, on a magnitude of at most 64 bits.
+// The rounding itself, on a magnitude of at most 64 bits. Normalized so that its top bit is bit
+// 63, the magnitude keeps 40 bits and rounds up exactly when the first dropped bit is set (half
+// away from zero); a carry out of 40 bits gives 2^40, whose 39 low bits are 0 like those of
+// 2^39, so it only raises the exponent.
 inline maybeReal roundPack64(bool negative, int exponent2, std::uint64_t magnitude) {
   if (magnitude == 0) return real();
-  int shift = (63 - __builtin_clzll(magnitude)) - (real::kSignificandBits - 1);
-  std::uint64_t significand;
-  if (shift > 0) {
-    // Half away from zero on the magnitude: round up exactly when the first dropped bit is set.
-    significand = ((magnitude >> (shift - 1)) + 1) >> 1;
-    if (significand >> real::kSignificandBits) {
-      significand >>= 1;
-      ++shift;
-    }
-  } else {
-    significand = magnitude << -shift;
-  }
+  const int lead = __builtin_clzll(magnitude);
+  const std::uint64_t rounded = (((magnitude << lead) >> (63 - real::kSignificandBits)) + 1) >> 1;
   // Computed in 64 bits: callers may pass exponents far outside the range.
-  const std::int64_t field = std::int64_t{exponent2} + shift + real::kFractionBits + real::kBias;
-  if (field > kMaxExponentField) return std::nullopt;
-  if (field < 1) return real();
-  return real::fromFields(negative, static_cast<int>(field), significand & real::kFractionMask);
+  const std::int64_t field = std::int64_t{exponent2} + (63 - lead) + real::kBias +
+                             static_cast<std::int64_t>(rounded >> real::kSignificandBits);
+  if (static_cast<std::uint64_t>(field - 1) >= kMaxExponentField) {
+    if (field > kMaxExponentField) return std::nullopt;
+    return real();
+  }
+  return real::fromBits((std::uint64_t{negative} << 47) | ((rounded & real::kFractionMask) << 8) |
+                        static_cast<std::uint64_t>(field));
 }
 
 // floor(a × 2^63 / b) for significands a, b of 40 bits; below 2^64 because a < 2b.
@@ -196,35 +193,37 @@ constexpr int kGuardBits = 8;
 // From this exponent difference on the smaller operand leaves the larger unchanged.
 constexpr int kNoEffectDifference = 41;
 
+// Without branches on the data, which are as good as random: the operand of larger exponent
+// is a, a zero's significand is 0, and the signed sum of the aligned significands gives the
+// magnitude and, by its sign, whether b's sign wins.
 inline maybeReal addSigned(real a, bool negateB, real b) {
-  bool signA = a.signBit();
-  bool signB = b.signBit() != negateB;
-  if (b.isZero()) return a.isZero() ? real() : a;
-  if (a.isZero()) return negateB ? negate(b) : b;
-  if (a.exponentField() < b.exponentField()) {
-    std::swap(a, b);
-    std::swap(signA, signB);
-  }
-  const int difference = a.exponentField() - b.exponentField();
-  if (difference >= kNoEffectDifference)
-    return real::fromFields(signA, a.exponentField(), a.fraction());
-
-  const std::uint64_t ma = a.significand() << kGuardBits;
-  const std::uint64_t mb = (b.significand() << kGuardBits) >> difference;
-  std::uint64_t magnitude;
-  bool negative = signA;
-  if (signA == signB) {
-    magnitude = ma + mb;
-  } else if (ma >= mb) {
-    magnitude = ma - mb;
-  } else {
-    magnitude = mb - ma;
-    negative = signB;
-  }
-  return roundPack64(negative, a.binaryExponent() - kGuardBits, magnitude);
+  const std::uint64_t bitsA = a.bits();
+  const std::uint64_t bitsB = b.bits() ^ (std::uint64_t{negateB} << 47);
+  const bool swap = a.exponentField() < b.exponentField();
+  const real large = real::fromBits(swap ? bitsB : bitsA);
+  const real small = real::fromBits(swap ? bitsA : bitsB);
+  const int difference = large.exponentField() - small.exponentField();
+  const auto ma = static_cast<std::int64_t>(large.significand() << kGuardBits);
+  const auto mb = static_cast<std::int64_t>(
+      difference >= kNoEffectDifference ? 0 : (small.significand() << kGuardBits) >> difference);
+  const std::int64_t sum = large.signBit() == small.signBit() ? ma + mb : ma - mb;
+  const std::int64_t flip = sum >> 63;  // all ones when the smaller exponent's operand wins
+  return roundPack64(large.signBit() != (flip != 0), large.binaryExponent() - kGuardBits,
+                     static_cast<std::uint64_t>((sum ^ flip) - flip));
 }
 
 }  // namespace detail
+
+inline maybeReal roundPack(bool negative, int exponent2, unsigned __int128 magnitude) {
+  const auto high = static_cast<std::uint64_t>(magnitude >> 64);
+  if (high == 0)
+    return detail::roundPack64(negative, exponent2, static_cast<std::uint64_t>(magnitude));
+  // Only the top 64 bits are kept: with ties away from zero, the bits below the first dropped
+  // one never change the result.
+  const int drop = 64 - __builtin_clzll(high);
+  return detail::roundPack64(negative, exponent2 + drop,
+                             static_cast<std::uint64_t>(magnitude >> drop));
+}
 
 inline maybeReal add(real a, real b) {
   return detail::addSigned(a, false, b);
