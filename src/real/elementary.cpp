@@ -169,7 +169,7 @@ static_assert(powersOfTwo[31] == 0xfa83b2db722a033a);
 // ln 2 / 32 in 7.120 fixed point, truncated (error below 2^-120).
 constexpr i128 ln2Over32Q120 = static_cast<i128>(ln2Q120 >> 5);
 
-// Sine of u in [0, pi/2], u a `real` taken as exact.
+// Sine of u = m × 2^e in [0, pi/2], m a 40-bit significand (or 0), taken as exact.
 // Method: sin u = u (1 - Q) with Q = sum_{n>=1} (-1)^(n+1) b_n w^n, b_n = 4^n / (2n+1)!,
 // w = u²/4 < 0.62, in 0.64 fixed point. The terms are taken in pairs b_(2i+1) - b_(2i+2) w,
 // each positive since b_(n+1) w < 0.13 b_n, and the pairs summed as a polynomial in w².
@@ -177,11 +177,9 @@ constexpr i128 ln2Over32Q120 = static_cast<i128>(ln2Q120 >> 5);
 // truncations add less than 2^-61; as 1 - Q > 0.63, the relative error before the one rounding
 // is below 2^-60, so the result is within 0.5 + 2^-20 units of the last place. Near 0, Q
 // vanishes and the result keeps u's full relative precision.
-real sineOfReduced(real u) {
-  if (u.isZero()) return real();
-  const u64 m = u.significand();
-  const int e = u.binaryExponent();  // u = m × 2^e with e <= -39
-  // w = m² × 2^(2e - 2) in 0.64 fixed point.
+real sineOfReduced(u64 m, int e) {
+  if (m == 0) return real();
+  // e <= -39; w = m² × 2^(2e - 2) in 0.64 fixed point.
   const int shift = -(2 * e + 62);
   const u128 square = u128{m} * m;
   const u64 w = shift >= 128 ? 0 : static_cast<u64>(square >> shift);
@@ -200,17 +198,23 @@ real sineOfReduced(real u) {
 // Brings t into 0 to pi/2 in `real` operations, in this order: u = 2pi × frac(u / 2pi) when
 // |u| >= 2pi; u + 2pi when negative; u - pi (and the sign flipped) when u >= pi; pi - u when
 // u >= pi/2. None of these can leave the range of `real`, so their results always exist.
+// The last two are exact: from pi/2 on, u lies below 8 and is a whole number of units of 2^-39,
+// as are pi and both differences, which lie below 2; so they are done on those whole numbers,
+// without branches, as their outcomes are as good as random.
 real sin(real t) {
   real u = t;
   if (abs(u) >= twoPi) u = mul(twoPi, frac(div(u, twoPi).value())).value();
   if (u.isNegative()) u = add(u, twoPi).value();
-  bool negative = false;
-  if (u >= pi) {
-    u = sub(u, pi).value();
-    negative = true;
-  }
-  if (u >= halfPi) u = sub(pi, u).value();
-  const real s = sineOfReduced(u);
+  const u64 halfPiUnits = halfPi.significand();
+  const u64 piUnits = 2 * halfPiUnits;
+  const bool reduce = u >= halfPi;
+  const u64 units = u.significand() << ((u.exponentField() - halfPi.exponentField()) & 3);
+  const bool negative = reduce && units >= piUnits;
+  const u64 v = negative ? units - piUnits : units;                         // u - pi
+  const u64 w = v >= halfPiUnits ? piUnits - v : v;                         // pi - u
+  const int lead = __builtin_clzll(w | 1) - (64 - real::kSignificandBits);  // >= 0
+  const real s = reduce ? sineOfReduced(w << lead, -real::kFractionBits - lead)
+                        : sineOfReduced(u.significand(), u.binaryExponent());
   return negative ? negate(s) : s;
 }
 
