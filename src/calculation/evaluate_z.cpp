@@ -40,20 +40,25 @@ Answer evaluateZ(real betta, real c) {
   const maybeReal xRad = toRadians(*x);
   if (!xRad) return outOfRange;
 
+  // The cosine and the two logarithms do not depend on one another, so they are computed next
+  // to each other, where their instructions overlap; the checks keep the order of the steps.
+  const maybeReal sum = betta * betta + x;
+  const maybeReal square = x * x;
+  const maybeReal lnSum = sum ? ln(abs(*sum)) : maybeReal();
+  // x × x below the smallest `real` is 0, whose logarithm does not exist although x² > 0.
+  const maybeReal lnSquare = ln(square);
+  const real cosine = cos(*xRad);
+
   // The real cube root of a negative sum is the negated root of its magnitude; a zero sum
   // would be a division by zero.
-  const maybeReal sum = betta * betta + x;
   if (!sum) return outOfRange;
   if (sum->isZero()) return noValue;
-  const maybeReal root = exp(ln(abs(*sum)) * oneThird);
+  const maybeReal root = exp(lnSum * oneThird);
   if (!root) return outOfRange;
   const real cubeRoot = sum->isNegative() ? negate(*root) : *root;
 
-  const maybeReal square = x * x;
   if (!square) return outOfRange;
-  // x × x below the smallest `real` is 0, whose logarithm does not exist although x² > 0.
-  const maybeReal lnSquare = ln(*square);
-  const maybeReal z = (cos(*xRad) - betta * betta) / cubeRoot + lnSquare;
+  const maybeReal z = (cosine - betta * betta) / cubeRoot + lnSquare;
   if (!z) return outOfRange;
   return {Answer::value, *z};
 }

@@ -52,7 +52,7 @@ class real {
   constexpr bool isNegative() const { return !isZero() && signBit(); }
   // The 40-bit significand with its leading 1 (0 for zero); value = significand × 2^binaryExponent.
   constexpr std::uint64_t significand() const {
-    return isZero() ? 0 : (fraction() | (std::uint64_t{1} << kFractionBits));
+    return (fraction() | (std::uint64_t{1} << kFractionBits)) & (0 - std::uint64_t{!isZero()});
   }
   constexpr int binaryExponent() const { return exponentField() - kBias - kFractionBits; }
 
@@ -193,23 +193,33 @@ constexpr int kGuardBits = 8;
 // From this exponent difference on the smaller operand leaves the larger unchanged.
 constexpr int kNoEffectDifference = 41;
 
-// Without branches on the data, which are as good as random: the operand of larger exponent
-// is a, a zero's significand is 0, and the signed sum of the aligned significands gives the
-// magnitude and, by its sign, whether b's sign wins.
+// On the bit patterns: a mask puts the operand of larger exponent first, without a branch, as
+// the order is as good as random; so is whether the signs differ, and the sign of the signed
+// sum of the aligned significands tells whether the second one wins. Zeros and operands too far
+// apart to matter, both rare, take branches.
 inline maybeReal addSigned(real a, bool negateB, real b) {
-  const std::uint64_t bitsA = a.bits();
-  const std::uint64_t bitsB = b.bits() ^ (std::uint64_t{negateB} << 47);
-  const bool swap = a.exponentField() < b.exponentField();
-  const real large = real::fromBits(swap ? bitsB : bitsA);
-  const real small = real::fromBits(swap ? bitsA : bitsB);
-  const int difference = large.exponentField() - small.exponentField();
-  const auto ma = static_cast<std::int64_t>(large.significand() << kGuardBits);
-  const auto mb = static_cast<std::int64_t>(
-      difference >= kNoEffectDifference ? 0 : (small.significand() << kGuardBits) >> difference);
-  const std::int64_t sum = large.signBit() == small.signBit() ? ma + mb : ma - mb;
-  const std::int64_t flip = sum >> 63;  // all ones when the smaller exponent's operand wins
-  return roundPack64(large.signBit() != (flip != 0), large.binaryExponent() - kGuardBits,
-                     static_cast<std::uint64_t>((sum ^ flip) - flip));
+  constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 47;  // in place of the sign
+  constexpr std::uint64_t kExponentMask = 0xff;
+  if (b.isZero()) return a.isZero() ? real() : a;
+  std::uint64_t x = a.bits();
+  std::uint64_t y = b.bits() ^ (std::uint64_t{negateB} << 47);
+  if (a.isZero()) return real::fromBits(y);
+  const std::uint64_t swap =
+      (x ^ y) & (0 - std::uint64_t{(x & kExponentMask) < (y & kExponentMask)});
+  x ^= swap;
+  y ^= swap;
+  const int difference = static_cast<int>((x & kExponentMask) - (y & kExponentMask));
+  if (difference >= kNoEffectDifference) return real::fromBits(x);
+  // The significands shifted up by the guard bits, the smaller one aligned to the larger.
+  const auto ma = static_cast<std::int64_t>((x | kLeadingBit) & ~kExponentMask);
+  const auto mb = static_cast<std::int64_t>(((y | kLeadingBit) & ~kExponentMask) >> difference);
+  const auto opposite = static_cast<std::int64_t>(0 - ((x ^ y) >> 47));  // all ones or 0
+  const std::int64_t sum = ma + ((mb ^ opposite) - opposite);
+  const std::int64_t flip = sum >> 63;  // all ones when the second operand wins
+  return roundPack64(
+      ((x >> 47) ^ static_cast<std::uint64_t>(flip & 1)) != 0,
+      static_cast<int>(x & kExponentMask) - real::kBias - real::kFractionBits - kGuardBits,
+      static_cast<std::uint64_t>((sum ^ flip) - flip));
 }
 
 }  // namespace detail
