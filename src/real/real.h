@@ -157,23 +157,34 @@ namespace detail {
 
 constexpr int kMaxExponentField = 255;
 
-// The rounding itself, on a magnitude of at most 64 bits. Normalized so that its top bit is bit
-// 63, the magnitude keeps 40 bits and rounds up exactly when the first dropped bit is set (half
-// away from zero); a carry out of 40 bits gives 2^40, whose 39 low bits are 0 like those of
-// 2^39, so it only raises the exponent.
-inline maybeReal roundPack64(bool negative, int exponent2, std::uint64_t magnitude) {
-  if (magnitude == 0) return real();
-  const int lead = __builtin_clzll(magnitude);
-  const std::uint64_t rounded = (((magnitude << lead) >> (63 - real::kSignificandBits)) + 1) >> 1;
-  // Computed in 64 bits: callers may pass exponents far outside the range.
-  const std::int64_t field = std::int64_t{exponent2} + (63 - lead) + real::kBias +
-                             static_cast<std::int64_t>(rounded >> real::kSignificandBits);
+// The rounding itself, on a magnitude whose top bit is bit 63: it keeps 40 bits and rounds up
+// exactly when the first dropped bit is set (half away from zero); a carry out of 40 bits gives
+// 2^40, whose 39 low bits are 0 like those of 2^39, so it only raises the exponent. The exponent
+// is 64-bit: callers may pass exponents far outside the range.
+inline maybeReal roundPackTop(bool negative, std::int64_t exponent2, std::uint64_t magnitude) {
+  const std::uint64_t rounded = ((magnitude >> (63 - real::kSignificandBits)) + 1) >> 1;
+  const std::int64_t field =
+      exponent2 + 63 + real::kBias + static_cast<std::int64_t>(rounded >> real::kSignificandBits);
   if (static_cast<std::uint64_t>(field - 1) >= kMaxExponentField) {
     if (field > kMaxExponentField) return std::nullopt;
     return real();
   }
   return real::fromBits((std::uint64_t{negative} << 47) | ((rounded & real::kFractionMask) << 8) |
                         static_cast<std::uint64_t>(field));
+}
+
+// Any magnitude of at most 64 bits.
+inline maybeReal roundPack64(bool negative, int exponent2, std::uint64_t magnitude) {
+  if (magnitude == 0) return real();
+  const int lead = __builtin_clzll(magnitude);
+  return roundPackTop(negative, std::int64_t{exponent2} - lead, magnitude << lead);
+}
+
+// A magnitude of 63 or 64 bits, as the products and quotients of significands below are, needs
+// no count of leading zeros.
+inline maybeReal roundPack63(bool negative, int exponent2, std::uint64_t magnitude) {
+  const int lead = static_cast<int>(~magnitude >> 63);
+  return roundPackTop(negative, std::int64_t{exponent2} - lead, magnitude << lead);
 }
 
 // floor(a × 2^63 / b) for significands a, b of 40 bits; below 2^64 because a < 2b.
@@ -230,9 +241,9 @@ inline maybeReal roundPack(bool negative, int exponent2, unsigned __int128 magni
     return detail::roundPack64(negative, exponent2, static_cast<std::uint64_t>(magnitude));
   // Only the top 64 bits are kept: with ties away from zero, the bits below the first dropped
   // one never change the result.
-  const int drop = 64 - __builtin_clzll(high);
-  return detail::roundPack64(negative, exponent2 + drop,
-                             static_cast<std::uint64_t>(magnitude >> drop));
+  const int lead = __builtin_clzll(high);
+  return detail::roundPackTop(negative, std::int64_t{exponent2} + 64 - lead,
+                              static_cast<std::uint64_t>((magnitude << lead) >> 64));
 }
 
 inline maybeReal add(real a, real b) {
@@ -248,7 +259,7 @@ inline maybeReal mul(real a, real b) {
   // The 79- or 80-bit product less its 16 lowest bits, which lie far below the first dropped one.
   const std::uint64_t product = static_cast<std::uint64_t>(
       (static_cast<unsigned __int128>(a.significand()) * b.significand()) >> 16);
-  return detail::roundPack64(a.signBit() != b.signBit(),
+  return detail::roundPack63(a.signBit() != b.signBit(),
                              a.binaryExponent() + b.binaryExponent() + 16, product);
 }
 
@@ -257,7 +268,7 @@ inline maybeReal div(real a, real b) {
   if (a.isZero()) return real();
   // 62 or 63 quotient bits are plenty for the rounding decision: with ties away from zero, the
   // bits below the first dropped one never matter.
-  return detail::roundPack64(a.signBit() != b.signBit(),
+  return detail::roundPack63(a.signBit() != b.signBit(),
                              a.binaryExponent() - b.binaryExponent() - 63,
                              detail::quotient63(a.significand(), b.significand()));
 }
