@@ -190,7 +190,10 @@ real sineOfReduced(u64 m, int e) {
   pairs[5] = b[10];
   const u64 q = mulHi(w, polynomial(pairs, mulHi(w, w), mulHi));
   const u128 oneMinusQ = (u128{1} << 64) - q;
-  return *roundPack(false, e - 64, u128{m} * oneMinusQ);
+  // m × (1 - Q) lies between 2^102.3 and 2^104, so its high half has 39 or 40 bits.
+  const u128 product = u128{m} * oneMinusQ;
+  const int lead = 25 - static_cast<int>(static_cast<u64>(product >> 64) >> 39);
+  return *detail::roundPackTop(false, e - lead, static_cast<u64>((product << lead) >> 64));
 }
 
 }  // namespace
@@ -290,7 +293,10 @@ maybeReal exp(real v) {
   const u64 h = polynomial(expCoefficients, r64, mulHi);
   // e^r in 1.63 fixed point (below 1.022).
   const u64 expR = (u64{1} << 63) + ((r64 + mulHi(mulHi(r64, r64), h)) >> 1);
-  return roundPack(false, k - 126, u128{powerOfTwo} * expR);
+  // Both factors lie in [2^63, 2^64), so the product's high half has 63 or 64 bits.
+  const u128 product = u128{powerOfTwo} * expR;
+  const int lead = static_cast<int>(~static_cast<u64>(product >> 64) >> 63);
+  return detail::roundPackTop(false, k - 62 - lead, static_cast<u64>((product << lead) >> 64));
 }
 
 }  // namespace zvalue
