@@ -1,10 +1,10 @@
 // Arithmetic of the 48-bit `real`: each operation unpacks its operands into sign, exponent and
 // an integer significand, does exact integer work and ends in roundPack, the one place that
-// decides rounding, overflow and underflow.
+// decides rounding, overflow and underflow. Those are inline in real.h; here are the whole and
+// fraction parts and the conversion to double.
 #include "real/real.h"
 
 #include <cmath>
-#include <utility>
 
 namespace zvalue {
 
