@@ -42,7 +42,9 @@ Answer evaluateZ(real betta, real c) {
 
   // The cosine and the two logarithms do not depend on one another, so they are computed next
   // to each other, where their instructions overlap; the checks keep the order of the steps.
-  const maybeReal sum = betta * betta + x;
+  // betta² is the same rounded product wherever the formula uses it.
+  const maybeReal bettaSquare = betta * betta;
+  const maybeReal sum = bettaSquare + x;
   const maybeReal square = x * x;
   const maybeReal lnSum = sum ? ln(abs(*sum)) : maybeReal();
   // x × x below the smallest `real` is 0, whose logarithm does not exist although x² > 0.
@@ -58,7 +60,7 @@ Answer evaluateZ(real betta, real c) {
   const real cubeRoot = sum->isNegative() ? negate(*root) : *root;
 
   if (!square) return outOfRange;
-  const maybeReal z = (cosine - betta * betta) / cubeRoot + lnSquare;
+  const maybeReal z = (cosine - bettaSquare) / cubeRoot + lnSquare;
   if (!z) return outOfRange;
   return {Answer::value, *z};
 }
