@@ -12,12 +12,7 @@
 namespace zvalue {
 namespace {
 
-// The `real` nearest to a decimal.
-real nearest(const char* decimal) {
-  testing::Mpfr exact(512);
-  mpfr_set_str(exact.v, decimal, 10, MPFR_RNDN);
-  return testing::toReal(exact.v).value();
-}
+using testing::nearest;
 
 // The exact binary value rounded half away from zero to two decimals, with the minus kept
 // whenever the value is negative. The writer rounds its twelve significant digits instead;

@@ -13,29 +13,15 @@
 namespace zvalue {
 namespace {
 
+using testing::describe;
+using testing::kLargest;
 using testing::Mpfr;
+using testing::nearest;
 using testing::setFromReal;
 using testing::toReal;
 
-const real kLargest = real::fromFields(false, 255, real::kFractionMask);
-
-std::string show(maybeReal r) {
-  if (!r) return "failure";
-  char text[64];
-  std::snprintf(text, sizeof text, "%012llx (%.13g)", static_cast<unsigned long long>(r->bits()),
-                r->toDouble());
-  return text;
-}
-
 void expectSame(maybeReal expected, maybeReal actual) {
-  EXPECT_EQ(show(expected), show(actual));
-}
-
-// The `real` nearest to a decimal written in the form MPFR reads.
-real nearest(const char* decimal) {
-  Mpfr x(512);
-  mpfr_set_str(x.v, decimal, 10, MPFR_RNDN);
-  return *toReal(x.v);
+  EXPECT_EQ(describe(expected), describe(actual));
 }
 
 // The `real` nearest to 10^n.
@@ -385,7 +371,7 @@ TEST(ScaleByPowerOfTen, MatchesTheModel) {
     for (int i = 0; i < a % 4; ++i) p = *model(p, real::fromInt(10), mpfr_mul);
     const maybeReal expected =
         value.isZero() ? real() : model(value, p, n >= 0 ? mpfr_mul : mpfr_div);
-    SCOPED_TRACE(show(value) + " n=" + std::to_string(n));
+    SCOPED_TRACE(describe(value) + " n=" + std::to_string(n));
     expectSame(expected, scaleByPowerOfTen(value, n));
   }
 }

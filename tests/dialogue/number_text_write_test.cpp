@@ -13,21 +13,15 @@
 namespace zvalue {
 namespace {
 
+using testing::kLargest;
+using testing::kSmallest;
 using testing::Mpfr;
+using testing::nearest;
 using testing::setFromReal;
 using testing::toReal;
 
-const real kLargest = real::fromFields(false, 255, real::kFractionMask);
-const real kSmallest = real::fromFields(false, 1, 0);
 // Exponent field 0 is zero whatever the other bits hold; this one has the sign bit set.
 const real kSignedZero = real::fromBits((std::uint64_t{1} << 47) | (std::uint64_t{12345} << 8));
-
-// The `real` nearest to a decimal.
-real nearest(const char* decimal) {
-  Mpfr x(512);
-  mpfr_set_str(x.v, decimal, 10, MPFR_RNDN);
-  return *toReal(x.v);
-}
 
 std::string digitsOf(const DigitString& ds) {
   std::string s;

@@ -15,6 +15,9 @@
 namespace zvalue {
 namespace {
 
+using testing::describe;
+using testing::kLargest;
+using testing::kSmallest;
 using testing::Mpfr;
 using testing::setFromReal;
 using testing::toReal;
@@ -26,19 +29,9 @@ constexpr mpfr_prec_t kOraclePrecision = 128;
 real value(bool negative, int power, std::uint64_t fraction = 0) {
   return real::fromFields(negative, power + real::kBias, fraction);
 }
-const real kLargest = real::fromFields(false, 255, real::kFractionMask);
-const real kSmallest = value(false, -128);
 const real kOne = real::fromInt(1);
 const real kHalfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
 const real kTwoPi = real::fromFields(false, pi.exponentField() + 1, pi.fraction());
-
-std::string show(maybeReal r) {
-  if (!r) return "failure";
-  char text[64];
-  std::snprintf(text, sizeof text, "%012llx (%.17g)", static_cast<unsigned long long>(r->bits()),
-                r->toDouble());
-  return text;
-}
 
 // The neighbour of a non-zero value, one unit of the last place further from (up) or nearer to
 // zero; fraction and exponent field together count the values of one sign.
@@ -75,8 +68,8 @@ struct Accuracy {
     const double ulps = ulpError(computed, exact);
     if (ulps > worstUlps) {
       worstUlps = ulps;
-      worstCase = "argument " + show(argument) + ", result " + show(computed) + ", nearest " +
-                  show(nearest);
+      worstCase = "argument " + describe(argument) + ", result " + describe(computed) +
+                  ", nearest " + describe(nearest);
     }
   }
   double share() const { return count == 0 ? 0 : double(correctlyRounded) / double(count); }
@@ -190,7 +183,7 @@ TEST(CosineOfConvertedDegrees, ConsequencesOfTheRangeReduction) {
         c.degrees == 0 ? real() : div(pi, *div(real::fromInt(180), real::fromInt(c.degrees)));
     ASSERT_TRUE(radians);
     const real result = cos(*radians);
-    EXPECT_EQ(result.bits(), c.expected->bits()) << show(result);
+    EXPECT_EQ(result.bits(), c.expected->bits()) << describe(result);
   }
   EXPECT_NEAR(minusUlpOfPi.toDouble(), -3.6e-12, 0.05e-12);
 }
@@ -202,7 +195,7 @@ TEST(SineAndCosine, ZeroFromTwoToThe39TimesTwoPiOn) {
                             value(false, 60, 0x123456789), kLargest};
   for (const real t : arguments) {
     for (const real signedT : {t, negate(t)}) {
-      SCOPED_TRACE(show(signedT));
+      SCOPED_TRACE(describe(signedT));
       EXPECT_EQ(sin(signedT).bits(), 0u);
       EXPECT_EQ(cos(signedT).bits(), 0u);
     }
@@ -357,7 +350,7 @@ TEST(ExponentialAccuracy, EndsOfTheRange) {
     real v = centre;
     for (int i = 0; i < 2000; ++i) v = step(v, false);  // toward 0
     for (int i = 0; i < 4000; ++i, v = step(v, true)) {
-      SCOPED_TRACE(show(v));
+      SCOPED_TRACE(describe(v));
       exactOf(mpfr_exp, v, exact.v);
       const maybeReal expected = toReal(exact.v);
       const maybeReal result = exp(v);

@@ -5,7 +5,9 @@
 #include <mpfr.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "real/real.h"
 
@@ -60,6 +62,25 @@ inline std::optional<real> toReal(const mpfr_t exact) {
   const std::uint64_t significand = mpfr_get_ui(scaled.v, MPFR_RNDN);
   return real::fromFields(mpfr_signbit(rounded.v) != 0, static_cast<int>(field),
                           significand & real::kFractionMask);
+}
+
+inline constexpr real kLargest = real::fromFields(false, 255, real::kFractionMask);
+inline constexpr real kSmallest = real::fromFields(false, 1, 0);
+
+// The `real` nearest to a decimal in the form MPFR reads.
+inline real nearest(const char* decimal) {
+  Mpfr exact(512);
+  mpfr_set_str(exact.v, decimal, 10, MPFR_RNDN);
+  return toReal(exact.v).value();
+}
+
+// Bits and value, for messages.
+inline std::string describe(maybeReal r) {
+  if (!r) return "failure";
+  char text[64];
+  std::snprintf(text, sizeof text, "%012llx (%.17g)", static_cast<unsigned long long>(r->bits()),
+                r->toDouble());
+  return text;
 }
 
 }  // namespace zvalue::testing

@@ -12,6 +12,9 @@
 namespace zvalue {
 namespace {
 
+using testing::describe;
+using testing::kLargest;
+using testing::kSmallest;
 using testing::Mpfr;
 using testing::setFromReal;
 using testing::toReal;
@@ -20,22 +23,13 @@ using testing::toReal;
 real value(bool negative, int power, std::uint64_t fraction = 0) {
   return real::fromFields(negative, power + real::kBias, fraction);
 }
-const real kLargest = real::fromFields(false, 255, real::kFractionMask);
-const real kSmallest = value(false, -128);
 const real kOne = real::fromInt(1);
 
-std::string show(maybeReal r) {
-  if (!r) return "failure";
-  char text[64];
-  std::snprintf(text, sizeof text, "%012llx (%a)", static_cast<unsigned long long>(r->bits()),
-                r->toDouble());
-  return text;
-}
-
 void expectSame(maybeReal expected, maybeReal actual) {
-  EXPECT_EQ(expected.has_value(), actual.has_value()) << show(expected) << " vs " << show(actual);
+  EXPECT_EQ(expected.has_value(), actual.has_value())
+      << describe(expected) << " vs " << describe(actual);
   if (expected && actual) {
-    EXPECT_EQ(expected->bits(), actual->bits()) << show(expected) << " vs " << show(actual);
+    EXPECT_EQ(expected->bits(), actual->bits()) << describe(expected) << " vs " << describe(actual);
   }
 }
 
@@ -106,8 +100,9 @@ TEST(RealArithmetic, MatchesReferenceOnRandomOperands) {
       if (!same) {
         ++failures;
         ADD_FAILURE() << "op "
-                      << "+-*/"[op] << " on " << show(a) << " and " << show(b) << ": expected "
-                      << show(expected[op]) << ", got " << show(results[op]);
+                      << "+-*/"[op] << " on " << describe(a) << " and " << describe(b)
+                      << ": expected " << describe(expected[op]) << ", got "
+                      << describe(results[op]);
       }
     }
   }
