@@ -3,7 +3,6 @@
 #include "dialogue/number_text.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace zvalue {
 
@@ -36,14 +35,6 @@ constexpr int hexDigitValue(char c) {
   return -1;
 }
 
-// n below 2^40: exact.
-real exactReal(std::uint64_t n) {
-  if (n == 0) return real();
-  const int top = std::bit_width(n) - 1;
-  return real::fromFields(false, top + real::kBias,
-                          (n << (real::kFractionBits - top)) & real::kFractionMask);
-}
-
 // The whole number formed by the digits of a mantissa, m = m × 10 + d per digit with each
 // operation rounded. While m × 10 + d stays below 2^40 both operations are exact, so the
 // integer below gives the same bits as the `real` operations.
@@ -57,14 +48,14 @@ class Mantissa {
         return true;
       }
       exact_ = false;
-      value_ = exactReal(whole_);
+      value_ = real::fromInt(static_cast<std::int64_t>(whole_));
     }
     const maybeReal m = mul(value_, kTen) + maybeReal(kDigitValues[d]);
     if (!m) return false;
     value_ = *m;
     return true;
   }
-  real value() const { return exact_ ? exactReal(whole_) : value_; }
+  real value() const { return exact_ ? real::fromInt(static_cast<std::int64_t>(whole_)) : value_; }
 
  private:
   bool exact_ = true;

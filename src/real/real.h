@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <cstdlib>
@@ -276,9 +277,9 @@ inline maybeReal div(real a, real b) {
 constexpr real real::fromInt(std::int64_t n) {
   if (n == 0) return real();
   const bool negative = n < 0;
-  std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  int top = 63;
-  while (!(m >> top)) --top;
+  const std::uint64_t m =
+      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  const int top = std::bit_width(m) - 1;
   // Exact while the magnitude has at most 40 significant bits (every 32-bit integer does).
   const std::uint64_t f =
       top >= kFractionBits ? (m >> (top - kFractionBits)) : (m << (kFractionBits - top));
