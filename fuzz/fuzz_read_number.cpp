@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/line_editor.h"
 #include "dialogue/number_text.h"
 
 namespace {
@@ -16,8 +17,6 @@ using namespace zvalue;
 void check(bool condition) {
   if (!condition) std::abort();
 }
-
-constexpr std::size_t kMaxLine = 126;
 
 void checkRoundTrip(real value) {
   if (value.isZero()) {
@@ -46,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto source = [&]() -> std::string_view {
     if (input.empty()) return {};
     const std::size_t end = std::min(input.find('\n'), input.size());
-    line.assign(input.substr(0, std::min(end, kMaxLine)));
+    line.assign(input.substr(0, std::min<std::size_t>(end, kMaxLineLength)));
     for (char& c : line)
       if (static_cast<unsigned char>(c) < 32) c = ' ';
     line += "\r\n";

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "dialogue/number_text.h"
 #include "real/mpfr_oracle.h"
 
 namespace zvalue {
@@ -14,32 +14,10 @@ namespace {
 
 using testing::nearest;
 
-// The exact binary value rounded half away from zero to two decimals, with the minus kept
-// whenever the value is negative. The writer rounds its twelve significant digits instead;
-// the two agree except within about 10^-12 of a midpoint, which no case here comes near.
-std::string twoDecimals(real z) {
-  char exact[400];
-  std::snprintf(exact, sizeof exact, "%.200f", std::abs(z.toDouble()));  // exact digits
-  std::string digits(exact);
-  const std::size_t point = digits.find('.');
-  std::string kept = digits.substr(0, point) + digits.substr(point + 1, 2);
-  if (digits[point + 3] >= '5') {
-    int i = static_cast<int>(kept.size()) - 1;
-    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-    if (i < 0) {
-      kept.insert(kept.begin(), '1');
-    } else {
-      ++kept[i];
-    }
-  }
-  return (z.isNegative() ? "-" : "") + kept.substr(0, kept.size() - 2) + "." +
-         kept.substr(kept.size() - 2);
-}
-
 std::string written(Answer answer) {
   switch (answer.kind) {
     case Answer::value:
-      return twoDecimals(answer.z);
+      return std::string(numberToText(answer.z, 2).view());  // as the result row writes it
     case Answer::noValue:
       return "no value";
     case Answer::outOfRange:
