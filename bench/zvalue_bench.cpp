@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "calculation/evaluate_z.h"
-#include "dialogue/number_text.h"
+#include "number_text/number_text.h"
 
 namespace zvalue {
 namespace {

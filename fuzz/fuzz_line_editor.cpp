@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "dialogue/console_charset.h"
-#include "dialogue/console_output.h"
-#include "dialogue/key_decoder.h"
-#include "dialogue/line_editor.h"
+#include "console/console_charset.h"
+#include "console/console_output.h"
+#include "console/key_decoder.h"
+#include "console/line_editor.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/line_editor.h"
-#include "dialogue/number_text.h"
+#include "console/line_editor.h"
+#include "number_text/number_text.h"
 
 namespace {
 

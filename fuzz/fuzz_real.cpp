@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogue/number_text.h"
+#include "number_text/number_text.h"
 #include "real/elementary.h"
 #include "real/real.h"
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
-#include "dialogue/console.h"
-#include "dialogue/number_text.h"
+#include "console/console.h"
+#include "number_text/number_text.h"
 
 namespace zvalue {
 namespace {

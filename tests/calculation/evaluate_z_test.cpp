@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "dialogue/number_text.h"
+#include "number_text/number_text.h"
 #include "real/mpfr_oracle.h"
 
 namespace zvalue {

@@ -1,5 +1,5 @@
 // The terminal's charset: the fixed code page 866 table and the choice from the locale.
-#include "dialogue/console_charset.h"
+#include "console/console_charset.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

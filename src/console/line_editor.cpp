@@ -1,5 +1,5 @@
 // The line editing keys, as a PC text console knows them.
-#include "dialogue/line_editor.h"
+#include "console/line_editor.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Number text: the typed syntax of numbers, their conversion by rounded `real` operations, the
 // digits and fixed notation of a `real`, and the console output buffer.
-#include "dialogue/number_text.h"
+#include "number_text/number_text.h"
 
 #include <algorithm>
 

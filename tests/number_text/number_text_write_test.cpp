@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/number_text.h"
+#include "number_text/number_text.h"
 #include "real/mpfr_oracle.h"
 
 namespace zvalue {

@@ -5,7 +5,7 @@
 //   ESC O params final      SS3 (application cursor keys, F1-F4)
 //   ESC key                 Alt+key, where key is any key including a sequence (ESC ESC [ A)
 // A sequence ends early at a byte that cannot belong to it; that byte starts the next key.
-#include "dialogue/key_decoder.h"
+#include "console/key_decoder.h"
 
 namespace zvalue {
 namespace {

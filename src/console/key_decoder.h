@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "dialogue/console_charset.h"
+#include "console/console_charset.h"
 
 namespace zvalue {
 

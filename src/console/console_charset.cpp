@@ -1,5 +1,5 @@
 // Code page 866 against the terminal's charset: a fixed table for Unicode, iconv for the rest.
-#include "dialogue/console_charset.h"
+#include "console/console_charset.h"
 
 #include <iconv.h>
 #include <langinfo.h>

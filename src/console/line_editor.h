@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "dialogue/key_decoder.h"
+#include "console/key_decoder.h"
 
 namespace zvalue {
 

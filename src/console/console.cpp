@@ -26,7 +26,7 @@
 // Signals: SIGINT and SIGQUIT act as the break key; SIGTERM and SIGHUP end the run with status
 // 128 + the signal number; SIGWINCH has the size read again. The break signals are blocked but
 // while waiting for input (ppoll), so the break mark is only looked at between keys and writes.
-#include "dialogue/console.h"
+#include "console/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -41,10 +41,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "dialogue/console_charset.h"
-#include "dialogue/console_output.h"
-#include "dialogue/key_decoder.h"
-#include "dialogue/line_editor.h"
+#include "console/console_charset.h"
+#include "console/console_output.h"
+#include "console/key_decoder.h"
+#include "console/line_editor.h"
 
 namespace zvalue::console {
 namespace {

@@ -1,5 +1,5 @@
 // The console's screen operations as terminal bytes.
-#include "dialogue/console_output.h"
+#include "console/console_output.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The line editor without a terminal: the line, the template and what the screen must show.
-#include "dialogue/line_editor.h"
+#include "console/line_editor.h"
 
 #include <gtest/gtest.h>
 

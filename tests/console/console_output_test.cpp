@@ -1,5 +1,5 @@
 // The console's screen operations as bytes and cursor positions, without a terminal.
-#include "dialogue/console_output.h"
+#include "console/console_output.h"
 
 #include <gtest/gtest.h>
 

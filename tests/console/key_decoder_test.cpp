@@ -1,5 +1,5 @@
 // The key decoder on byte strings, without a terminal.
-#include "dialogue/key_decoder.h"
+#include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
 

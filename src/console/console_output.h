@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "dialogue/console_charset.h"
+#include "console/console_charset.h"
 
 namespace zvalue {
 
