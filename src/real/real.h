@@ -57,7 +57,8 @@ class real {
   }
   constexpr int binaryExponent() const { return exponentField() - kBias - kFractionBits; }
 
-  // Exact for every 32-bit integer.
+  // Exact up to 40 significant bits (every 32-bit integer); a wider magnitude is rounded to the
+  // nearest `real`, a tie away from zero.
   static constexpr real fromInt(std::int64_t n);
 
   // Exact: 40 significant bits fit a double.
@@ -280,10 +281,11 @@ constexpr real real::fromInt(std::int64_t n) {
   const std::uint64_t m =
       negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
   const int top = std::bit_width(m) - 1;
-  // Exact while the magnitude has at most 40 significant bits (every 32-bit integer does).
-  const std::uint64_t f =
-      top >= kFractionBits ? (m >> (top - kFractionBits)) : (m << (kFractionBits - top));
-  return fromFields(negative, top + kBias, f);
+  if (top <= kFractionBits) return fromFields(negative, top + kBias, m << (kFractionBits - top));
+  // Keeps 40 bits and adds the first dropped one (half away from zero); a carry out to 2^40
+  // leaves the fraction 0 and raises the exponent. No int64 comes near the largest `real`.
+  const std::uint64_t rounded = ((m >> (top - kSignificandBits)) + 1) >> 1;
+  return fromFields(negative, top + static_cast<int>(rounded >> kSignificandBits) + kBias, rounded);
 }
 
 }  // namespace zvalue

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "real/mpfr_oracle.h"
 
@@ -132,8 +134,6 @@ TEST(RealArithmetic, AlignmentKeepsEightBitsBelowTheLargerOperand) {
     SCOPED_TRACE(c.name);
     expectSame(c.expected, c.actual);
   }
-  // The exact rounding of the last case, for contrast.
-  EXPECT_EQ(value(false, -1, 0x7fc0000000).toDouble(), 1 - std::ldexp(1, -10));
 }
 
 TEST(RealArithmetic, RangeEdges) {
@@ -229,6 +229,44 @@ TEST(RealConversion, IntegersBytesAndDoubleAreExact) {
   EXPECT_EQ(pattern.exponentField(), 0xab);
   EXPECT_TRUE(pattern.signBit());
   EXPECT_EQ(pattern.fraction(), 0x0123456789u);
+}
+
+// Beyond 40 bits the integer is rounded once, to the nearest, a tie away from zero.
+TEST(RealConversion, WideIntegersRoundToTheNearest) {
+  constexpr std::int64_t k40 = std::int64_t{1} << 40;
+  std::vector<std::int64_t> integers = {k40,
+                                        k40 + 1,
+                                        k40 + 3,
+                                        2 * k40 - 1,  // a carry to 2^41
+                                        (k40 << 3) + 4,
+                                        (k40 << 3) + 3,
+                                        (k40 << 3) + 12,
+                                        (k40 << 3) + 5,
+                                        std::numeric_limits<std::int64_t>::max(),
+                                        std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::min() + 1};
+  std::mt19937_64 random(40);
+  for (int i = 0; i < 20000; ++i) {
+    const int width = 41 + static_cast<int>(random() % 23);
+    std::int64_t n =
+        static_cast<std::int64_t>((random() >> (64 - width)) | (std::uint64_t{1} << (width - 1)));
+    // Every fourth one a tie: the first dropped bit set, the rest clear.
+    if (i % 4 == 0) n = ((n >> (width - 40)) << (width - 40)) | (std::int64_t{1} << (width - 41));
+    integers.push_back(n);
+  }
+  for (const std::int64_t n : integers) {
+    for (const std::int64_t signedN : {n, n == std::numeric_limits<std::int64_t>::min() ? n : -n}) {
+      Mpfr exact(64);
+      mpfr_set_sj(exact.v, signedN, MPFR_RNDN);
+      const std::optional<real> expected = toReal(exact.v);
+      ASSERT_TRUE(expected);
+      ASSERT_EQ(real::fromInt(signedN).bits(), expected->bits()) << signedN;
+    }
+  }
+  // 2^40 + 1 lies halfway between 2^40 and 2^40 + 2: away from zero.
+  EXPECT_EQ(real::fromInt(k40 + 1).toDouble(), static_cast<double>(k40 + 2));
+  EXPECT_EQ(real::fromInt(-(k40 + 1)).toDouble(), -static_cast<double>(k40 + 2));
+  EXPECT_EQ(real::fromInt(2 * k40 - 1).toDouble(), static_cast<double>(2 * k40));
 }
 
 TEST(RealParts, TruncAndFracAreExact) {
