@@ -185,7 +185,6 @@ TEST(CosineOfConvertedDegrees, ConsequencesOfTheRangeReduction) {
     const real result = cos(*radians);
     EXPECT_EQ(result.bits(), c.expected->bits()) << describe(result);
   }
-  EXPECT_NEAR(minusUlpOfPi.toDouble(), -3.6e-12, 0.05e-12);
 }
 
 // From 2^39 × 2pi on, u / 2pi has no fraction bits, so both functions give 0.

@@ -2,10 +2,25 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
+#include <vector>
+
 #include "screen/pty_screen.h"
 
 namespace zvalue::screen {
 namespace {
+
+// Every CSI sequence (ESC [ parameters final) in what the program wrote.
+std::vector<std::string> controlSequences(const std::string& written) {
+  std::vector<std::string> sequences;
+  for (std::size_t at = written.find("\x1b["); at != std::string::npos;
+       at = written.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < written.size() && (written[end] < 0x40 || written[end] > 0x7e)) ++end;
+    sequences.push_back(written.substr(at, end + 1 - at));
+  }
+  return sequences;
+}
 
 // Answers the two prompts and waits for the result row.
 void answer(PtyScreen& screen, std::string_view betta, std::string_view c) {
@@ -44,9 +59,12 @@ TEST(DialogueScreen, ClearsTheScreenAndSetsNoColours) {
   screen.type("q");
   ASSERT_EQ(screen.waitForExit(), 0);
   EXPECT_EQ(screen.received().rfind("\x1b[H\x1b[2J", 0), 0u);
-  EXPECT_EQ(screen.received().find('m'), screen.received().find("m= "))
-      << "no SGR sequence (ESC [ ... m) is sent";
-  EXPECT_EQ(screen.received().find("\x1b[3J"), std::string::npos);
+  const std::vector<std::string> sequences = controlSequences(screen.received());
+  EXPECT_FALSE(sequences.empty());
+  for (const std::string& sequence : sequences) {
+    EXPECT_NE(sequence.back(), 'm') << "a colour sequence (SGR) was sent";
+    EXPECT_NE(sequence, "\x1b[3J") << "the scrollback was erased";
+  }
 }
 
 TEST(DialogueScreen, BettaZeroHasNoValueWhateverC) {
