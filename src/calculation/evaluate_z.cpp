@@ -17,52 +17,72 @@ maybeReal toRadians(real angle) {
   return pi / (k180 / angle);
 }
 
-}  // namespace
-
-Answer evaluateZ(real betta, real c) {
+// A failed operand fails every step built on it, so a check after a chain of steps stands for
+// the whole chain; the checks come before each step that does not build on the one before.
+[[gnu::always_inline]] inline Answer evaluate(real betta, real c, Steps& s) {
   constexpr Answer outOfRange{Answer::outOfRange, real()};
   constexpr Answer noValue{Answer::noValue, real()};
 
-  const maybeReal bettaRad = toRadians(betta);
-  if (!bettaRad) return outOfRange;
+  s.bettaRad = toRadians(betta);
+  if (!s.bettaRad) return outOfRange;
 
-  maybeReal x;
   if (betta == c) {
-    x = k2 * betta;
+    s.x = k2 * betta;
   } else if (betta > c) {
-    x = betta;
+    s.x = betta;
   } else {
-    x = cos(*bettaRad) * betta;
+    s.x = cos(*s.bettaRad) * betta;
   }
-  if (!x) return outOfRange;
-  if (x->isZero()) return noValue;
+  if (!s.x) return outOfRange;
+  if (s.x->isZero()) return noValue;
 
-  const maybeReal xRad = toRadians(*x);
-  if (!xRad) return outOfRange;
+  s.xRad = toRadians(*s.x);
+  if (!s.xRad) return outOfRange;
 
   // The cosine and the two logarithms do not depend on one another, so they are computed next
-  // to each other, where their instructions overlap; the checks keep the order of the steps.
-  // betta² is the same rounded product wherever the formula uses it.
-  const maybeReal bettaSquare = betta * betta;
-  const maybeReal sum = bettaSquare + x;
-  const maybeReal square = x * x;
-  const maybeReal lnSum = sum ? ln(abs(*sum)) : maybeReal();
+  // to each other, where their instructions overlap; each becomes a step only once the steps
+  // before it have values. betta² is the same rounded product wherever the formula uses it.
+  s.bettaSquare = betta * betta;
+  s.sum = s.bettaSquare + s.x;
+  const maybeReal square = s.x * s.x;
+  const maybeReal lnSum = s.sum ? ln(abs(*s.sum)) : maybeReal();
   // x × x below the smallest `real` is 0, whose logarithm does not exist although x² > 0.
   const maybeReal lnSquare = ln(square);
-  const real cosine = cos(*xRad);
+  const real cosine = cos(*s.xRad);
 
   // The real cube root of a negative sum is the negated root of its magnitude; a zero sum
   // would be a division by zero.
-  if (!sum) return outOfRange;
-  if (sum->isZero()) return noValue;
-  const maybeReal root = exp(lnSum * oneThird);
+  if (!s.sum) return outOfRange;
+  if (s.sum->isZero()) return noValue;
+  s.lnSum = lnSum;
+  s.lnSumThird = lnSum * oneThird;
+  const maybeReal root = exp(s.lnSumThird);
   if (!root) return outOfRange;
-  const real cubeRoot = sum->isNegative() ? negate(*root) : *root;
+  s.cubeRoot = s.sum->isNegative() ? negate(*root) : *root;
 
-  if (!square) return outOfRange;
-  const maybeReal z = (cosine - bettaSquare) / cubeRoot + lnSquare;
-  if (!z) return outOfRange;
-  return {Answer::value, *z};
+  s.xSquare = square;
+  s.lnXSquare = lnSquare;
+  if (!lnSquare) return outOfRange;
+
+  s.cosXRad = cosine;
+  s.difference = s.cosXRad - s.bettaSquare;
+  s.quotient = s.difference / s.cubeRoot;
+  s.z = s.quotient + s.lnXSquare;
+  if (!s.z) return outOfRange;
+  return {Answer::value, *s.z};
+}
+
+}  // namespace
+
+Answer evaluateZ(real betta, real c, Steps& steps) {
+  steps = Steps{};
+  return evaluate(betta, c, steps);
+}
+
+// The steps stay local here, and the compiler keeps only the ones the answer needs.
+Answer evaluateZ(real betta, real c) {
+  Steps steps;
+  return evaluate(betta, c, steps);
 }
 
 }  // namespace zvalue

@@ -2,6 +2,8 @@
 // betta with c, every step one rounded `real` operation.
 #pragma once
 
+#include <array>
+
 #include "real/real.h"
 
 namespace zvalue {
@@ -19,6 +21,35 @@ struct Answer {
   real z;
 };
 
+// Every intermediate value of one evaluation, in the order the evaluation computes them. A step
+// that was not reached has no value; when the answer is out of range, the first step without a
+// value is the one that left the range.
+struct Steps {
+  maybeReal bettaRad;
+  maybeReal x;
+  maybeReal xRad;
+  maybeReal bettaSquare;
+  maybeReal sum;         // betta² + x
+  maybeReal lnSum;       // ln |betta² + x|
+  maybeReal lnSumThird;  // that times one third
+  maybeReal cubeRoot;
+  maybeReal xSquare;
+  maybeReal lnXSquare;
+  maybeReal cosXRad;
+  maybeReal difference;  // cos(xRad) − betta²
+  maybeReal quotient;    // the difference / cubeRoot
+  maybeReal z;
+};
+
+// The steps in their order, for whoever shows them one by one.
+inline constexpr std::array<maybeReal Steps::*, 14> stepsInOrder = {
+    &Steps::bettaRad, &Steps::x,          &Steps::xRad,     &Steps::bettaSquare, &Steps::sum,
+    &Steps::lnSum,    &Steps::lnSumThird, &Steps::cubeRoot, &Steps::xSquare,     &Steps::lnXSquare,
+    &Steps::cosXRad,  &Steps::difference, &Steps::quotient, &Steps::z,
+};
+
+// Fills in the steps as far as the evaluation goes.
+Answer evaluateZ(real betta, real c, Steps& steps);
 Answer evaluateZ(real betta, real c);
 
 }  // namespace zvalue

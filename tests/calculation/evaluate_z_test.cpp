@@ -98,6 +98,78 @@ TEST(EvaluateZ, SumsAndRangesTheStepsDoNotCover) {
   }
 }
 
+// Each step against the formula's own value in double, so a step that holds the wrong
+// intermediate, or the steps in the wrong places, shows.
+TEST(EvaluateZ, TheStepsOfThirtyAndTenAreTheFormulasIntermediates) {
+  Steps s;
+  const Answer answer = evaluateZ(real::fromInt(30), real::fromInt(10), s);
+  ASSERT_EQ(answer.kind, Answer::value);
+  const double betta = 30, x = 30, rad = M_PI / 180;
+  const double sum = betta * betta + x;
+  const double cubeRoot = std::cbrt(sum);
+  const double expected[] = {
+      betta * rad,
+      x,
+      x * rad,
+      betta * betta,
+      sum,
+      std::log(sum),
+      std::log(sum) / 3,
+      cubeRoot,
+      x * x,
+      std::log(x * x),
+      std::cos(x * rad),
+      std::cos(x * rad) - betta * betta,
+      (std::cos(x * rad) - betta * betta) / cubeRoot,
+      std::log(x * x) + (std::cos(x * rad) - betta * betta) / cubeRoot,
+  };
+  for (std::size_t i = 0; i < stepsInOrder.size(); ++i) {
+    SCOPED_TRACE(i);
+    const maybeReal step = s.*stepsInOrder[i];
+    ASSERT_TRUE(step.has_value());
+    EXPECT_NEAR(step->toDouble(), expected[i], std::fabs(expected[i]) * 1e-10);
+  }
+  EXPECT_EQ(s.z->bits(), answer.z.bits());
+}
+
+// The index of the first step without a value; 14 when every step has one.
+std::size_t firstEmptyStep(const Steps& s) {
+  std::size_t i = 0;
+  while (i < stepsInOrder.size() && (s.*stepsInOrder[i]).has_value()) ++i;
+  return i;
+}
+
+TEST(EvaluateZ, StepsEndWhereTheEvaluationEnds) {
+  struct StepCase {
+    const char* betta;
+    const char* c;
+    Answer::Kind kind;
+    std::size_t firstEmpty;  // an out-of-range step, or the one after the last step reached
+  };
+  const StepCase cases[] = {
+      {"30", "10", Answer::value, 14},
+      {"0", "5", Answer::noValue, 2},         // x = 0
+      {"90", "100", Answer::noValue, 2},      // x = cos(pi/2) × 90 = 0
+      {"-2", "-2", Answer::noValue, 5},       // betta² + x = 0
+      {"1e-37", "0", Answer::outOfRange, 0},  // 180 / betta
+      {"1e38", "1e38", Answer::outOfRange, 1},
+      {"1e20", "0", Answer::outOfRange, 3},  // betta × betta
+      {"7e18", "7e18", Answer::outOfRange, 8},
+      {"1e-20", "0", Answer::outOfRange, 9},  // ln of x × x = 0
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(std::string("betta = ") + c.betta + ", c = " + c.c);
+    Steps s;
+    const Answer answer = evaluateZ(nearest(c.betta), nearest(c.c), s);
+    EXPECT_EQ(answer.kind, c.kind);
+    const std::size_t first = firstEmptyStep(s);
+    EXPECT_EQ(first, c.firstEmpty);
+    for (std::size_t i = first; i < stepsInOrder.size(); ++i) {
+      EXPECT_FALSE((s.*stepsInOrder[i]).has_value()) << "step " << i << " after the end";
+    }
+  }
+}
+
 TEST(EvaluateZ, NegativeSumGivesTheNegatedCubeRootOfItsMagnitude) {
   // betta = c = -1: x = -2, betta² + x = -1, whose cube root is exactly -1 after rounding:
   // z = ln 4 + (cos(-2 degrees) - 1) / -1.
