@@ -1,34 +1,50 @@
-# Thin front for CMake: make, make run, make test, make bench, make fuzz.
+# Thin front for CMake. The programs build in $(BUILD) with nothing but a C++ compiler, CMake and
+# make; the tests, the benchmarks and the fuzz targets each have a build folder of their own and
+# first install the Debian packages they need (tools/ensure-packages).
 BUILD ?= build
+TEST_BUILD ?= build-test
+BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
+PREFIX ?= /usr/local
+DESTDIR ?=
+PROGRAMS = zvalue
 
-.PHONY: all run test bench fuzz configure clean
+.PHONY: all run test bench fuzz install uninstall package clean
 
-all: configure
-	cmake --build $(BUILD) -j $(JOBS) --target zvalue
+# Configures a build folder once: $(call configure,FOLDER,OPTIONS). Later builds only rebuild,
+# and CMake reconfigures by itself when CMakeLists.txt changes.
+configure = @test -f $(1)/CMakeCache.txt || { mkdir -p $(1) && \
+  cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2) > $(1)/configure.log || \
+  { cat $(1)/configure.log; rm -f $(1)/CMakeCache.txt; exit 1; }; }
 
-configure:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+all:
+	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) -- --no-print-directory -s
 
 run: all
-	./$(BUILD)/zvalue
+	@./$(BUILD)/zvalue
 
-test: configure
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test:
+	@tools/ensure-packages test
+	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target zvalue_bench
-	./$(BUILD)/zvalue_bench $(BENCH_ARGS)
+bench:
+	@tools/ensure-packages bench
+	$(call configure,$(BENCH_BUILD),-DZVALUE_BENCH=ON)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zvalue_bench
+	./$(BENCH_BUILD)/zvalue_bench $(BENCH_ARGS)
 
 # Each target runs FUZZ_SECONDS from its seed corpus; new inputs go to a scratch folder, so the
 # committed seeds stay as they are. Any crash or sanitizer report fails the run.
 fuzz:
-	@test -f $(FUZZ_BUILD)/CMakeCache.txt || cmake -S . -B $(FUZZ_BUILD) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZVALUE_FUZZ=ON -DZVALUE_TESTS=OFF
+	@tools/ensure-packages fuzz
+	$(call configure,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DZVALUE_FUZZ=ON)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@set -e; for target in $(FUZZ_TARGETS); do \
 	  echo "== $$target for $(FUZZ_SECONDS) s"; \
@@ -37,5 +53,30 @@ fuzz:
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target; \
 	done
 
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# Removes exactly the files that install puts there, listed by installing into a scratch
+# folder. Under a DESTDIR, folders left empty go too, up to DESTDIR itself.
+uninstall: all
+	@set -e; scratch=$$(mktemp -d); trap 'rm -rf "$$scratch"' EXIT; \
+	DESTDIR="$$scratch" cmake --install $(BUILD) --prefix "$(PREFIX)" > /dev/null; \
+	cd "$$scratch"; find . ! -type d | while read -r file; do \
+	  target="$(DESTDIR)$${file#.}"; \
+	  if [ -e "$$target" ] || [ -L "$$target" ]; then echo "removing $$target"; rm -f "$$target"; fi; \
+	  if [ -n "$(DESTDIR)" ]; then \
+	    folder=$$(dirname "$$target"); \
+	    while [ "$$folder" != "$(DESTDIR)" ] && [ "$$folder" != / ] && rmdir "$$folder" 2>/dev/null; do \
+	      folder=$$(dirname "$$folder"); \
+	    done; \
+	  fi; \
+	done
+
+# A Debian package of the programs and their manual pages, in $(BUILD).
+package: all
+	@tools/ensure-packages package
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The cost of one whole run (start, two typed lines, the result, a key) of build/zvalue next to
-# build/zvalue_reference_run, the least C program doing the same terminal work: instructions
-# (callgrind), system calls (strace) and peak memory (GNU time). Needs tmux, valgrind, strace.
+# The cost of one whole run (start, two typed lines, the result, a key) of zvalue next to
+# zvalue_reference_run, the least C program doing the same terminal work, both from build-bench/
+# (make bench builds them): instructions (callgrind), system calls (strace) and peak memory (GNU
+# time). Needs tmux, valgrind, strace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD:-build}
+build=${BUILD:-build-bench}
 out=$(mktemp -d)
 # KEEP=1 keeps the callgrind, strace and time outputs in that folder.
 trap 'tmux kill-server -L zvalue-cost 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$out"' EXIT

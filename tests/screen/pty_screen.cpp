@@ -70,6 +70,13 @@ std::string convert(void* converter, std::string& in) {
   return out;
 }
 
+// The program under test: ZVALUE_PROGRAM from the environment when it is set (a sanitized build,
+// or one for another machine started through an emulator), else the one built with the tests.
+const char* programUnderTest() {
+  const char* fromEnvironment = std::getenv("ZVALUE_PROGRAM");
+  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : ZVALUE_PROGRAM;
+}
+
 }  // namespace
 
 PtyScreen::PtyScreen(const ScreenOptions& options) {
@@ -110,6 +117,7 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
     size.ws_col = static_cast<unsigned short>(options.columns);
   }
 
+  const char* program = programUnderTest();
   int go[2];
   if (pipe2(go, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   pid_ = forkpty(&master_, nullptr, &settings, &size);
@@ -130,8 +138,8 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
     if (!options.lang.empty()) environment.push_back(lang.data());
     if (!options.lcAll.empty()) environment.push_back(lcAll.data());
     environment.push_back(nullptr);
-    char* arguments[] = {const_cast<char*>(ZVALUE_PROGRAM), nullptr};
-    execve(ZVALUE_PROGRAM, arguments, environment.data());
+    char* arguments[] = {const_cast<char*>(program), nullptr};
+    execve(program, arguments, environment.data());
     _exit(121);
   }
   close(go[0]);
@@ -313,6 +321,7 @@ bool sameSettings(const termios& a, const termios& b) {
 Detached runWithoutTerminal() {
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const char* program = programUnderTest();
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -320,9 +329,9 @@ Detached runWithoutTerminal() {
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(errors[1], STDERR_FILENO);
-    char* arguments[] = {const_cast<char*>(ZVALUE_PROGRAM), nullptr};
+    char* arguments[] = {const_cast<char*>(program), nullptr};
     char* environment[] = {const_cast<char*>("LANG=C.UTF-8"), nullptr};
-    execve(ZVALUE_PROGRAM, arguments, environment);
+    execve(program, arguments, environment);
     _exit(121);
   }
   close(errors[1]);
