@@ -12,8 +12,8 @@ namespace zvalue {
 namespace {
 
 using u64 = std::uint64_t;
-using u128 = unsigned __int128;
-using i128 = __int128;
+using wide::i128;
+using wide::u128;
 
 constexpr real halfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
 constexpr real twoPi = real::fromFields(false, pi.exponentField() + 1, pi.fraction());
@@ -30,18 +30,12 @@ constexpr std::int64_t mulQ63(std::int64_t a, std::int64_t b) {
   return static_cast<std::int64_t>((i128{a} * b) >> 63);
 }
 
-// For the tables, at compile time: floor(a × 2^127 / b) for a < b, one bit at a time.
+// For the tables, at compile time: floor(a × 2^127 / b) for a < b < 2^64, in two long-division
+// steps of 64 bits.
 constexpr u128 fraction127(u128 a, u128 b) {
-  u128 q = 0;
-  for (int i = 0; i < 127; ++i) {
-    a <<= 1;
-    q <<= 1;
-    if (a >= b) {
-      a -= b;
-      q |= 1;
-    }
-  }
-  return q;
+  const u128 high = (a << 63) / b;
+  const u128 rest = (a << 63) % b;
+  return (high << 64) | ((rest << 64) / b);
 }
 // The product of two 0.127 fixed-point numbers, truncated.
 constexpr u128 mulQ127(u128 a, u128 b) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "real/wide_int.h"
+
 namespace zvalue {
 
 // Bit pattern, as the six bytes lie in memory (little-endian): byte 0 is the exponent field,
@@ -104,7 +106,7 @@ class maybeReal {
 // Rounds ±magnitude × 2^exponent2 to the nearest `real`, a tie away from zero. Results below
 // the smallest positive value are 0 (all bits clear); results beyond the largest fail.
 // Every operation and function that makes a `real` from exact or wider work ends here.
-inline maybeReal roundPack(bool negative, int exponent2, unsigned __int128 magnitude);
+inline maybeReal roundPack(bool negative, int exponent2, wide::u128 magnitude);
 
 // Each rounds the exact result (for add and sub, of the aligned operands) once.
 maybeReal add(real a, real b);
@@ -191,12 +193,12 @@ inline maybeReal roundPack63(bool negative, int exponent2, std::uint64_t magnitu
 
 // floor(a × 2^63 / b) for significands a, b of 40 bits; below 2^64 because a < 2b.
 inline std::uint64_t quotient63(std::uint64_t a, std::uint64_t b) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(ZVALUE_PORTABLE)
   std::uint64_t quotient, remainder;
   asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(a << 63), "d"(a >> 1), "rm"(b) : "cc");
   return quotient;
 #else
-  return static_cast<std::uint64_t>((static_cast<unsigned __int128>(a) << 63) / b);
+  return static_cast<std::uint64_t>((wide::u128{a} << 63) / b);
 #endif
 }
 
@@ -237,7 +239,7 @@ inline maybeReal addSigned(real a, bool negateB, real b) {
 
 }  // namespace detail
 
-inline maybeReal roundPack(bool negative, int exponent2, unsigned __int128 magnitude) {
+inline maybeReal roundPack(bool negative, int exponent2, wide::u128 magnitude) {
   const auto high = static_cast<std::uint64_t>(magnitude >> 64);
   if (high == 0)
     return detail::roundPack64(negative, exponent2, static_cast<std::uint64_t>(magnitude));
@@ -259,8 +261,8 @@ inline maybeReal sub(real a, real b) {
 inline maybeReal mul(real a, real b) {
   if (a.isZero() || b.isZero()) return real();
   // The 79- or 80-bit product less its 16 lowest bits, which lie far below the first dropped one.
-  const std::uint64_t product = static_cast<std::uint64_t>(
-      (static_cast<unsigned __int128>(a.significand()) * b.significand()) >> 16);
+  const std::uint64_t product =
+      static_cast<std::uint64_t>((wide::u128{a.significand()} * b.significand()) >> 16);
   return detail::roundPack63(a.signBit() != b.signBit(),
                              a.binaryExponent() + b.binaryExponent() + 16, product);
 }

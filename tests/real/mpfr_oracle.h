@@ -22,13 +22,15 @@ struct Mpfr {
   ~Mpfr() { mpfr_clear(v); }
 };
 
-// Exact: a `real` has 40 significant bits.
+// Exact: a `real` has 40 significant bits. Significands pass through a double, which holds
+// them exactly, rather than an unsigned long, which may have only 32 bits.
 inline void setFromReal(mpfr_t out, real a) {
   if (a.isZero()) {
     mpfr_set_zero(out, 1);
     return;
   }
-  mpfr_set_ui_2exp(out, a.significand(), a.binaryExponent(), MPFR_RNDN);
+  mpfr_set_d(out, static_cast<double>(a.significand()), MPFR_RNDN);
+  mpfr_mul_2si(out, out, a.binaryExponent(), MPFR_RNDN);
   if (a.signBit()) mpfr_neg(out, out, MPFR_RNDN);
 }
 
@@ -59,7 +61,7 @@ inline std::optional<real> toReal(const mpfr_t exact) {
   Mpfr scaled(40);
   mpfr_mul_2si(scaled.v, rounded.v, real::kSignificandBits - e, MPFR_RNDN);
   mpfr_abs(scaled.v, scaled.v, MPFR_RNDN);
-  const std::uint64_t significand = mpfr_get_ui(scaled.v, MPFR_RNDN);
+  const auto significand = static_cast<std::uint64_t>(mpfr_get_d(scaled.v, MPFR_RNDN));
   return real::fromFields(mpfr_signbit(rounded.v) != 0, static_cast<int>(field),
                           significand & real::kFractionMask);
 }
