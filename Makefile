@@ -37,7 +37,7 @@ test:
 bench:
 	@tools/ensure-packages bench
 	$(call configure,$(BENCH_BUILD),-DZVALUE_BENCH=ON)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zvalue_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zvalue_bench zvalue zvalue_reference_run
 	./$(BENCH_BUILD)/zvalue_bench $(BENCH_ARGS)
 
 # Each target runs FUZZ_SECONDS from its seed corpus; new inputs go to a scratch folder, so the
