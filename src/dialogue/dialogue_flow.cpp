@@ -4,6 +4,7 @@
 
 #include "calculation/evaluate_z.h"
 #include "console/console.h"
+#include "number_text/answer_text.h"
 #include "number_text/number_text.h"
 
 namespace zvalue {
@@ -15,10 +16,6 @@ constexpr std::string_view kBettaPrompt =  // "Введите угол betta= "
 constexpr std::string_view kCPrompt =  // "Введите число с= ", with the Cyrillic es
     "\x82\xa2\xa5\xa4\xa8\xe2\xa5 \xe7\xa8\xe1\xab\xae \xe1= ";
 constexpr std::string_view kZLabel = "\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= ";  // "Значение z= "
-constexpr std::string_view kNoValue =  // "Не существует"
-    "\x8d\xa5 \xe1\xe3\xe9\xa5\xe1\xe2\xa2\xe3\xa5\xe2";
-constexpr std::string_view kOutOfRange =  // "Вне диапазона"
-    "\x82\xad\xa5 \xa4\xa8\xa0\xaf\xa0\xa7\xae\xad\xa0";
 constexpr std::string_view kInvalidNumber =  // "Неверный формат числа"
     "\x8d\xa5\xa2\xa5\xe0\xad\xeb\xa9 \xe4\xae\xe0\xac\xa0\xe2 \xe7\xa8\xe1\xab\xa0";
 
@@ -54,18 +51,8 @@ int main() {
   const real c = readNumberOrEnd(input, output);
 
   const Answer z = evaluateZ(betta, c);
-  switch (z.kind) {
-    case Answer::value:
-      output.writeText(kZLabel, 0);
-      output.writeNumber(z.z, 0, 2);
-      break;
-    case Answer::noValue:
-      output.writeText(kNoValue, 0);
-      break;
-    case Answer::outOfRange:
-      output.writeText(kOutOfRange, 0);
-      break;
-  }
+  if (z.kind == Answer::value) output.writeText(kZLabel, 0);
+  output.writeText(answerText(z).view(), 0);
   output.endWriteLine();
 
   console::waitKey();
