@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
-PROGRAMS = zvalue
+PROGRAMS = zvalue zvalue-table
 
 .PHONY: all run test bench fuzz install uninstall package clean
 

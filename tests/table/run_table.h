@@ -1,0 +1,38 @@
+// Runs zvalue-table as a process, with its standard input from a file and what it writes
+// collected from files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zvalue::table_test {
+
+struct TableRun {
+  int status;  // the exit status, or -signal
+  std::string out;
+  std::string err;
+};
+
+// The program from ZVALUE_TABLE_PROGRAM in the environment when it is set, else the one built
+// with the tests. The environment holds PATH and the given variables only.
+TableRun runTable(const std::vector<std::string>& arguments, std::string_view input,
+                  const std::vector<std::string>& environment = {"LC_ALL=C.UTF-8"});
+
+// A file with the given contents, removed with the object.
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::string_view contents);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The rows of tab-separated output, each split into its cells.
+std::vector<std::vector<std::string>> rowsOf(std::string_view out);
+
+}  // namespace zvalue::table_test
