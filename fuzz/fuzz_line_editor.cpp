@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string_view>
 
 #include "console/console_charset.h"
 #include "console/console_output.h"
@@ -42,12 +43,12 @@ struct Emulator {
   }
   ~Emulator() { vterm_free(vt); }
   // The emulator speaks UTF-8; the bytes of a single-byte charset are turned into it first.
-  void feed(const TerminalBytes& out, const Charset& charset) {
+  void feed(std::string_view bytes, const Charset& charset) {
     if (charset.utf8) {
-      vterm_input_write(vt, out.data.data(), out.size);
+      vterm_input_write(vt, bytes.data(), bytes.size());
       return;
     }
-    for (unsigned char byte : out.view()) {
+    for (unsigned char byte : bytes) {
       const char32_t code = byte < 0x80 ? byte : codePointOfCp866(charset.fromTerminal[byte]);
       char utf8[4];
       std::size_t n = 0;
@@ -84,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Emulator emulator;
   scrolledRows = 0;
   ScreenCursor cursor{.rows = kRows, .columns = kColumns};
-  TerminalBytes out;
+  TerminalBytes out([&](std::string_view bytes) { emulator.feed(bytes, charset); });
   appendClearScreen(cursor, out);
   for (unsigned char c : {'p', '=', ' '}) appendCharacter(cursor, c, charset, out);
-  emulator.feed(out, charset);
+  out.flush();
 
   LineEditor editor;
   editor.startLine();
@@ -99,10 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys = keys.subspan(decoded.length);
 
     const LineEdit edit = editor.apply(decoded.key);
-    out.size = 0;
     for (int i = 0; i < edit.takenBack; ++i) appendTakeBack(cursor, out);
     for (unsigned char c : edit.echoed) appendCharacter(cursor, c, charset, out);
-    emulator.feed(out, charset);
+    out.flush();
     check(cursor.row >= 0 && cursor.row < kRows && cursor.column >= 0 && cursor.column < kColumns);
     VTermPos shown;
     vterm_state_get_cursorpos(vterm_obtain_state(emulator.vt), &shown);

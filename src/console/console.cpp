@@ -16,30 +16,49 @@
 //   characters          UTF-8 or the locale's charset, to code page 866; others put nothing
 //   CR, LF, CR LF       Enter
 //   DEL, BS, Ctrl-S     Backspace; Ctrl-A takes back all, Ctrl-D and Ctrl-F bring back
-//   ESC                 the Esc key, when no further byte comes within 50 ms
+//   ESC                 the Esc key, when no further byte comes within 100 ms
 //   ESC [ ... final     CSI keys (arrows, function keys, with modifiers), dropped
 //   ESC [ [ A to E      the Linux console's F1 to F5, dropped
 //   ESC O ... final     SS3 keys, dropped
-//   ESC key             Alt+key, including ESC ESC [ A, dropped
+//   ESC ESC [ ...       Alt with a CSI or SS3 key, dropped
+//   ESC key             Alt+key when a read brings just these two, dropped; else Esc, then key
 //   FS (Ctrl-\)         the break key, wherever it comes, ahead of the keys waiting before it
+// The bytes of one key may come in several reads up to 100 ms apart, as over a slow link.
 //
-// Signals: SIGINT and SIGQUIT act as the break key; SIGTERM and SIGHUP end the run with status
-// 128 + the signal number; SIGWINCH has the size read again. The break signals are blocked but
-// while waiting for input (ppoll), so the break mark is only looked at between keys and writes.
+// Signals:
+//   SIGINT, SIGQUIT     the break key. Blocked but while waiting for input (ppoll, or pselect
+//                       where there is no ppoll), so the break mark is only looked at between
+//                       keys and writes.
+//   SIGTSTP, SIGTTIN,   the terminal's settings given back, then the program stops; SIGCONT
+//   SIGTTOU             (also after SIGSTOP) puts raw mode back, and the line typed so far,
+//                       the cursor and the keys waiting are as they were
+//   SIGWINCH            the size is read again before the next write
+//   every other signal  the terminal's settings given back, then the signal again with its
+//   whose default ends  default action, so that the run ends by it (a shell shows 128 + n):
+//   the process         SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+//                       SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+//                       SIGSYS, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals, where present
+// The handlers only set marks and call tcsetattr, tcgetpgrp, sigaction, sigprocmask and raise,
+// all async-signal-safe.
 #include "console/console.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#if defined(ZVALUE_HAVE_PPOLL)
+#include <poll.h>
+#else
+#include <sys/select.h>
+#endif
+
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "console/console_charset.h"
 #include "console/console_output.h"
@@ -50,57 +69,133 @@ namespace zvalue::console {
 namespace {
 
 constexpr unsigned char kBreakKey = 0x1c;  // Ctrl-\, the terminal's usual quit key
-constexpr int kSequenceWaitMs = 50;
 constexpr int kHangUpStatus = 128 + SIGHUP;
+
+void writeToTerminal(std::string_view bytes);
 
 // The one terminal state of the program.
 struct Terminal {
   int fd = -1;
   termios saved{};
+  termios raw{};
   sigset_t waitMask{};
   Charset charset;
   ScreenCursor cursor;
-  TerminalBytes out;
-  std::array<unsigned char, 4096> in;
-  std::size_t inBegin = 0;
-  std::size_t inEnd = 0;
+  TerminalBytes out{writeToTerminal};
+  KeyStream keys;
+  timespec lastRead{};
   LineEditor editor;
   bool breakPending = false;
   bool breaking = false;
 };
 
 Terminal terminal;
+// Raw mode is in force, or is to be put back after a stop.
 volatile sig_atomic_t rawMode = 0;
 volatile sig_atomic_t breakSignalled = 0;
 volatile sig_atomic_t resized = 0;
 
-// Async-signal-safe: used by the signal handlers too.
+// The functions down to the handlers are async-signal-safe.
 void restoreTerminal() {
   if (rawMode) tcsetattr(terminal.fd, TCSANOW, &terminal.saved);
 }
 
-[[noreturn]] void leave(int status) {
-  restoreTerminal();
-  _exit(status);
+bool inForeground() {
+  return tcgetpgrp(terminal.fd) == getpgrp();
 }
 
-void onBreakSignal(int) {
-  breakSignalled = 1;
-}
-void onEndSignal(int signal) {
-  restoreTerminal();
-  _exit(128 + signal);
-}
-void onResize(int) {
-  resized = 1;
-}
-
-void handle(int signal, void (*handler)(int), int flags) {
+void setHandler(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
+}
+
+// Sends the signal again with its default action, which takes effect here.
+void raiseByDefault(int signal) {
+  setHandler(signal, SIG_DFL, 0);
+  raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void onBreakSignal(int) {
+  breakSignalled = 1;
+}
+
+void onEndSignal(int signal) {
+  restoreTerminal();
+  raiseByDefault(signal);
+  _exit(128 + signal);
+}
+
+void putRawModeBack() {
+  if (rawMode && inForeground()) tcsetattr(terminal.fd, TCSANOW, &terminal.raw);
+  resized = 1;
+}
+
+void onStopSignal(int signal) {
+  const int savedErrno = errno;
+  if (inForeground()) restoreTerminal();
+  // Stops here until SIGCONT; a process group without a shell to continue it is not stopped.
+  raiseByDefault(signal);
+  setHandler(signal, onStopSignal, SA_RESTART);
+  putRawModeBack();
+  errno = savedErrno;
+}
+
+void onContinue(int) {
+  const int savedErrno = errno;
+  putRawModeBack();
+  errno = savedErrno;
+}
+
+void onResize(int) {
+  resized = 1;
+}
+
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int kEndSignals[] = {
+    SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU,
+    SIGXFSZ,   SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+void handleSignals() {
+  setHandler(SIGINT, onBreakSignal, 0);
+  setHandler(SIGQUIT, onBreakSignal, 0);
+  for (const int signal : kEndSignals) setHandler(signal, onEndSignal, 0);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    // Left alone where the runtime has taken one for itself (its handler is not the default).
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      setHandler(signal, onEndSignal, 0);
+    }
+  }
+#endif
+  for (const int signal : kStopSignals) setHandler(signal, onStopSignal, SA_RESTART);
+  setHandler(SIGCONT, onContinue, SA_RESTART);
+  setHandler(SIGWINCH, onResize, SA_RESTART);
+}
+
+[[noreturn]] void leave(int status) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  restoreTerminal();
+  _exit(status);
 }
 
 void readSize() {
@@ -124,44 +219,55 @@ void readSize() {
   _exit(kNoTerminalStatus);
 }
 
-void flush() {
-  std::size_t done = 0;
-  while (done < terminal.out.size) {
-    const ssize_t n =
-        ::write(terminal.fd, terminal.out.data.data() + done, terminal.out.size - done);
+void writeToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(terminal.fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) leave(kHangUpStatus);
-    done += static_cast<std::size_t>(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  terminal.out.size = 0;
 }
 
-long millisecondsSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+timespec now() {
+  timespec at;
+  clock_gettime(CLOCK_MONOTONIC, &at);
+  return at;
+}
+
+long millisecondsBetween(const timespec& from, const timespec& to) {
+  return (to.tv_sec - from.tv_sec) * 1000 + (to.tv_nsec - from.tv_nsec) / 1000000;
+}
+
+// Waits until the terminal has something to read (also a hang-up, which the read then tells),
+// up to timeout (none: without end), with the break signals let through only meanwhile.
+// Returns as select does: > 0 ready, 0 at the timeout, -1 with errno.
+int waitForInput(const timespec* timeout) {
+  const int fd = terminal.fd;
+#if defined(ZVALUE_HAVE_PPOLL)
+  pollfd ready{fd, POLLIN, 0};
+  return ppoll(&ready, 1, timeout, &terminal.waitMask);
+#else
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(fd, &readable);
+  return pselect(fd + 1, &readable, nullptr, nullptr, timeout, &terminal.waitMask);
+#endif
 }
 
 // Takes in what the terminal has sent, waiting up to timeoutMs (-1: without end) for it, and
 // sets the break mark when the break key or a break signal came. Returns whether bytes came.
 bool fill(int timeoutMs) {
   Terminal& t = terminal;
-  if (t.inEnd == t.in.size()) {
-    std::memmove(t.in.data(), t.in.data() + t.inBegin, t.inEnd - t.inBegin);
-    t.inEnd -= t.inBegin;
-    t.inBegin = 0;
-    if (t.inEnd == t.in.size()) return false;
-  }
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const std::span<unsigned char> room = t.keys.room();
+  if (room.empty()) return false;
+  const timespec start = now();
   for (;;) {
-    pollfd ready{t.fd, POLLIN, 0};
     timespec left{};
     if (timeoutMs > 0) {
-      const long ms = timeoutMs - millisecondsSince(start);
+      const long ms = timeoutMs - millisecondsBetween(start, now());
       if (ms > 0) left = {ms / 1000, (ms % 1000) * 1000000};
     }
-    const int count = ppoll(&ready, 1, timeoutMs < 0 ? nullptr : &left, &t.waitMask);
+    const int count = waitForInput(timeoutMs < 0 ? nullptr : &left);
     if (breakSignalled) t.breakPending = true;
     if (count < 0) {
       if (errno != EINTR) leave(kHangUpStatus);
@@ -169,31 +275,30 @@ bool fill(int timeoutMs) {
       continue;
     }
     if (count == 0) return false;
-    // A hang-up, or an error, with nothing left to read: the terminal has gone.
-    if (!(ready.revents & POLLIN)) leave(kHangUpStatus);
-    const ssize_t n = read(t.fd, t.in.data() + t.inEnd, t.in.size() - t.inEnd);
+    const ssize_t n = read(t.fd, room.data(), room.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // Nothing to read although the wait said so: the terminal has gone.
     if (n <= 0) leave(kHangUpStatus);
-    if (std::memchr(t.in.data() + t.inEnd, kBreakKey, static_cast<std::size_t>(n)) != nullptr) {
-      t.breakPending = true;
-    }
-    t.inEnd += static_cast<std::size_t>(n);
+    const auto got = static_cast<std::size_t>(n);
+    if (std::memchr(room.data(), kBreakKey, got) != nullptr) t.breakPending = true;
+    const timespec arrived = now();
+    t.keys.received(got, millisecondsBetween(t.lastRead, arrived) > kSequenceWaitMs);
+    t.lastRead = arrived;
     return true;
   }
 }
 
 void appendText(std::string_view text) {
-  Terminal& t = terminal;
   for (const char ch : text) {
-    if (!t.out.hasRoomForCell()) flush();
-    appendCharacter(t.cursor, static_cast<unsigned char>(ch), t.charset, t.out);
+    appendCharacter(terminal.cursor, static_cast<unsigned char>(ch), terminal.charset,
+                    terminal.out);
   }
 }
 
 [[noreturn]] void honourBreak() {
   terminal.breaking = true;
   tcflush(terminal.fd, TCIFLUSH);
-  terminal.inBegin = terminal.inEnd = 0;
+  terminal.keys.clear();
   console::write("^C\r\n");
   leave(kBreakStatus);
 }
@@ -204,7 +309,7 @@ void checkBreak() {
 
 // Sends what waits and looks for a break that came meanwhile.
 void show() {
-  flush();
+  terminal.out.flush();
   if (terminal.breaking) return;
   fill(0);
   checkBreak();
@@ -213,25 +318,12 @@ void show() {
 Key nextKey() {
   Terminal& t = terminal;
   for (;;) {
-    if (t.inBegin == t.inEnd) {
-      t.inBegin = t.inEnd = 0;
-      fill(-1);
-      checkBreak();
-      continue;
-    }
-    const auto waiting = [] {
-      return std::span<const unsigned char>(t.in.data() + t.inBegin, t.inEnd - t.inBegin);
-    };
-    DecodedKey decoded = decodeKey(waiting(), t.charset, false);
-    if (decoded.length == 0) {
-      // Perhaps the start of a sequence: its other bytes follow at once, or it is the Esc key.
-      const bool more = fill(kSequenceWaitMs);
-      checkBreak();
-      if (more) continue;
-      decoded = decodeKey(waiting(), t.charset, true);
-    }
-    t.inBegin += decoded.length;
-    return decoded.key;
+    if (const std::optional<Key> key = t.keys.next(t.charset)) return *key;
+    // Waiting bytes that may begin a longer key get the sequence wait for the rest.
+    const bool partial = !t.keys.empty();
+    const bool more = fill(partial ? kSequenceWaitMs : -1);
+    checkBreak();
+    if (partial && !more) t.keys.pause();
   }
 }
 
@@ -252,20 +344,19 @@ void start() {
   sigprocmask(SIG_BLOCK, &breakSignals, &t.waitMask);
   sigdelset(&t.waitMask, SIGINT);
   sigdelset(&t.waitMask, SIGQUIT);
-  handle(SIGINT, onBreakSignal, 0);
-  handle(SIGQUIT, onBreakSignal, 0);
-  handle(SIGTERM, onEndSignal, 0);
-  handle(SIGHUP, onEndSignal, 0);
-  handle(SIGWINCH, onResize, SA_RESTART);
 
-  // Keys one at a time as they come, no echo, no signal or flow-control keys, 8 bits, output
-  // as it is sent. TCSANOW: keys typed ahead stay.
-  termios raw = t.saved;
+  // Keys one at a time as they come, no echo, no signal or flow-control keys, 8-bit characters
+  // without parity, output as it is sent. TCSANOW: keys typed ahead stay.
+  termios& raw = t.raw;
+  raw = t.saved;
   raw.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
   raw.c_oflag &= ~OPOST;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  handleSignals();
   rawMode = 1;
   if (tcsetattr(t.fd, TCSANOW, &raw) != 0) {
     rawMode = 0;
@@ -291,12 +382,9 @@ std::string_view readLine() {
   for (;;) {
     const LineEdit edit = t.editor.apply(nextKey());
     if (resized) readSize();
-    for (int i = 0; i < edit.takenBack; ++i) {
-      if (!t.out.hasRoomForCell()) flush();
-      appendTakeBack(t.cursor, t.out);
-    }
+    for (int i = 0; i < edit.takenBack; ++i) appendTakeBack(t.cursor, t.out);
     appendText(edit.echoed);
-    if (t.out.size > 0) show();
+    if (!t.out.empty()) show();
     if (edit.lineEnded) return t.editor.line();
   }
 }
@@ -306,7 +394,7 @@ void waitKey() {
 }
 
 void finish(int status) {
-  flush();
+  terminal.out.flush();
   leave(status);
 }
 

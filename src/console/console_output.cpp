@@ -2,7 +2,6 @@
 #include "console/console_output.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace zvalue {
 namespace {
@@ -27,8 +26,18 @@ void nextRow(ScreenCursor& cursor) {
 }  // namespace
 
 void TerminalBytes::append(std::string_view text) {
-  std::memcpy(data.data() + size, text.data(), text.size());
-  size += text.size();
+  if (text.size() > kCapacity - size_) {
+    flush();
+    if (text.size() > kCapacity) return sink_(text);
+  }
+  std::copy(text.begin(), text.end(), data_.begin() + static_cast<std::ptrdiff_t>(size_));
+  size_ += text.size();
+}
+
+void TerminalBytes::flush() {
+  if (size_ == 0) return;
+  sink_({data_.data(), size_});
+  size_ = 0;
 }
 
 void resizeScreen(ScreenCursor& cursor, int rows, int columns) {

@@ -4,24 +4,32 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "console/console_charset.h"
 
 namespace zvalue {
 
-// Bytes waiting for the terminal, in a fixed buffer.
-struct TerminalBytes {
+// Bytes waiting for the terminal, in a fixed buffer. What does not fit goes to the sink first,
+// so no append can run past the end, whatever its length.
+class TerminalBytes {
+ public:
+  using Sink = std::function<void(std::string_view)>;
   static constexpr std::size_t kCapacity = 2048;
-  // The most that one character or one taken-back cell adds.
-  static constexpr std::size_t kMostPerCell = 24;
 
-  std::array<char, kCapacity> data;
-  std::size_t size = 0;
+  explicit TerminalBytes(Sink sink) : sink_(std::move(sink)) {}
 
   void append(std::string_view text);
-  bool hasRoomForCell() const { return kCapacity - size >= kMostPerCell; }
-  std::string_view view() const { return {data.data(), size}; }
+  // Hands what waits to the sink.
+  void flush();
+  bool empty() const { return size_ == 0; }
+
+ private:
+  std::array<char, kCapacity> data_;
+  std::size_t size_ = 0;
+  Sink sink_;
 };
 
 // Rows and columns count from 0.

@@ -3,9 +3,12 @@
 //                           final 0x20-0x7E (0x20-0x2F too, for rxvt's "$" forms)
 //   ESC [ [ letter          the Linux console's F1-F5
 //   ESC O params final      SS3 (application cursor keys, F1-F4)
-//   ESC key                 Alt+key, where key is any key including a sequence (ESC ESC [ A)
+//   ESC ESC [ or ESC ESC O  Alt with a CSI or SS3 key (ESC ESC [ A is Alt+Up)
+//   ESC key                 Alt+key when a read brings just these (KeyStream), else Esc, key
 // A sequence ends early at a byte that cannot belong to it; that byte starts the next key.
 #include "console/key_decoder.h"
+
+#include <cstring>
 
 namespace zvalue {
 namespace {
@@ -18,6 +21,9 @@ bool isParameter(unsigned char b) {
 bool isFinal(unsigned char b) {
   return b >= 0x20 && b <= 0x7e && !isParameter(b);
 }
+bool introducesSequence(unsigned char b) {
+  return b == '[' || b == 'O';
+}
 
 DecodedKey sequenceOf(std::size_t length) {
   return {Key{Key::sequence, 0}, length};
@@ -26,27 +32,40 @@ DecodedKey needMore() {
   return {};
 }
 
-// CSI and SS3 after their two introducing bytes.
-DecodedKey decodeParameters(std::span<const unsigned char> bytes, bool complete) {
+// CSI and SS3 from their introducing ESC on: ESC [ [ letter, or ESC [|O params final.
+DecodedKey decodeSequence(std::span<const unsigned char> bytes, bool complete) {
+  if (bytes.size() == 2) return complete ? sequenceOf(2) : needMore();
+  if (bytes[1] == '[' && bytes[2] == '[') {
+    if (bytes.size() == 3) return complete ? sequenceOf(3) : needMore();
+    return sequenceOf(bytes[3] >= 0x40 && bytes[3] <= 0x7e ? 4 : 3);
+  }
   std::size_t i = 2;
   while (i < bytes.size() && isParameter(bytes[i])) ++i;
   if (i == bytes.size()) return complete ? sequenceOf(i) : needMore();
   return sequenceOf(isFinal(bytes[i]) ? i + 1 : i);
 }
 
-// After an Alt prefix (alted), a further ESC is the Esc key itself unless a sequence follows.
-DecodedKey decodeEscape(std::span<const unsigned char> bytes, const Charset& charset, bool complete,
-                        bool alted) {
-  if (bytes.size() == 1) return complete ? DecodedKey{Key{Key::escape, 0}, 1} : needMore();
-  if (bytes[1] == '[' && bytes.size() >= 3 && bytes[2] == '[') {
-    if (bytes.size() == 3) return complete ? sequenceOf(3) : needMore();
-    return sequenceOf(bytes[3] >= 0x40 && bytes[3] <= 0x7e ? 4 : 3);
+DecodedKey decodeEscape(std::span<const unsigned char> bytes, const Charset& charset,
+                        bool complete) {
+  constexpr DecodedKey kEscKey{Key{Key::escape, 0}, 1};
+  if (bytes.size() == 1) return complete ? kEscKey : needMore();
+  if (introducesSequence(bytes[1])) return decodeSequence(bytes, complete);
+  std::size_t following;
+  if (bytes[1] == kEsc) {
+    // Alt with a sequence, or ESC ESC.
+    if (bytes.size() == 2 && !complete) return needMore();
+    if (bytes.size() > 2 && introducesSequence(bytes[2])) {
+      const DecodedKey alted = decodeSequence(bytes.subspan(1), complete);
+      return alted.length == 0 ? needMore() : sequenceOf(1 + alted.length);
+    }
+    following = 1;
+  } else {
+    following = decodeKey(bytes.subspan(1), charset, complete).length;
+    if (following == 0) return needMore();
   }
-  if (bytes[1] == '[' || bytes[1] == 'O') return decodeParameters(bytes, complete);
-  if (alted) return {Key{Key::escape, 0}, 1};
-  const DecodedKey key = bytes[1] == kEsc ? decodeEscape(bytes.subspan(1), charset, complete, true)
-                                          : decodeKey(bytes.subspan(1), charset, complete);
-  return key.length == 0 ? needMore() : sequenceOf(1 + key.length);
+  DecodedKey key = kEscKey;
+  key.altLength = 1 + following;
+  return key;
 }
 
 DecodedKey decodeUtf8(std::span<const unsigned char> bytes, bool complete) {
@@ -77,14 +96,63 @@ DecodedKey decodeUtf8(std::span<const unsigned char> bytes, bool complete) {
 
 DecodedKey decodeKey(std::span<const unsigned char> bytes, const Charset& charset, bool complete) {
   const unsigned char b = bytes[0];
-  if (b == kEsc) return decodeEscape(bytes, charset, complete, false);
-  // Terminals that send CR LF for Enter send both at once: one key.
+  if (b == kEsc) return decodeEscape(bytes, charset, complete);
+  // Terminals that send CR LF for Enter: one key. (KeyStream joins them across reads too.)
   if (b == '\r' && bytes.size() > 1 && bytes[1] == '\n') return {Key{Key::control, b}, 2};
   if (b < 0x20 || b == 0x7f) return {Key{Key::control, b}, 1};
   if (b < 0x80) return {Key{Key::character, b}, 1};
   if (charset.utf8) return decodeUtf8(bytes, complete);
   const unsigned char byte = charset.fromTerminal[b];
   return {byte != 0 ? Key{Key::character, byte} : Key{Key::unmapped, 0}, 1};
+}
+
+std::span<unsigned char> KeyStream::room() {
+  if (begin_ == end_) {
+    begin_ = end_ = 0;
+    readStarts_.reset();
+  } else if (end_ == kCapacity && begin_ > 0) {
+    std::memmove(bytes_.data(), bytes_.data() + begin_, end_ - begin_);
+    readStarts_ >>= begin_;
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  return std::span<unsigned char>(bytes_).subspan(end_);
+}
+
+void KeyStream::received(std::size_t count, bool afterPause) {
+  if (count == 0) return;
+  const bool joinsCr = crTaken_ && !afterPause && begin_ == end_ && bytes_[end_] == '\n';
+  crTaken_ = false;
+  quiet_ = false;
+  readStarts_.set(end_);
+  end_ += count;
+  if (joinsCr) {
+    ++begin_;
+    if (begin_ < end_) readStarts_.set(begin_);
+  }
+}
+
+std::optional<Key> KeyStream::next(const Charset& charset) {
+  if (empty()) return std::nullopt;
+  const std::span<const unsigned char> waiting(bytes_.data() + begin_, end_ - begin_);
+  const DecodedKey decoded = decodeKey(waiting, charset, quiet_);
+  if (decoded.length == 0) return std::nullopt;
+  Key key = decoded.key;
+  std::size_t length = decoded.length;
+  if (decoded.altLength != 0 && readStarts_[begin_] && readBoundaryAt(begin_ + decoded.altLength)) {
+    key = Key{Key::sequence, 0};
+    length = decoded.altLength;
+  }
+  begin_ += length;
+  crTaken_ = key.kind == Key::control && key.code == '\r' && length == 1 && empty();
+  return key;
+}
+
+void KeyStream::clear() {
+  begin_ = end_ = 0;
+  readStarts_.reset();
+  quiet_ = false;
+  crTaken_ = false;
 }
 
 }  // namespace zvalue

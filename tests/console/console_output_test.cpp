@@ -4,25 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zvalue {
 namespace {
 
 struct Screen {
   ScreenCursor cursor;
-  TerminalBytes out;
+  std::string sent;
+  TerminalBytes out{[this](std::string_view bytes) { sent += bytes; }};
   Charset charset;
 
   Screen(int rows, int columns) { resizeScreen(cursor, rows, columns); }
   std::string text(std::string_view cp866) {
-    out.size = 0;
     for (char c : cp866) appendCharacter(cursor, static_cast<unsigned char>(c), charset, out);
-    return std::string(out.view());
+    return taken();
   }
   std::string takeBack() {
-    out.size = 0;
     appendTakeBack(cursor, out);
-    return std::string(out.view());
+    return taken();
+  }
+  // What the last operation sent.
+  std::string taken() {
+    out.flush();
+    return std::exchange(sent, {});
   }
   void expectAt(int row, int column) const {
     EXPECT_EQ(cursor.row, row);
@@ -34,7 +40,7 @@ TEST(ConsoleOutput, ClearScreenHomesTheCursorAndErasesWithoutColours) {
   Screen s(25, 80);
   s.text("abc\r\n\n");
   appendClearScreen(s.cursor, s.out);
-  EXPECT_EQ(std::string(s.out.view()).substr(s.out.size - 7), "\x1b[H\x1b[2J");
+  EXPECT_EQ(s.taken(), "\x1b[H\x1b[2J");
   s.expectAt(0, 0);
 }
 
@@ -107,12 +113,39 @@ TEST(ConsoleOutput, ResizeKeepsTheCursorOnTheScreenAndMissingSizesAre80By25) {
   EXPECT_EQ(s.cursor.columns, 80);
 }
 
-TEST(ConsoleOutput, EveryCellFitsTheRoomKeptForIt) {
+// Whatever the buffer holds and however much is added, every byte reaches the sink once, in
+// order, and never more than the buffer holds at a time but for a text longer than all of it.
+TEST(ConsoleOutput, TheBufferHandsOnEverythingInOrder) {
+  std::vector<std::size_t> pieces;
+  std::string sent;
+  TerminalBytes out([&](std::string_view bytes) {
+    pieces.push_back(bytes.size());
+    sent += bytes;
+  });
+  std::string expected;
+  const std::size_t sizes[] = {1, TerminalBytes::kCapacity - 2, 2, TerminalBytes::kCapacity,
+                               3, TerminalBytes::kCapacity + 5, 0, 7};
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    const std::string text(sizes[i], static_cast<char>('a' + i));
+    out.append(text);
+    expected += text;
+  }
+  out.flush();
+  EXPECT_EQ(sent, expected);
+  const std::vector<std::size_t> expectedPieces = {TerminalBytes::kCapacity - 1, 2,
+                                                   TerminalBytes::kCapacity,     3,
+                                                   TerminalBytes::kCapacity + 5, 7};
+  EXPECT_EQ(pieces, expectedPieces);
+  out.flush();
+  EXPECT_EQ(pieces.size(), expectedPieces.size()) << "an empty buffer sends nothing";
+}
+
+// A cursor far out on a huge screen takes back with the longest column numbers.
+TEST(ConsoleOutput, TakeBackOnAHugeScreen) {
   Screen s(99999, 99999);
   s.cursor.row = 5;
-  EXPECT_LE(s.takeBack().size(), TerminalBytes::kMostPerCell);
-  s.cursor.column = s.cursor.columns - 1;
-  EXPECT_LE(s.text("\xdb").size(), TerminalBytes::kMostPerCell);
+  EXPECT_EQ(s.takeBack(), "\x1b[A\x1b[99999G \x1b[99999G");
+  s.expectAt(4, 99998);
 }
 
 }  // namespace

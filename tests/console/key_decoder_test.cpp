@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zvalue {
@@ -18,6 +22,7 @@ struct Case {
   Key::Kind kind;
   unsigned char code;
   std::size_t length;  // 0: more bytes are needed
+  std::size_t altLength = 0;
 };
 
 void check(const Case& test, const Charset& charset, bool complete) {
@@ -27,6 +32,7 @@ void check(const Case& test, const Charset& charset, bool complete) {
   if (test.length == 0) return;
   EXPECT_EQ(decoded.key.kind, test.kind);
   EXPECT_EQ(decoded.key.code, test.code);
+  EXPECT_EQ(decoded.altLength, test.altLength);
 }
 
 // Bytes still coming in: a prefix waits, a whole key is taken with what follows left alone.
@@ -63,14 +69,16 @@ TEST(KeyDecoder, KeysFromATerminalInUtf8) {
       {"SS3 with modifier", "\x1bO5P", Key::sequence, 0, 4},
       {"Linux F1", "\x1b[[A1", Key::sequence, 0, 4},
       {"Linux F5", "\x1b[[E", Key::sequence, 0, 4},
-      {"Alt+x", "\x1bx1", Key::sequence, 0, 2},
-      {"Alt+ж", "\x1bж1", Key::sequence, 0, 3},
-      {"Alt+Enter", "\x1b\r", Key::sequence, 0, 2},
+      {"Esc, or Alt with x", "\x1bx1", Key::escape, 0, 1, 2},
+      {"Esc, or Alt with ж", "\x1bж1", Key::escape, 0, 1, 3},
+      {"Esc, or Alt with Enter", "\x1b\r", Key::escape, 0, 1, 2},
+      {"Esc, or Alt with CR LF", "\x1b\r\n", Key::escape, 0, 1, 3},
       {"Alt+Up", "\x1b\x1b[A1", Key::sequence, 0, 4},
-      {"Alt+Esc, then a key",
+      {"Alt+SS3 F1", "\x1b\x1bOP", Key::sequence, 0, 4},
+      {"Esc, or Alt with Esc",
        "\x1b\x1b"
        "1",
-       Key::sequence, 0, 2},
+       Key::escape, 0, 1, 2},
       {"CSI cut by a control", "\x1b[1\r", Key::sequence, 0, 3},
       {"CSI cut by ESC", "\x1b[1\x1b[A", Key::sequence, 0, 3},
       {"Linux form cut", "\x1b[[\r", Key::sequence, 0, 3},
@@ -94,11 +102,11 @@ TEST(KeyDecoder, APrefixWithNothingAfterIt) {
       {"Alt+O", "\x1bO", Key::sequence, 0, 2},
       {"cut CSI", "\x1b[1;", Key::sequence, 0, 4},
       {"cut Linux form", "\x1b[[", Key::sequence, 0, 3},
-      {"Alt+Esc", "\x1b\x1b", Key::sequence, 0, 2},
+      {"Esc, or Alt with Esc", "\x1b\x1b", Key::escape, 0, 1, 2},
       {"cut Alt+Up", "\x1b\x1b[", Key::sequence, 0, 3},
       {"cut UTF-8", "\xd0", Key::unmapped, 0, 1},
       {"cut three-byte UTF-8", "\xe2\x95", Key::unmapped, 0, 2},
-      {"Alt+cut UTF-8", "\x1b\xd0", Key::sequence, 0, 2},
+      {"Esc, or Alt with a cut UTF-8", "\x1b\xd0", Key::escape, 0, 1, 2},
       {"whole keys as before", "\x1b[A", Key::sequence, 0, 3},
   };
   for (const Case& test : cases) check(test, Charset{}, true);
@@ -113,9 +121,148 @@ TEST(KeyDecoder, ASingleByteCharsetMapsThroughItsTable) {
       {"ё in KOI8-R", "\xa3", Key::character, 0xf1, 1},
       {"digit", "5", Key::character, '5', 1},
       {"KOI8-R's ≤, which code page 866 lacks", "\x98", Key::unmapped, 0, 1},
-      {"Alt+ж", "\x1b\xd6", Key::sequence, 0, 2},
+      {"Esc, or Alt with ж", "\x1b\xd6", Key::escape, 0, 1, 2},
   };
   for (const Case& test : cases) check(test, koi8, false);
+}
+
+// The bytes of one read and how long after the read before it they came.
+struct Read {
+  int afterMs;
+  std::string_view bytes;
+};
+
+std::string nameOf(Key key) {
+  switch (key.kind) {
+    case Key::character:
+      if (key.code < 0x80) return std::string(1, static_cast<char>(key.code));
+      return "#" + std::to_string(key.code);
+    case Key::control:
+      if (key.code == '\r') return "CR";
+      if (key.code == '\n') return "LF";
+      return "^" + std::to_string(key.code);
+    case Key::escape:
+      return "Esc";
+    case Key::sequence:
+      return "Seq";
+    case Key::unmapped:
+      return "?";
+  }
+  return "";
+}
+
+// The keys of the reads, taken as the console takes them: whole keys as soon as they are
+// there, the rest once the sequence wait has passed without another read.
+std::string keysOf(std::initializer_list<Read> reads) {
+  KeyStream stream;
+  const Charset utf8;
+  std::string keys;
+  const auto take = [&] {
+    while (const std::optional<Key> key = stream.next(utf8)) keys += nameOf(*key) + " ";
+  };
+  for (const Read& read : reads) {
+    const bool afterPause = read.afterMs > kSequenceWaitMs;
+    if (afterPause) stream.pause();
+    take();
+    const std::span<unsigned char> room = stream.room();
+    std::copy(read.bytes.begin(), read.bytes.end(), room.begin());
+    stream.received(read.bytes.size(), afterPause);
+    take();
+  }
+  stream.pause();
+  take();
+  if (!keys.empty()) keys.pop_back();
+  return keys;
+}
+
+TEST(KeyStream, KeysDoNotDependOnHowTheReadsFall) {
+  struct Case {
+    const char* name;
+    std::initializer_list<Read> reads;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"typed ahead: Esc before a digit",
+       {{0,
+         "12\x1b"
+         "34\r"}},
+       "1 2 Esc 3 4 CR"},
+      {"Up in one read", {{0, "\x1b[A"}}, "Seq"},
+      {"Up split 80 ms", {{0, "\x1b"}, {80, "[A"}}, "Seq"},
+      {"Up in three reads", {{0, "\x1b"}, {90, "["}, {90, "A"}}, "Seq"},
+      {"Up split longer than the wait", {{0, "\x1b"}, {150, "[A"}}, "Esc [ A"},
+      {"Ctrl-Up split in its parameters", {{0, "\x1b[1;"}, {60, "5A"}}, "Seq"},
+      {"F12 a byte at a time", {{0, "\x1b"}, {40, "["}, {40, "2"}, {40, "4"}, {40, "~"}}, "Seq"},
+      {"sequences and characters in one read", {{0, "\x1b[A\x1bOP7\x1b[24~8"}}, "Seq Seq 7 Seq 8"},
+      {"Alt+x alone in a read", {{0, "\x1bx"}}, "Seq"},
+      {"Alt+x split 80 ms", {{0, "\x1b"}, {80, "x"}}, "Seq"},
+      {"Alt+ж split in its UTF-8", {{0, "\x1b\xd0"}, {30, "\xb6"}}, "Seq"},
+      {"two Alt keys in two reads", {{0, "\x1bx"}, {10, "\x1by"}}, "Seq Seq"},
+      {"Esc, then keys in the same read", {{0, "\x1bx1"}}, "Esc x 1"},
+      {"Esc, then keys in the next read", {{0, "\x1b"}, {80, "34\r"}}, "Esc 3 4 CR"},
+      {"Esc ending a read of other keys", {{0, "12\x1b"}, {50, "3"}}, "1 2 Esc 3"},
+      {"Esc and a key ending a read of other keys", {{0, "12\x1bx"}}, "1 2 Esc x"},
+      {"a lone Esc after keys", {{0, "12\x1b"}}, "1 2 Esc"},
+      {"Esc Esc and a key",
+       {{0,
+         "\x1b\x1b"
+         "1"}},
+       "Esc Esc 1"},
+      {"Alt+Up split after its first ESC", {{0, "\x1b"}, {50, "\x1b[A"}}, "Seq"},
+      {"Alt+Up split after both ESC", {{0, "\x1b\x1b"}, {50, "[A"}}, "Seq"},
+      {"ж split in its UTF-8", {{0, "\xd0"}, {30, "\xb6"}}, "#166"},
+      {"CR LF in one read", {{0, "\r\n"}}, "CR"},
+      {"CR LF split 30 ms", {{0, "\r"}, {30, "\n"}}, "CR"},
+      {"CR LF split 30 ms after keys", {{0, "30\r"}, {30, "\n"}}, "3 0 CR"},
+      {"CR, then LF and a key", {{0, "\r"}, {30, "\n5"}}, "CR 5"},
+      {"CR, then LF longer than the wait", {{0, "\r"}, {200, "\n"}}, "CR LF"},
+      {"CR, a key, LF", {{0, "\r"}, {10, "1\n"}}, "CR 1 LF"},
+      {"LF CR are two", {{0, "\n\r"}}, "LF CR"},
+      {"two Enters as CR LF", {{0, "1\r"}, {20, "\n2\r"}, {20, "\n"}}, "1 CR 2 CR"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(keysOf(test.reads), test.keys);
+  }
+}
+
+// Bytes beyond a full buffer wait for room; a sequence longer than the buffer is cut into keys.
+TEST(KeyStream, ABufferFullOfOneSequence) {
+  KeyStream stream;
+  const Charset utf8;
+  std::span<unsigned char> room = stream.room();
+  ASSERT_EQ(room.size(), KeyStream::kCapacity);
+  room[0] = 0x1b;
+  room[1] = '[';
+  std::fill(room.begin() + 2, room.end(), '1');
+  stream.received(room.size(), true);
+  EXPECT_TRUE(stream.room().empty());
+  EXPECT_FALSE(stream.next(utf8));
+  stream.pause();
+  const std::optional<Key> key = stream.next(utf8);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->kind, Key::sequence);
+  EXPECT_TRUE(stream.empty());
+  EXPECT_EQ(stream.room().size(), KeyStream::kCapacity);
+}
+
+// After some keys are taken, the rest moves to the front to make room, read starts and all.
+TEST(KeyStream, TheWaitingBytesMoveToMakeRoom) {
+  KeyStream stream;
+  const Charset utf8;
+  std::span<unsigned char> room = stream.room();
+  std::fill(room.begin(), room.end() - 1, '5');
+  room.back() = 0x1b;
+  stream.received(room.size(), true);
+  for (std::size_t i = 0; i + 1 < KeyStream::kCapacity; ++i) ASSERT_TRUE(stream.next(utf8));
+  EXPECT_FALSE(stream.next(utf8));
+  room = stream.room();
+  ASSERT_EQ(room.size(), KeyStream::kCapacity - 1);
+  room[0] = 'x';
+  stream.received(1, false);
+  // The ESC did not begin its read: Esc, then x.
+  EXPECT_EQ(stream.next(utf8)->kind, Key::escape);
+  EXPECT_EQ(stream.next(utf8)->code, 'x');
 }
 
 }  // namespace

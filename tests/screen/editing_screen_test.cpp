@@ -1,6 +1,9 @@
 // Line editing, wrapping, scrolling and screen sizes of the real program on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "screen/pty_screen.h"
 
 namespace zvalue::screen {
@@ -86,6 +89,9 @@ TEST(EditingScreen, KeysWithoutACharacterAndOtherControlKeysPutNothing) {
     Started run;
     typeAndSync(run.screen, "1", "1");
     run.screen.type(test.keys);
+    // Alt+key is told by coming alone in a read: the next key comes well after it.
+    if (test.keys[0] == '\x1b') std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(run.screen.waitForInputTaken());
     typeAndSync(run.screen, "2", "12");
     EXPECT_EQ(run.screen.cursor().col, kPromptLength + 2);
     run.screen.type("\r");
@@ -211,6 +217,57 @@ TEST(EditingScreen, AScreenThatReportsNoSizeIsTaken80By25) {
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
   screen.type(std::string(60, '0'));
   ASSERT_TRUE(screen.waitForCursor(1, 0)) << screen.dump();
+}
+
+// Keys are told by their bytes, not by how the reads fall.
+TEST(EditingScreen, KeysTypedAheadInOneReadAreEachTheirOwnKey) {
+  Started run;
+  PtyScreen& screen = run.screen;
+  // Esc before a digit is the Esc key, not Alt+3: the line is 34.
+  screen.type(
+      "12\x1b"
+      "34\r");
+  ASSERT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
+  EXPECT_EQ(screen.row(0), kBettaPrompt + "34");
+  // A read that begins with Esc and goes on is Esc and the keys after it.
+  screen.type(
+      "\x1b"
+      "10\r");
+  ASSERT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
+  EXPECT_EQ(screen.row(1), kCPrompt + "10");
+  EXPECT_EQ(screen.row(2).rfind(kZLabel, 0), 0u) << screen.dump();
+}
+
+// As over a slow link: ESC, then 80 ms later the rest of the Up arrow.
+TEST(EditingScreen, AnArrowSplitAcrossReadsIsStillOneKey) {
+  Started run;
+  PtyScreen& screen = run.screen;
+  typeAndSync(screen, "12", "12");
+  screen.typeBytes("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  screen.typeBytes("[A");
+  typeAndSync(screen, "3", "123");
+  screen.type("\r");
+  EXPECT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
+}
+
+// CR and then LF 30 ms later are one Enter: no blank row, and the final wait still waits.
+TEST(EditingScreen, CrAndLfInTwoReadsAreOneEnter) {
+  Started run;
+  PtyScreen& screen = run.screen;
+  screen.type("30\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  screen.type("\n");
+  ASSERT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
+  screen.type("10\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  screen.type("\n");
+  ASSERT_TRUE(screen.waitForRow(2, kZLabel + "-85.31")) << screen.dump();
+  EXPECT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
+  EXPECT_EQ(screen.waitForExit(std::chrono::milliseconds(300)), kStillRunning);
+  EXPECT_EQ(screen.row(1), kCPrompt + "10");
+  screen.type("x");
+  EXPECT_EQ(screen.waitForExit(), 0);
 }
 
 }  // namespace

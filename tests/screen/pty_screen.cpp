@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +78,35 @@ const char* programUnderTest() {
   return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : ZVALUE_PROGRAM;
 }
 
+// What a shell with job control does for a program it runs in the foreground, so that the
+// program's stop signals stop it: the program in a process group of its own, which has the
+// terminal; its pid, then every change of its state as a wait status, go to reports.
+[[noreturn]] void runAsShell(const char* program, char** environment, int reports) {
+  signal(SIGHUP, SIG_IGN);  // the shell outlives a hang-up, to report how the program ended
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGHUP, SIG_DFL);
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDERR_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    // No core files from the signals that the tests send.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    char* arguments[] = {const_cast<char*>(program), nullptr};
+    execve(program, arguments, environment);
+    _exit(121);
+  }
+  setpgid(pid, pid);
+  if (write(reports, &pid, sizeof pid) != sizeof pid) _exit(122);
+  for (;;) {
+    int status;
+    if (waitpid(pid, &status, WUNTRACED | WCONTINUED) != pid) continue;
+    if (write(reports, &status, sizeof status) != sizeof status) _exit(122);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+  }
+}
+
 }  // namespace
 
 PtyScreen::PtyScreen(const ScreenOptions& options) {
@@ -119,12 +149,16 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
 
   const char* program = programUnderTest();
   int go[2];
-  if (pipe2(go, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  pid_ = forkpty(&master_, nullptr, &settings, &size);
-  if (pid_ < 0) throw std::runtime_error("forkpty");
-  if (pid_ == 0) {
+  int reports[2];
+  if (pipe2(go, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  shellPid_ = forkpty(&master_, nullptr, &settings, &size);
+  if (shellPid_ < 0) throw std::runtime_error("forkpty");
+  if (shellPid_ == 0) {
     char byte;
     close(go[1]);
+    close(reports[0]);
     if (read(go[0], &byte, 1) != 1) _exit(120);
     if (options.redirectStandardStreams) {
       const int null = open("/dev/null", O_RDWR);
@@ -137,11 +171,20 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
                                       const_cast<char*>("PATH=/usr/bin:/bin")};
     if (!options.lang.empty()) environment.push_back(lang.data());
     if (!options.lcAll.empty()) environment.push_back(lcAll.data());
+    // A sanitized program reports where the tests ask it to.
+    std::string sanitizerOptions[2];
+    for (int i = 0; i < 2; ++i) {
+      const char* name = i == 0 ? "ASAN_OPTIONS" : "UBSAN_OPTIONS";
+      if (const char* value = std::getenv(name)) {
+        sanitizerOptions[i] = std::string(name) + "=" + value;
+        environment.push_back(sanitizerOptions[i].data());
+      }
+    }
     environment.push_back(nullptr);
-    char* arguments[] = {const_cast<char*>(program), nullptr};
-    execve(program, arguments, environment.data());
-    _exit(121);
+    runAsShell(program, environment.data(), reports[1]);
   }
+  close(reports[1]);
+  reports_ = reports[0];
   close(go[0]);
   slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
   tcgetattr(master_, &settingsAtStart_);
@@ -162,13 +205,13 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
   }
   (void)!write(go[1], "g", 1);
   close(go[1]);
+  if (read(reports_, &pid_, sizeof pid_) != sizeof pid_) throw std::runtime_error("no program");
 }
 
 PtyScreen::~PtyScreen() {
-  if (status_ == kStillRunning && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  if (status_ == kStillRunning && pid_ > 0) kill(pid_, SIGKILL);
+  if (shellPid_ > 0) waitpid(shellPid_, nullptr, 0);
+  if (reports_ >= 0) close(reports_);
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
   if (fromTerminal_) iconv_close(static_cast<iconv_t>(fromTerminal_));
@@ -204,7 +247,10 @@ void PtyScreen::feed(const char* bytes, std::size_t size) {
 
 // Takes in what is there, waiting up to `wait` for it; false when nothing came.
 bool PtyScreen::pump(std::chrono::milliseconds wait) {
-  if (master_ < 0) return false;
+  if (master_ < 0) {
+    poll(nullptr, 0, static_cast<int>(wait.count()));
+    return false;
+  }
   pollfd ready{master_, POLLIN, 0};
   if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return false;
   char buffer[4096];
@@ -227,21 +273,41 @@ bool PtyScreen::waitUntil(const std::function<bool()>& condition,
   return true;
 }
 
-int PtyScreen::waitForExit(std::chrono::milliseconds timeout) {
-  if (status_ != kStillRunning) return status_;
-  const auto end = Clock::now() + timeout;
-  for (;;) {
-    int status;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+// Takes in the shell's reports on the program that have come.
+void PtyScreen::takeReports() {
+  int status;
+  while (status_ == kStillRunning) {
+    pollfd ready{reports_, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0 || read(reports_, &status, sizeof status) != sizeof status) return;
+    if (WIFSTOPPED(status)) {
+      stopped_ = true;
+    } else if (WIFCONTINUED(status)) {
+      stopped_ = false;
+    } else {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-      break;
     }
-    if (Clock::now() > end) return kStillRunning;
-    pump(std::chrono::milliseconds(10));
   }
+}
+
+int PtyScreen::waitForExit(std::chrono::milliseconds timeout) {
+  waitUntil(
+      [&] {
+        takeReports();
+        return status_ != kStillRunning;
+      },
+      timeout);
   while (pump(std::chrono::milliseconds(0))) {
   }
   return status_;
+}
+
+bool PtyScreen::waitForStop(bool stopped, std::chrono::milliseconds timeout) {
+  return waitUntil(
+      [&] {
+        takeReports();
+        return stopped_ == stopped;
+      },
+      timeout);
 }
 
 std::string PtyScreen::row(int row) const {
@@ -285,6 +351,10 @@ termios PtyScreen::settingsNow() const {
   termios settings{};
   tcgetattr(slave_, &settings);
   return settings;
+}
+
+void PtyScreen::setSettings(const termios& settings) {
+  tcsetattr(slave_, TCSANOW, &settings);
 }
 
 int PtyScreen::unreadInput() const {

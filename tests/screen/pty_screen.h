@@ -1,4 +1,5 @@
-// Runs the real program on a pseudo-terminal and reads its screen through libvterm.
+// Runs the real program on a pseudo-terminal and reads its screen through libvterm. The program
+// is $ZVALUE_PROGRAM when that is set, else the one built with the tests.
 #pragma once
 
 #include <sys/types.h>
@@ -63,6 +64,13 @@ class PtyScreen {
   }
   // Waits for the program to end and takes in all it wrote; kStillRunning after the timeout.
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until the program is stopped (or, with false, continued again).
+  bool waitForStop(bool stopped = true,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until the program has read every byte typed.
+  bool waitForInputTaken() {
+    return waitUntil([&] { return unreadInput() == 0; });
+  }
 
   // A row as UTF-8 without the blanks at its end.
   std::string row(int row) const;
@@ -75,6 +83,8 @@ class PtyScreen {
 
   termios settingsAtStart() const { return settingsAtStart_; }
   termios settingsNow() const;
+  // Sets the terminal's settings, as a shell does while the program is stopped.
+  void setSettings(const termios& settings);
   // Bytes typed but not read by the program.
   int unreadInput() const;
 
@@ -87,7 +97,12 @@ class PtyScreen {
   bool pump(std::chrono::milliseconds wait);
   void feed(const char* bytes, std::size_t size);
 
+  void takeReports();
+
+  pid_t shellPid_ = -1;
   pid_t pid_ = -1;
+  int reports_ = -1;
+  bool stopped_ = false;
   int master_ = -1;
   int slave_ = -1;
   int status_ = kStillRunning;

@@ -1,0 +1,97 @@
+// Signals sent to the real program during a prompt: the terminal's settings come back, and a
+// stopped program goes on where it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+
+#include "screen/pty_screen.h"
+
+namespace zvalue::screen {
+namespace {
+
+void startTyping(PtyScreen& screen, std::string_view typed) {
+  ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
+  screen.type(typed);
+  ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt + typed)) << screen.dump();
+  ASSERT_FALSE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+}
+
+bool inRawMode(const termios& settings) {
+  return !(settings.c_lflag & (ICANON | ECHO | ISIG));
+}
+
+TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
+  const int signals[] = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM, SIGVTALRM, SIGPROF,
+                         SIGPIPE, SIGXCPU, SIGXFSZ, SIGABRT,  SIGSEGV, SIGBUS,    SIGFPE,
+                         SIGILL,  SIGTRAP, SIGSYS,  SIGRTMIN, SIGRTMAX};
+  for (const int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    PtyScreen screen;
+    startTyping(screen, "12");
+    screen.sendSignal(signal);
+    // Ended by the signal itself, as a parent sees it (a shell shows 128 + n).
+    EXPECT_EQ(screen.waitForExit(), -signal);
+    EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+  }
+}
+
+// The line is kept across the stop: "1e" and then "20" make 1e20, which is out of range.
+TEST(SignalScreen, StopSignalsGiveTheTerminalBackAndTheLineGoesOn) {
+  for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(signal));
+    PtyScreen screen;
+    startTyping(screen, "1e");
+    screen.sendSignal(signal);
+    ASSERT_TRUE(screen.waitForStop());
+    EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+    screen.sendSignal(SIGCONT);
+    ASSERT_TRUE(screen.waitForStop(false));
+    EXPECT_TRUE(screen.waitUntil([&] { return inRawMode(screen.settingsNow()); }));
+    screen.type("20");
+    ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt + "1e20")) << screen.dump();
+    screen.type("\r0\r");
+    ASSERT_TRUE(screen.waitForRow(2, kOutOfRange)) << screen.dump();
+    screen.type("x");
+    EXPECT_EQ(screen.waitForExit(), 0);
+    EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+  }
+}
+
+// SIGSTOP cannot be caught: SIGCONT alone puts raw mode back, after a shell has had the
+// terminal in its own settings meanwhile; keys typed while stopped are kept.
+TEST(SignalScreen, ContinuingAfterStopPutsRawModeBackAndKeepsTheKeysTyped) {
+  PtyScreen screen;
+  startTyping(screen, "1e");
+  screen.sendSignal(SIGSTOP);
+  ASSERT_TRUE(screen.waitForStop());
+  screen.type("2");
+  ASSERT_TRUE(screen.waitUntil([&] { return screen.unreadInput() == 1; }));
+  screen.setSettings(screen.settingsAtStart());
+  screen.sendSignal(SIGCONT);
+  ASSERT_TRUE(screen.waitForStop(false));
+  ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt + "1e2")) << screen.dump();
+  EXPECT_TRUE(inRawMode(screen.settingsNow()));
+  screen.type("0\r0\r");
+  ASSERT_TRUE(screen.waitForRow(2, kOutOfRange)) << screen.dump();
+  screen.type("x");
+  EXPECT_EQ(screen.waitForExit(), 0);
+  EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+}
+
+TEST(SignalScreen, BreakAfterAStopStillEndsWithCaretC) {
+  PtyScreen screen;
+  startTyping(screen, "7");
+  screen.sendSignal(SIGTSTP);
+  ASSERT_TRUE(screen.waitForStop());
+  screen.sendSignal(SIGCONT);
+  ASSERT_TRUE(screen.waitForStop(false));
+  EXPECT_TRUE(screen.waitUntil([&] { return inRawMode(screen.settingsNow()); }));
+  screen.type("\x1c");
+  EXPECT_EQ(screen.waitForExit(), 255);
+  EXPECT_EQ(screen.row(0), kBettaPrompt + "7^C");
+  EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+}
+
+}  // namespace
+}  // namespace zvalue::screen
