@@ -47,7 +47,7 @@ ScratchFile::~ScratchFile() {
 }
 
 TableRun runTable(const std::vector<std::string>& arguments, std::string_view input,
-                  const std::vector<std::string>& environment) {
+                  const std::vector<std::string>& environment, const char* outputPath) {
   const ScratchFile in(input), out(""), err("");
   std::vector<char*> argv = {const_cast<char*>(program())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -61,7 +61,8 @@ TableRun runTable(const std::vector<std::string>& arguments, std::string_view in
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     const int inFd = open(in.path().c_str(), O_RDONLY);
-    const int outFd = open(out.path().c_str(), O_WRONLY | O_TRUNC);
+    const int outFd =
+        open(outputPath != nullptr ? outputPath : out.path().c_str(), O_WRONLY | O_TRUNC);
     const int errFd = open(err.path().c_str(), O_WRONLY | O_TRUNC);
     if (inFd < 0 || outFd < 0 || errFd < 0) _exit(120);
     dup2(inFd, STDIN_FILENO);

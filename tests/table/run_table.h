@@ -16,8 +16,10 @@ struct TableRun {
 
 // The program from ZVALUE_TABLE_PROGRAM in the environment when it is set, else the one built
 // with the tests. The environment holds PATH and the given variables only.
+// Standard output goes to outputPath when it is given (out stays empty then).
 TableRun runTable(const std::vector<std::string>& arguments, std::string_view input,
-                  const std::vector<std::string>& environment = {"LC_ALL=C.UTF-8"});
+                  const std::vector<std::string>& environment = {"LC_ALL=C.UTF-8"},
+                  const char* outputPath = nullptr);
 
 // A file with the given contents, removed with the object.
 class ScratchFile {

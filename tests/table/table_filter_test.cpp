@@ -172,6 +172,12 @@ TEST(TableFilter, AFileThatCannotBeReadIsReportedAndTheOthersAreRead) {
                 lineMessage("(standard input):1", "betta is not a number", "x"));
 }
 
+TEST(TableFilter, AnOutputThatCannotBeWrittenIsReportedWithStatusTwo) {
+  const TableRun run = runTable({}, "30 10\n", {"LC_ALL=C.UTF-8"}, "/dev/full");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "zvalue-table: write error: No space left on device\n");
+}
+
 TEST(TableFilter, UnknownOptionsGiveUsageAndStatusTwo) {
   const struct {
     const char* option;
