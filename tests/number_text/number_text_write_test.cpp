@@ -13,6 +13,7 @@
 namespace zvalue {
 namespace {
 
+using testing::differenceInUnits;
 using testing::kLargest;
 using testing::kSmallest;
 using testing::Mpfr;
@@ -152,19 +153,6 @@ std::vector<real> sampleValues() {
     values.push_back(real::fromFields(random() % 2, 1 + static_cast<int>(random() % 255),
                                       random() & real::kFractionMask));
   return values;
-}
-
-// |text − value| measured exactly, in units of 10^place.
-double differenceInUnits(const std::string& text, real value, int place) {
-  Mpfr shown(512), exact(512), unit(512);
-  mpfr_set_str(shown.v, text.c_str(), 10, MPFR_RNDN);
-  setFromReal(exact.v, value);
-  mpfr_sub(shown.v, shown.v, exact.v, MPFR_RNDN);
-  mpfr_abs(shown.v, shown.v, MPFR_RNDN);
-  mpfr_set_si(unit.v, 10, MPFR_RNDN);
-  mpfr_pow_si(unit.v, unit.v, place, MPFR_RNDN);
-  mpfr_div(shown.v, shown.v, unit.v, MPFR_RNDN);
-  return mpfr_get_d(shown.v, MPFR_RNDN);
 }
 
 // Every non-zero value: d0 in 1 to 9 (so the scaled value lay in 1 to 10), E in −39 to 38, and

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "real/real.h"
 
@@ -66,6 +67,45 @@ inline std::optional<real> toReal(const mpfr_t exact) {
                           significand & real::kFractionMask);
 }
 
+// Addition and subtraction keep the operand of smaller exponent only down to 8 bits below the
+// last significand bit of the other; the reference applies that truncation first, exactly, and
+// then rounds the exact sum.
+inline std::optional<real> referenceSum(real a, real b, bool subtract) {
+  if (subtract) b = negate(b);
+  if (a.isZero()) return b.isZero() ? real() : b;
+  if (b.isZero()) return a;
+  if (a.exponentField() < b.exponentField()) std::swap(a, b);
+  if (a.exponentField() - b.exponentField() >= 41) return a;
+  Mpfr x, y, sum;
+  setFromReal(x.v, a);
+  setFromReal(y.v, b);
+  const int lowest = a.binaryExponent() - 8;
+  mpfr_mul_2si(y.v, y.v, -lowest, MPFR_RNDN);
+  mpfr_trunc(y.v, y.v);
+  mpfr_mul_2si(y.v, y.v, lowest, MPFR_RNDN);
+  mpfr_add(sum.v, x.v, y.v, MPFR_RNDN);  // exact: fewer than 256 bits
+  return toReal(sum.v);
+}
+
+inline std::optional<real> referenceProduct(real a, real b) {
+  Mpfr x, y, r;
+  setFromReal(x.v, a);
+  setFromReal(y.v, b);
+  mpfr_mul(r.v, x.v, y.v, MPFR_RNDN);  // exact: 80 bits
+  return toReal(r.v);
+}
+
+inline std::optional<real> referenceQuotient(real a, real b) {
+  if (b.isZero()) return std::nullopt;
+  Mpfr x, y, r;
+  setFromReal(x.v, a);
+  setFromReal(y.v, b);
+  // Truncated at 256 bits: a quotient of 40-bit numbers that is no 41-bit midpoint lies far
+  // further than 2^-256 from one, so the rounding decision is the exact one.
+  mpfr_div(r.v, x.v, y.v, MPFR_RNDZ);
+  return toReal(r.v);
+}
+
 inline constexpr real kLargest = real::fromFields(false, 255, real::kFractionMask);
 inline constexpr real kSmallest = real::fromFields(false, 1, 0);
 
@@ -74,6 +114,19 @@ inline real nearest(const char* decimal) {
   Mpfr exact(512);
   mpfr_set_str(exact.v, decimal, 10, MPFR_RNDN);
   return toReal(exact.v).value();
+}
+
+// |text − value| measured exactly, in units of 10^place.
+inline double differenceInUnits(const std::string& text, real value, int place) {
+  Mpfr shown(512), exact(512), unit(512);
+  mpfr_set_str(shown.v, text.c_str(), 10, MPFR_RNDN);
+  setFromReal(exact.v, value);
+  mpfr_sub(shown.v, shown.v, exact.v, MPFR_RNDN);
+  mpfr_abs(shown.v, shown.v, MPFR_RNDN);
+  mpfr_set_si(unit.v, 10, MPFR_RNDN);
+  mpfr_pow_si(unit.v, unit.v, place, MPFR_RNDN);
+  mpfr_div(shown.v, shown.v, unit.v, MPFR_RNDN);
+  return mpfr_get_d(shown.v, MPFR_RNDN);
 }
 
 // Bits and value, for messages.

@@ -18,6 +18,9 @@ using testing::describe;
 using testing::kLargest;
 using testing::kSmallest;
 using testing::Mpfr;
+using testing::referenceProduct;
+using testing::referenceQuotient;
+using testing::referenceSum;
 using testing::setFromReal;
 using testing::toReal;
 
@@ -33,45 +36,6 @@ void expectSame(maybeReal expected, maybeReal actual) {
   if (expected && actual) {
     EXPECT_EQ(expected->bits(), actual->bits()) << describe(expected) << " vs " << describe(actual);
   }
-}
-
-// Addition and subtraction keep the operand of smaller exponent only down to 8 bits below the
-// last significand bit of the other; the reference applies that truncation first, exactly, and
-// then rounds the exact sum.
-std::optional<real> referenceSum(real a, real b, bool subtract) {
-  if (subtract) b = negate(b);
-  if (a.isZero()) return b.isZero() ? real() : b;
-  if (b.isZero()) return a;
-  if (a.exponentField() < b.exponentField()) std::swap(a, b);
-  if (a.exponentField() - b.exponentField() >= 41) return a;
-  Mpfr x, y, sum;
-  setFromReal(x.v, a);
-  setFromReal(y.v, b);
-  const int lowest = a.binaryExponent() - 8;
-  mpfr_mul_2si(y.v, y.v, -lowest, MPFR_RNDN);
-  mpfr_trunc(y.v, y.v);
-  mpfr_mul_2si(y.v, y.v, lowest, MPFR_RNDN);
-  mpfr_add(sum.v, x.v, y.v, MPFR_RNDN);  // exact: fewer than 256 bits
-  return toReal(sum.v);
-}
-
-std::optional<real> referenceProduct(real a, real b) {
-  Mpfr x, y, r;
-  setFromReal(x.v, a);
-  setFromReal(y.v, b);
-  mpfr_mul(r.v, x.v, y.v, MPFR_RNDN);  // exact: 80 bits
-  return toReal(r.v);
-}
-
-std::optional<real> referenceQuotient(real a, real b) {
-  if (b.isZero()) return std::nullopt;
-  Mpfr x, y, r;
-  setFromReal(x.v, a);
-  setFromReal(y.v, b);
-  // Truncated at 256 bits: a quotient of 40-bit numbers that is no 41-bit midpoint lies far
-  // further than 2^-256 from one, so the rounding decision is the exact one.
-  mpfr_div(r.v, x.v, y.v, MPFR_RNDZ);
-  return toReal(r.v);
 }
 
 TEST(RealArithmetic, MatchesReferenceOnRandomOperands) {

@@ -1,0 +1,427 @@
+// The self-check's fixed stream: seeded calls of every entry point of the arithmetic, the
+// functions, the number text and the evaluation, folded into one digest. Needs nothing but the
+// library, so that every target can run it; a check object sees each call with its result.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calculation/evaluate_z.h"
+#include "number_text/number_text.h"
+#include "real/elementary.h"
+#include "real/real.h"
+
+namespace zvalue::selfcheck {
+
+// The stream runs in chunks that depend only on their number, so that the check against the
+// oracle can run them side by side; the typed pairs come after them.
+inline constexpr int kChunks = 16;
+inline constexpr int kCallsPerChunk = 640'000;
+
+// The digests of a correct library: per chunk, of the typed pairs, and of everything.
+inline constexpr std::array<std::uint64_t, kChunks> kChunkDigests = {
+    0x661b2f86ae67622b, 0xfa3d632ae8220259, 0x59937a0fd51b3d82, 0x45eb662d98e34e8c,
+    0xe10230fa3fb382d4, 0x14ae93df404f4cd4, 0xe29bf9f7cce8ee13, 0x8ac581fa603b285c,
+    0x65b03e277efa9305, 0x71ccc6a5b3d30da0, 0xf5bd3e37d0354d0a, 0x6e0a2bf9060af30e,
+    0xc8d4b2ba7c1a38b9, 0xce1afc3ff6314c53, 0xde7d039a6e3e37c5, 0xb6c09c4cc0ed16e9,
+};
+inline constexpr std::uint64_t kTypedPairsDigest = 0x80366c7156936e96;
+inline constexpr std::uint64_t kDigest = 0x10a8eb681ea468bb;
+
+// 64-bit FNV-1a over whole 64-bit words: the same on every byte order.
+struct Digest {
+  std::uint64_t value = 0xcbf29ce484222325;
+  void add(std::uint64_t word) { value = (value ^ word) * 0x100000001b3; }
+  void add(real r) { add(r.bits()); }
+  void add(maybeReal r) { add(r ? r->bits() : ~std::uint64_t{0}); }
+  void add(std::string_view text) {
+    add(text.size());
+    for (char c : text) add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
+  }
+};
+
+inline std::uint64_t combined(const std::array<std::uint64_t, kChunks>& chunks,
+                              std::uint64_t typedPairs) {
+  Digest d;
+  for (std::uint64_t chunk : chunks) d.add(chunk);
+  d.add(typedPairs);
+  return d.value;
+}
+
+// SplitMix64: small, fixed, and the same everywhere.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+  }
+  // Below n, for small n; the slight bias does not matter here.
+  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+  bool coin() { return next() & 1; }
+
+ private:
+  std::uint64_t state_;
+};
+
+inline constexpr real kTwoPi = real::fromFields(false, pi.exponentField() + 1, pi.fraction());
+inline constexpr real kHalfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
+
+// Values the arithmetic treats apart: the zeros (also with the sign bit and other bits set), the
+// ends of the range, and the constants the functions and the evaluation use.
+inline constexpr std::array<real, 14> kSpecials = {
+    real(),
+    real::fromBits(0x800012345600),
+    real::fromFields(false, 1, 0),
+    real::fromFields(false, 1, real::kFractionMask),
+    real::fromFields(false, 255, real::kFractionMask),
+    real::fromFields(false, 255, 0),
+    real::fromInt(1),
+    real::fromInt(180),
+    pi,
+    kHalfPi,
+    kTwoPi,
+    oneThird,
+    powersOfTen[9],
+    real::fromFields(false, 128, real::kFractionMask),  // just below 1
+};
+
+// Every draw from the stream is a statement of its own: the order in which the arguments of one
+// call are evaluated differs between compilers and targets.
+
+// Operands of every kind: specials, any exponent, few significant bits (sums and products then
+// often fall on a midpoint), and, most often, values within 2^±20.
+inline real anyReal(Random& random) {
+  const int kind = random.below(16);
+  if (kind == 0) {
+    const real special = kSpecials[static_cast<std::size_t>(random.below(kSpecials.size()))];
+    return random.coin() ? real::fromBits(special.bits() ^ (std::uint64_t{1} << 47)) : special;
+  }
+  std::uint64_t fraction = random.next() & real::kFractionMask;
+  int field;
+  if (kind <= 3) {
+    field = 1 + random.below(255);
+  } else {
+    field = real::kBias - 20 + random.below(41);
+    if (kind <= 6) fraction &= ~((std::uint64_t{1} << random.below(40)) - 1);
+  }
+  return real::fromFields(random.coin(), field, fraction);
+}
+
+// A second operand near the first: exponents within 45 of it, so that alignment, cancellation
+// and the guard bits all come into play.
+inline real nearReal(Random& random, real a) {
+  if (random.below(4) == 0) return anyReal(random);
+  int field = a.exponentField() + random.below(91) - 45;
+  field = field < 1 ? 1 : (field > 255 ? 255 : field);
+  const std::uint64_t flipped = random.next();
+  const std::uint64_t fraction =
+      a.fraction() ^ (flipped & ((std::uint64_t{1} << random.below(40)) - 1));
+  return real::fromFields(random.coin(), field, fraction);
+}
+
+inline real withField(Random& random, int low, int high) {
+  const bool negative = random.coin();
+  const int field = low + random.below(high - low + 1);
+  return real::fromFields(negative, field, random.next() & real::kFractionMask);
+}
+
+// A decimal token of at most 12 significant digits and a decimal exponent within ±30, in any of
+// the forms the reader takes: sign, point, exponent letter, leading zeros.
+inline std::string decimalToken(Random& random) {
+  std::string token;
+  if (random.coin()) token += '-';
+  if (random.below(4) == 0) token += "00";
+  const int digits = 1 + random.below(12);
+  const int point = random.below(digits + 2);  // digits + 1: none
+  for (int i = 0; i < digits; ++i) {
+    if (i == point) token += '.';
+    token += static_cast<char>('0' + random.below(10));
+  }
+  if (point == digits) token += '.';
+  if (random.coin()) {
+    token += random.coin() ? 'e' : 'E';
+    const int exponent = random.below(41) - 20;
+    if (exponent < 0) {
+      token += '-';
+    } else if (random.coin()) {
+      token += '+';
+    }
+    token += std::to_string(exponent < 0 ? -exponent : exponent);
+  }
+  return token;
+}
+
+// Tokens that are no number or not wholly one.
+inline constexpr std::array<std::string_view, 12> kOddTokens = {
+    "-", ".", "e5", "1e", "1E$10", "12x", "--1", "1.2.3", "+", "0x10", "1e-99", "9e99"};
+
+// Typed pairs for the evaluation: every branch of the choice of x, a zero x, sums of zero and
+// values at the ends of the range.
+inline constexpr std::array<std::string_view, 36> kTypedNumbers = {
+    "30",    "10",    "0",           "-0",      "1",    "-1",    "2",    "0.5",    "-2.5",
+    "45",    "60",    "90",          "180",     "270",  "360",   "400",  "-30",    "123.456",
+    "7",     "0.001", "1e-05",       "1000000", "1e10", "-1e10", "1E38", "1.7e38", "-1.7e38",
+    "1e-38", "3e-39", "12345678901", "0.1",     "-0.1", "89",    "-89",  "1e5",    "99999.99999"};
+
+// What a check sees; this one sees nothing.
+struct NoCheck {
+  void arithmetic(char, real, real, maybeReal) {}
+  void comparison(real, real, int, bool) {}
+  void parts(real, real, real, real, real) {}
+  void fromInt(std::int64_t, real) {}
+  void toDouble(real, double) {}
+  void function(char, real, maybeReal) {}
+  void rounding(bool, int, std::uint64_t, std::uint64_t, maybeReal) {}
+  void bytes(real, const std::array<std::uint8_t, 6>&, real) {}
+  void written(real, int, std::string_view) {}
+  void read(std::string_view, const std::optional<ConvertedNumber>&) {}
+  void digits(real, const DigitString&) {}
+  void scaled(real, int, maybeReal) {}
+  void evaluation(real, real, const Steps&, const Answer&) {}
+};
+
+inline void addAnswer(Digest& d, const Steps& steps, const Answer& answer) {
+  for (const auto step : stepsInOrder) d.add(steps.*step);
+  d.add(static_cast<std::uint64_t>(answer.kind));
+  d.add(answer.z);
+}
+
+// One call of one entry point, with its operands drawn from the stream.
+template <typename Check>
+void oneCall(Random& random, Digest& d, Check& check) {
+  const int kind = random.below(20);
+  switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: {
+      const real a = anyReal(random);
+      const real b = nearReal(random, a);
+      const maybeReal r = kind == 0   ? add(a, b)
+                          : kind == 1 ? sub(a, b)
+                          : kind == 2 ? mul(a, b)
+                                      : div(a, b);
+      check.arithmetic("+-*/"[kind], a, b, r);
+      d.add(r);
+      break;
+    }
+    case 4: {
+      const real a = anyReal(random);
+      const real b = random.below(8) == 0 ? a : nearReal(random, a);
+      const auto order = a <=> b;
+      const int sign = order < 0 ? -1 : (order > 0 ? 1 : 0);
+      const bool equal = a == b;
+      check.comparison(a, b, sign, equal);
+      d.add(static_cast<std::uint64_t>(sign + 1) * 2 + equal);
+      break;
+    }
+    case 5: {
+      const real a = anyReal(random);
+      const real n = negate(a), m = abs(a), w = trunc(a), f = frac(a);
+      check.parts(a, n, m, w, f);
+      d.add(n);
+      d.add(m);
+      d.add(w);
+      d.add(f);
+      break;
+    }
+    case 6: {
+      const int width = 1 + random.below(63);
+      const auto magnitude = static_cast<std::int64_t>(random.next() >> (64 - width));
+      const std::int64_t n = random.coin() ? -magnitude : magnitude;
+      const real r = real::fromInt(n);
+      check.fromInt(n, r);
+      d.add(r);
+      break;
+    }
+    case 7: {
+      const real a = anyReal(random);
+      const double x = a.toDouble();
+      check.toDouble(a, x);
+      d.add(std::bit_cast<std::uint64_t>(x));
+      break;
+    }
+    case 8:
+    case 9: {
+      const int range = random.below(10);
+      const real t = range < 6   ? withField(random, real::kBias - 30, real::kBias + 7)
+                     : range < 8 ? withField(random, 1, 255)
+                                 : anyReal(random);
+      const real r = kind == 8 ? sin(t) : cos(t);
+      check.function(kind == 8 ? 's' : 'c', t, r);
+      d.add(r);
+      break;
+    }
+    case 10:
+    case 11: {
+      const real t = random.below(8) == 0 ? anyReal(random) : abs(withField(random, 1, 255));
+      const maybeReal r = ln(t);
+      check.function('l', t, r);
+      d.add(r);
+      break;
+    }
+    case 12:
+    case 13: {
+      const real v = random.below(6) == 0 ? anyReal(random) : withField(random, 1, real::kBias + 6);
+      const maybeReal r = exp(v);
+      check.function('e', v, r);
+      d.add(r);
+      break;
+    }
+    case 14: {
+      const bool negative = random.coin();
+      const int e = random.below(400) - 250;
+      std::uint64_t high = 0;
+      if (random.coin()) {
+        high = random.next();
+        high >>= random.below(64);
+      }
+      std::uint64_t low = random.next();
+      low >>= random.below(64);
+      const maybeReal r = roundPack(negative, e, (wide::u128{high} << 64) | wide::u128{low});
+      check.rounding(negative, e, high, low, r);
+      d.add(r);
+      break;
+    }
+    case 15: {
+      const real a = anyReal(random);
+      const auto b = a.bytes();
+      const real back = real::fromBytes(b);
+      check.bytes(a, b, back);
+      for (std::uint8_t byte : b) d.add(byte);
+      d.add(back);
+      break;
+    }
+    case 16: {
+      const real a = anyReal(random);
+      const int decimals = random.below(14) - 1;
+      const NumberText text = numberToText(a, decimals);
+      check.written(a, decimals, text.view());
+      d.add(text.view());
+      const DigitString ds = decimalDigits(a);
+      check.digits(a, ds);
+      for (std::uint8_t digit : ds.digits) d.add(digit);
+      d.add(static_cast<std::uint64_t>(ds.E + 100));
+      break;
+    }
+    case 17: {
+      // Typed numbers read back, several on one line through the reader.
+      std::string tokens[3];
+      const int count = 1 + random.below(3);
+      std::string line;
+      for (int i = 0; i < count; ++i) {
+        const int form = random.below(10);
+        if (form < 6) {
+          tokens[i] = decimalToken(random);
+        } else if (form < 9) {
+          const real v = withField(random, real::kBias - 33, real::kBias + 33);
+          // Written, then without the zeros that end its fraction: at most 11 significant
+          // digits, which the reader folds exactly.
+          tokens[i] = numberToText(v, random.below(12)).view();
+          if (tokens[i].find('.') != std::string::npos) {
+            tokens[i].erase(tokens[i].find_last_not_of('0') + 1);
+            if (tokens[i].back() == '.') tokens[i].pop_back();
+          }
+        } else {
+          tokens[i] = kOddTokens[static_cast<std::size_t>(random.below(kOddTokens.size()))];
+        }
+        line += (random.coin() ? " " : "\t") + tokens[i];
+      }
+      line += "\r\n";
+      bool given = false;
+      NumberReader reader([&]() -> std::string_view {
+        if (given) return {};
+        given = true;
+        return line;
+      });
+      for (int i = 0; i < count; ++i) {
+        const std::optional<ConvertedNumber> converted = numberFromText(tokens[i]);
+        check.read(tokens[i], converted);
+        d.add(converted ? converted->value.bits() : ~std::uint64_t{0});
+        d.add(converted ? static_cast<std::uint64_t>(converted->unconsumed) : 0);
+        const maybeReal r = reader.readNumber();
+        d.add(r);
+        if (!r) break;
+      }
+      reader.skipRestOfLine();
+      break;
+    }
+    case 18: {
+      const real a = anyReal(random);
+      const int n = random.below(61) - 30;
+      const maybeReal r = scaleByPowerOfTen(a, n);
+      check.scaled(a, n, r);
+      d.add(r);
+      break;
+    }
+    default: {
+      // Values such as typed ones: a few significant digits, moderate exponents.
+      const bool negative = random.coin();
+      const int field = real::kBias - 12 + random.below(40);
+      std::uint64_t fraction = random.next() & real::kFractionMask;
+      fraction &= ~((std::uint64_t{1} << random.below(40)) - 1);
+      const real betta = real::fromFields(negative, field, fraction);
+      const int choice = random.below(8);
+      const real c = choice == 0 ? betta : choice == 1 ? anyReal(random) : nearReal(random, betta);
+      Steps steps;
+      const Answer answer = evaluateZ(betta, c, steps);
+      check.evaluation(betta, c, steps, answer);
+      addAnswer(d, steps, answer);
+      break;
+    }
+  }
+}
+
+template <typename Check>
+std::uint64_t chunkDigest(int chunk, Check& check) {
+  Random random(0x7a76616c7565ull + static_cast<std::uint64_t>(chunk) * 0x9e3779b97f4a7c15);
+  Digest d;
+  for (int i = 0; i < kCallsPerChunk; ++i) oneCall(random, d, check);
+  return d.value;
+}
+
+// Every typed pair read as the dialogue reads it, evaluated, and its result line written.
+template <typename Check>
+std::uint64_t typedPairsDigest(Check& check) {
+  Digest d;
+  for (std::string_view bettaText : kTypedNumbers) {
+    for (std::string_view cText : kTypedNumbers) {
+      const std::string lines[2] = {std::string(bettaText) + "\r\n", std::string(cText) + "\r\n"};
+      int next = 0;
+      NumberReader reader([&]() -> std::string_view {
+        if (next == 2) return {};
+        return lines[next++];
+      });
+      const maybeReal betta = reader.readNumber();
+      reader.skipRestOfLine();
+      const maybeReal c = reader.readNumber();
+      d.add(betta);
+      d.add(c);
+      if (!betta || !c) continue;
+      Steps steps;
+      const Answer answer = evaluateZ(*betta, *c, steps);
+      check.evaluation(*betta, *c, steps, answer);
+      addAnswer(d, steps, answer);
+      std::string shown;
+      TextWriter writer([&](std::string_view piece) { shown += piece; });
+      if (answer.kind == Answer::value) {
+        writer.writeText("\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= ", 0);
+        writer.writeNumber(answer.z, 0, 2);
+      } else {
+        writer.writeText("\x8d\xa5 \xe1\xe3\xe9\xa5\xe1\xe2\xa2\xe3\xa5\xe2", 0);
+      }
+      writer.endWriteLine();
+      d.add(shown);
+    }
+  }
+  return d.value;
+}
+
+}  // namespace zvalue::selfcheck
