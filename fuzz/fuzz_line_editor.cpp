@@ -1,10 +1,12 @@
-// Arbitrary key bytes through the key decoder and the line editor, without a terminal: the line
-// never exceeds 126 characters, the cursor stays on the screen, and the echo, replayed in a
-// terminal emulator, shows exactly the line from where it began.
+// Arbitrary key bytes, in reads of any length, through the key stream and the line editor,
+// without a terminal: the line never exceeds 126 characters, the cursor stays on the screen,
+// and the echo, replayed in a terminal emulator, shows exactly the line from where it began.
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -75,12 +77,36 @@ struct Emulator {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The first byte picks the terminal's charset; the rest are the keys.
+  // The first byte picks the terminal's charset and how the rest, the keys, fall into reads.
   if (size < 1) return 0;
   static const Charset charsets[] = {charsetForCodeset("UTF-8"), charsetForCodeset("KOI8-R"),
                                      charsetForCodeset("CP1251")};
   const Charset& charset = charsets[data[0] % 3];
   std::span<const unsigned char> keys(data + 1, size - 1);
+  std::uint32_t seed = data[0] / 3u;
+  const auto random = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  KeyStream stream;
+  // The next key as the console takes it: reads of 1 to 8 bytes, now and then after a pause.
+  const auto nextKey = [&]() -> std::optional<Key> {
+    for (;;) {
+      if (const std::optional<Key> key = stream.next(charset)) return key;
+      const bool pause = random() % 4 == 0;
+      if (keys.empty() || (pause && !stream.empty())) {
+        if (stream.empty()) return std::nullopt;
+        stream.pause();
+        continue;
+      }
+      const std::span<unsigned char> room = stream.room();
+      check(!room.empty());
+      const std::size_t count = std::min({keys.size(), room.size(), std::size_t{1} + random() % 8});
+      std::copy_n(keys.begin(), count, room.begin());
+      stream.received(count, pause);
+      keys = keys.subspan(count);
+    }
+  };
 
   Emulator emulator;
   scrolledRows = 0;
@@ -94,12 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   editor.startLine();
   int startRow = cursor.row, startColumn = cursor.column, scrolledAtStart = scrolledRows;
   int length = 0;
-  while (!keys.empty()) {
-    const DecodedKey decoded = decodeKey(keys, charset, true);
-    check(decoded.length >= 1 && decoded.length <= keys.size());
-    keys = keys.subspan(decoded.length);
-
-    const LineEdit edit = editor.apply(decoded.key);
+  while (const std::optional<Key> key = nextKey()) {
+    const LineEdit edit = editor.apply(*key);
     for (int i = 0; i < edit.takenBack; ++i) appendTakeBack(cursor, out);
     for (unsigned char c : edit.echoed) appendCharacter(cursor, c, charset, out);
     out.flush();

@@ -37,7 +37,8 @@
 //   whose default ends  default action, so that the run ends by it (a shell shows 128 + n):
 //   the process         SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
 //                       SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
-//                       SIGSYS, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals, where present
+//                       SIGSYS, SIGEMT where it exists, SIGIO, SIGPWR and SIGSTKFLT on Linux,
+//                       and the real-time signals
 // The handlers only set marks and call tcsetattr, tcgetpgrp, sigaction, sigprocmask and raise,
 // all async-signal-safe.
 #include "console/console.h"
@@ -159,16 +160,31 @@ void onResize(int) {
 
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int kEndSignals[] = {
-    SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU,
-    SIGXFSZ,   SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,
-#ifdef SIGIO
+    SIGHUP,
+    SIGTERM,
+    SIGUSR1,
+    SIGUSR2,
+    SIGALRM,
+    SIGVTALRM,
+    SIGPROF,
+    SIGPIPE,
+    SIGXCPU,
+    SIGXFSZ,
+    SIGABRT,
+    SIGSEGV,
+    SIGBUS,
+    SIGFPE,
+    SIGILL,
+    SIGTRAP,
+    SIGSYS,
+#if defined(__linux__)
+    // Only Linux ends a process by these by default (SIGIO is ignored on the BSDs).
     SIGIO,
-#endif
-#ifdef SIGPWR
     SIGPWR,
-#endif
-#ifdef SIGSTKFLT
     SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
 #endif
 };
 

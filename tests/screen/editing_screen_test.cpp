@@ -238,36 +238,51 @@ TEST(EditingScreen, KeysTypedAheadInOneReadAreEachTheirOwnKey) {
   EXPECT_EQ(screen.row(2).rfind(kZLabel, 0), 0u) << screen.dump();
 }
 
+// Types first, then second after the gap. False when the machine was too slow to keep the gap
+// well inside the 100 ms that the bytes of one key may lie apart: such a run tells nothing.
+bool typeApart(PtyScreen& screen, std::string_view first, std::string_view second,
+               std::chrono::milliseconds gap) {
+  const auto start = std::chrono::steady_clock::now();
+  screen.typeBytes(first);
+  std::this_thread::sleep_for(gap);
+  screen.typeBytes(second);
+  return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(90);
+}
+
+constexpr int kAttempts = 5;
+
 // As over a slow link: ESC, then 80 ms later the rest of the Up arrow.
 TEST(EditingScreen, AnArrowSplitAcrossReadsIsStillOneKey) {
-  Started run;
-  PtyScreen& screen = run.screen;
-  typeAndSync(screen, "12", "12");
-  screen.typeBytes("\x1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
-  screen.typeBytes("[A");
-  typeAndSync(screen, "3", "123");
-  screen.type("\r");
-  EXPECT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    Started run;
+    PtyScreen& screen = run.screen;
+    typeAndSync(screen, "12", "12");
+    if (!typeApart(screen, "\x1b", "[A", std::chrono::milliseconds(80))) continue;
+    typeAndSync(screen, "3", "123");
+    screen.type("\r");
+    EXPECT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
+    return;
+  }
+  GTEST_SKIP() << "the machine is too slow to type 80 ms apart";
 }
 
 // CR and then LF 30 ms later are one Enter: no blank row, and the final wait still waits.
 TEST(EditingScreen, CrAndLfInTwoReadsAreOneEnter) {
-  Started run;
-  PtyScreen& screen = run.screen;
-  screen.type("30\r");
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  screen.type("\n");
-  ASSERT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
-  screen.type("10\r");
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  screen.type("\n");
-  ASSERT_TRUE(screen.waitForRow(2, kZLabel + "-85.31")) << screen.dump();
-  EXPECT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
-  EXPECT_EQ(screen.waitForExit(std::chrono::milliseconds(300)), kStillRunning);
-  EXPECT_EQ(screen.row(1), kCPrompt + "10");
-  screen.type("x");
-  EXPECT_EQ(screen.waitForExit(), 0);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    Started run;
+    PtyScreen& screen = run.screen;
+    if (!typeApart(screen, "30\r", "\n", std::chrono::milliseconds(30))) continue;
+    ASSERT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
+    if (!typeApart(screen, "10\r", "\n", std::chrono::milliseconds(30))) continue;
+    ASSERT_TRUE(screen.waitForRow(2, kZLabel + "-85.31")) << screen.dump();
+    EXPECT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
+    EXPECT_EQ(screen.waitForExit(std::chrono::milliseconds(300)), kStillRunning);
+    EXPECT_EQ(screen.row(1), kCPrompt + "10");
+    screen.type("x");
+    EXPECT_EQ(screen.waitForExit(), 0);
+    return;
+  }
+  GTEST_SKIP() << "the machine is too slow to type 30 ms apart";
 }
 
 }  // namespace
