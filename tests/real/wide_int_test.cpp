@@ -95,10 +95,11 @@ TEST(WideInt, SignedOperationsMatchTheBuiltInType) {
     const PortableI128 pa = portableSigned(values[i]), pb = portableSigned(Native(b));
     const int n = static_cast<int>(random() % 128);
     SCOPED_TRACE(testing::Message() << i << " shift " << n);
-    ASSERT_EQ(native(pa + pb), Native(a + b));
-    ASSERT_EQ(native(pa - pb), Native(a - b));
-    ASSERT_EQ(native(pa * pb), Native(a * b));
-    ASSERT_EQ(native(-pa), Native(-a));
+    // Wrapping results, computed unsigned: signed overflow of the built-in type is undefined.
+    ASSERT_EQ(native(pa + pb), Native(a) + Native(b));
+    ASSERT_EQ(native(pa - pb), Native(a) - Native(b));
+    ASSERT_EQ(native(pa * pb), Native(a) * Native(b));
+    ASSERT_EQ(native(-pa), Native(0) - Native(a));
     ASSERT_EQ(native(pa >> n), Native(a >> n));
     ASSERT_EQ(native(pa << n), Native(a) << n);
     ASSERT_EQ(pa < pb, a < b);
