@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 PROGRAMS = zvalue zvalue-table
 
-.PHONY: all run test bench fuzz install uninstall package clean
+.PHONY: all run test cross bench fuzz install uninstall package clean
 
 # Configures a build folder once: $(call configure,FOLDER,OPTIONS). Later builds only rebuild,
 # and CMake reconfigures by itself when CMakeLists.txt changes.
@@ -33,6 +33,13 @@ test:
 	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The programs and the self-check for i686, armhf and aarch64 (run through qemu-user), for this
+# machine with GCC, clang and the portable integer code: all must print the one checked digest;
+# then the screen tests against the aarch64 zvalue (tools/cross-check, folders build-cross/*).
+cross:
+	@tools/ensure-packages cross test
+	@BUILD_TYPE=$(BUILD_TYPE) JOBS=$(JOBS) TEST_BUILD=$(TEST_BUILD) tools/cross-check
 
 bench:
 	@tools/ensure-packages bench
@@ -79,4 +86,4 @@ package: all
 	@ls $(BUILD)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) build-cross
