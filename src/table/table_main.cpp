@@ -187,6 +187,9 @@ struct Run {
         begin = 0;
       }
 
+      // What is read so far is used up: its rows go out before waiting for more, so that a
+      // pair typed on a terminal, or sent down a pipe, gets its row at once.
+      if (out.size > 0 && !out.flush()) failedOutput();
       const ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - end);
       if (n < 0) {
         if (errno == EINTR) continue;

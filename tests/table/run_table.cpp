@@ -2,6 +2,8 @@
 #include "table/run_table.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,61 @@ TableRun runTable(const std::vector<std::string>& arguments, std::string_view in
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), readAll(out.path()),
           readAll(err.path())};
+}
+
+PipedTable::PipedTable() {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(program()), nullptr};
+    char* envp[] = {const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
+    execve(argv[0], argv, envp);
+    _exit(121);
+  }
+  close(in[0]);
+  close(out[1]);
+  in_ = in[1];
+  out_ = out[0];
+}
+
+PipedTable::~PipedTable() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    finish();
+  }
+  if (out_ >= 0) close(out_);
+}
+
+void PipedTable::send(std::string_view text) {
+  if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    throw std::runtime_error("write");
+}
+
+bool PipedTable::waitForOutputEnding(std::string_view text, int timeoutMilliseconds) {
+  for (int waited = 0; !std::string_view(output_).ends_with(text); waited += 10) {
+    if (waited >= timeoutMilliseconds) return false;
+    pollfd ready{out_, POLLIN, 0};
+    if (poll(&ready, 1, 10) <= 0) continue;
+    char block[4096];
+    const ssize_t n = read(out_, block, sizeof block);
+    if (n <= 0) return false;
+    output_.append(block, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+int PipedTable::finish() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 std::vector<std::vector<std::string>> rowsOf(std::string_view out) {

@@ -21,6 +21,28 @@ TableRun runTable(const std::vector<std::string>& arguments, std::string_view in
                   const std::vector<std::string>& environment = {"LC_ALL=C.UTF-8"},
                   const char* outputPath = nullptr);
 
+// zvalue-table with pipes on its standard input and output, fed and read a piece at a time.
+class PipedTable {
+ public:
+  PipedTable();
+  ~PipedTable();
+  PipedTable(const PipedTable&) = delete;
+  PipedTable& operator=(const PipedTable&) = delete;
+
+  void send(std::string_view text);
+  // Takes in output until it ends with the text; false after the timeout.
+  bool waitForOutputEnding(std::string_view text, int timeoutMilliseconds = 5000);
+  const std::string& output() const { return output_; }
+  // Closes standard input and returns the exit status.
+  int finish();
+
+ private:
+  int pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string output_;
+};
+
 // A file with the given contents, removed with the object.
 class ScratchFile {
  public:

@@ -37,6 +37,16 @@ TEST(TableFilter, EveryBranchAndOutcome) {
                          "-2\t-2\tequal\t-4.00000000000\tНе существует\n");
 }
 
+TEST(TableFilter, EachRowGoesOutOnceTheInputSoFarIsUsedUp) {
+  PipedTable table;
+  EXPECT_TRUE(table.waitForOutputEnding(kHeader));
+  table.send("30 10\n");
+  EXPECT_TRUE(table.waitForOutputEnding("30\t10\tgreater\t30.0000000000\t-85.31\n"));
+  table.send("0 5\n");
+  EXPECT_TRUE(table.waitForOutputEnding("Не существует\n")) << table.output();
+  EXPECT_EQ(table.finish(), 0);
+}
+
 TEST(TableFilter, BlanksATabOrOneCommaSeparateTheNumbers) {
   const char* lines[] = {"30 10",       "30\t10",  "30,10",       "30 , 10",
                          "  30   10  ", "30,10\r", "\t30, \t10\t"};
