@@ -31,6 +31,43 @@ TEST(ConsoleCharset, TheTableAgreesWithTheSystemConverter) {
   EXPECT_EQ(cp866OfCodePoint(0x20ac), 0) << "the euro sign";
 }
 
+// The built-in charsets give the bytes the system converter gives, under every usual name.
+TEST(ConsoleCharset, TheBuiltInCharsetsAgreeWithTheSystemConverter) {
+  struct Case {
+    const char* name;
+    const char* converterName;
+  };
+  const Case cases[] = {
+      {"KOI8-R", "KOI8-R"},        {"koi8r", "KOI8-R"},        {"KOI8-U", "KOI8-U"},
+      {"CP1251", "CP1251"},        {"WINDOWS-1251", "CP1251"}, {"ISO-8859-5", "ISO-8859-5"},
+      {"iso8859-5", "ISO-8859-5"}, {"CP866", "CP866"},         {"IBM866", "CP866"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    iconv_t converter = iconv_open(test.converterName, "CP866");
+    if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no converter here";
+    const Charset charset = charsetForCodeset(test.name);
+    ASSERT_FALSE(charset.utf8);
+    std::array<unsigned char, 256> fromTerminal{};
+    for (int b = 0; b < 256; ++b) {
+      SCOPED_TRACE(b);
+      char in = static_cast<char>(b);
+      char out[8];
+      char* inPointer = &in;
+      char* outPointer = out;
+      std::size_t inLeft = 1, outLeft = sizeof out;
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+      const bool converted = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == 0 &&
+                             outPointer - out == 1;
+      const auto expected = converted ? static_cast<unsigned char>(out[0]) : '?';
+      EXPECT_EQ(charset.toTerminal[b], expected);
+      if (converted) fromTerminal[expected] = static_cast<unsigned char>(b);
+    }
+    iconv_close(converter);
+    EXPECT_EQ(charset.fromTerminal, fromTerminal);
+  }
+}
+
 TEST(ConsoleCharset, TheCodesetIsThePartOfTheNameAfterThePoint) {
   EXPECT_EQ(codesetOfLocaleName("ru_RU.KOI8-R"), "KOI8-R");
   EXPECT_EQ(codesetOfLocaleName("ru_RU.CP1251@euro"), "CP1251");
@@ -67,7 +104,7 @@ TEST(ConsoleCharset, CyrillicCharsetsAreUsedAndEveryOtherGivesUtf8) {
 
 TEST(ConsoleCharset, CharactersACharsetLacksShowAsAQuestionMark) {
   const Charset koi8 = charsetForCodeset("KOI8-R");
-  if (koi8.utf8) GTEST_SKIP() << "iconv has no KOI8-R here";
+  ASSERT_FALSE(koi8.utf8);
   char out[4];
   ASSERT_EQ(encodeCp866(koi8, 0xf2, out), 1);  // Є
   EXPECT_EQ(out[0], '?');
