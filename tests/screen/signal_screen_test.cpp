@@ -21,19 +21,26 @@ bool inRawMode(const termios& settings) {
   return !(settings.c_lflag & (ICANON | ECHO | ISIG));
 }
 
+void expectEndedBySignalWithTheTerminalBack(int signal) {
+  SCOPED_TRACE(strsignal(signal));
+  PtyScreen screen;
+  startTyping(screen, "12");
+  screen.sendSignal(signal);
+  // Ended by the signal itself, as a parent sees it (a shell shows 128 + n).
+  EXPECT_EQ(screen.waitForExit(), -signal);
+  EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+}
+
 TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
-  const int signals[] = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM, SIGVTALRM, SIGPROF,
-                         SIGPIPE, SIGXCPU, SIGXFSZ, SIGABRT,  SIGSEGV, SIGBUS,    SIGFPE,
-                         SIGILL,  SIGTRAP, SIGSYS,  SIGRTMIN, SIGRTMAX};
-  for (const int signal : signals) {
-    SCOPED_TRACE(strsignal(signal));
-    PtyScreen screen;
-    startTyping(screen, "12");
-    screen.sendSignal(signal);
-    // Ended by the signal itself, as a parent sees it (a shell shows 128 + n).
-    EXPECT_EQ(screen.waitForExit(), -signal);
-    EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+  for (const int signal :
+       {SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU, SIGXFSZ,
+        SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+    expectEndedBySignalWithTheTerminalBack(signal);
   }
+}
+
+TEST(SignalScreen, RealTimeSignalsEndTheRunLikeTheOthers) {
+  for (const int signal : {SIGRTMIN, SIGRTMAX}) expectEndedBySignalWithTheTerminalBack(signal);
 }
 
 // The line is kept across the stop: "1e" and then "20" make 1e20, which is out of range.
