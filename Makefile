@@ -11,7 +11,6 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
-PROGRAMS = zvalue zvalue-table
 
 .PHONY: all run test cross bench fuzz install uninstall package clean
 
@@ -23,7 +22,7 @@ configure = @test -f $(1)/CMakeCache.txt || { mkdir -p $(1) && \
 
 all:
 	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
-	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) -- --no-print-directory -s
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
 
 run: all
 	@./$(BUILD)/zvalue
