@@ -4,6 +4,9 @@
 #include "real/elementary.h"
 
 #include <array>
+#include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -73,6 +76,31 @@ constexpr u64 roundedQuotient(u128 numerator, u128 denominator) {
 }
 constexpr u128 factorial(int n) {
   return n <= 1 ? 1 : n * factorial(n - 1);
+}
+
+// For the binary64 paths, at compile time: 2^n, v × 2^n (rounded twice at most, so within
+// 2^-52 of it), and a 7.120 fixed-point value as the sum of two binary64 numbers (within 2^-105
+// of it, relative): its top 53 bits and the rest.
+constexpr double powerOfTwo(int n) {
+  return std::bit_cast<double>(static_cast<u64>(n + 1023) << 52);
+}
+constexpr double binary64Of(u128 v, int n) {
+  return static_cast<double>(static_cast<u64>(v >> 64)) * powerOfTwo(n + 64) +
+         static_cast<double>(static_cast<u64>(v)) * powerOfTwo(n);
+}
+struct Binary64Pair {
+  double high, low;
+};
+constexpr Binary64Pair pairOfQ120(i128 value) {
+  const bool negative = value < i128{0};
+  const auto magnitude = static_cast<u128>(negative ? -value : value);
+  const auto top = static_cast<u64>(magnitude >> 64);
+  const int length =
+      top != 0 ? 128 - std::countl_zero(top) : 64 - std::countl_zero(static_cast<u64>(magnitude));
+  const int cut = length > 53 ? length - 53 : 0;
+  const u128 high = (magnitude >> cut) << cut;
+  const double sign = negative ? -1 : 1;
+  return {sign * binary64Of(high, -120), sign * binary64Of(magnitude - high, -120)};
 }
 
 // The sum of a[i] x^i in fixed point, by Estrin's scheme: neighbours are paired
@@ -190,6 +218,38 @@ real sineOfReduced(u64 m, int e) {
   return *detail::roundPackTop(false, e - lead, static_cast<u64>((product << lead) >> 64));
 }
 
+// The same sine in binary64, of u in [0, pi/2], exact as every `real` is: sin u = u + u x P(x)
+// with x = u², P the Taylor polynomial sum_{n=1..10} (-1)^n x^(n-1) / (2n+1)!, its coefficients
+// within 1.5 × 2^-52 of their values. The series cut after u^21 leaves less than
+// (pi/2)^23 / 23! < 2^-59.6 of sin u >= 2u/pi. t = u x P is at most u³/6 <= 0.65 sin u, and
+// carries a relative error below 11 × 2^-53 (x; the coefficients, 3.9, and Estrin's sums, 4, as
+// |P| >= 0.146 against terms summing to 0.19; two products), so below 7.2 units of the last bit
+// of s; with the final sum, |s - sin u| < 8 units. The exact kernel is within 2^-60 of sin u,
+// below 2^-7 units. Where s lies farther than kSineUnits from a 40-bit midpoint, both round to
+// the same `real`.
+constexpr unsigned kSineUnits = 16;
+constexpr std::array<double, 10> sineTaylor = [] {
+  std::array<double, 10> c{};
+  for (int n = 1; n <= 10; ++n)
+    c[n - 1] = (n % 2 == 0 ? 1.0 : -1.0) / binary64Of(factorial(2 * n + 1), 0);
+  return c;
+}();
+
+real64 sineOfReduced64(real64 u) {
+  if (u.isZero()) return real64();
+  const double x = u.value() * u.value();
+  const auto& c = sineTaylor;
+  const double x2 = x * x;
+  const double x4 = x2 * x2;
+  const double p01 = c[0] + x * c[1], p23 = c[2] + x * c[3], p45 = c[4] + x * c[5];
+  const double p67 = c[6] + x * c[7], p89 = c[8] + x * c[9];
+  const double p = (p01 + x2 * p23) + x4 * ((p45 + x2 * p67) + x4 * p89);
+  const double s = u.value() + u.value() * x * p;
+  if (detail::nearMidpoint(s, kSineUnits))
+    return real64(sineOfReduced(u.significand(), u.binaryExponent()));
+  return *maybeReal64::rounded(s);
+}
+
 }  // namespace
 
 // Brings t into 0 to pi/2 in `real` operations, in this order: u = 2pi × frac(u / 2pi) when
@@ -198,10 +258,10 @@ real sineOfReduced(u64 m, int e) {
 // The last two are exact: from pi/2 on, u lies below 8 and is a whole number of units of 2^-39,
 // as are pi and both differences, which lie below 2; so they are done on those whole numbers,
 // without branches, as their outcomes are as good as random.
-real sin(real t) {
+real exactSin(real t) {
   real u = t;
-  if (abs(u) >= twoPi) u = mul(twoPi, frac(div(u, twoPi).value())).value();
-  if (u.isNegative()) u = add(u, twoPi).value();
+  if (abs(u) >= twoPi) u = exactMul(twoPi, frac(exactDiv(u, twoPi).value())).value();
+  if (u.isNegative()) u = exactAdd(u, twoPi).value();
   const u64 halfPiUnits = halfPi.significand();
   const u64 piUnits = 2 * halfPiUnits;
   const bool reduce = u >= halfPi;
@@ -215,8 +275,57 @@ real sin(real t) {
   return negative ? negate(s) : s;
 }
 
+real exactCos(real t) {
+  return exactSin(exactSub(halfPi, t).value());
+}
+
+namespace {
+
+// u + 2pi for -2pi < u < 0: from 2^-6 on, within 8 binades of 2pi, the alignment cuts no bits and
+// the binary64 sum is the exact one.
+real64 plusTwoPi(real64 u) {
+  constexpr real64 twoPi64(twoPi);
+  if (u.value() <= -0x1p-6) return *maybeReal64::rounded(u.value() + twoPi64.value());
+  return *add(u, twoPi64);
+}
+
+}  // namespace
+
+// The same steps in binary64; the last two are those of exactSin, on whole units of 2^-39.
+real64 sin(real64 t) {
+  constexpr real64 twoPi64(twoPi);
+  real64 u = t;
+  if (abs(u) >= twoPi64) u = *mul(twoPi64, frac(*div(u, twoPi64)));
+  if (u.isNegative()) u = plusTwoPi(u);
+  const u64 halfPiUnits = halfPi.significand();
+  const u64 piUnits = 2 * halfPiUnits;
+  const bool reduce = u.value() >= real64(halfPi).value();
+  const u64 units = u.significand() << ((u.binaryExponent() - halfPi.binaryExponent()) & 3);
+  const bool negative = reduce && units >= piUnits;
+  const u64 v = negative ? units - piUnits : units;  // u - pi
+  const u64 w = v >= halfPiUnits ? piUnits - v : v;  // pi - u
+  // Exact: w has at most 40 bits.
+  const double reduced = static_cast<double>(static_cast<std::int64_t>(w)) * powerOfTwo(-39);
+  const real64 s = sineOfReduced64(reduce ? real64::ofExact(reduced) : u);
+  return negative ? negate(s) : s;
+}
+
+real64 cos(real64 t) {
+  constexpr real64 halfPi64(halfPi);
+  // Within 8 binades of pi/2 the alignment cuts no bits, so the binary64 difference is the
+  // exact one, to be rounded once.
+  const double magnitude = std::fabs(t.value());
+  if (magnitude >= 0x1p-8 && magnitude < 0x1p9)
+    return sin(*maybeReal64::rounded(halfPi64.value() - t.value()));
+  return sin(*sub(halfPi64, t));
+}
+
+real sin(real t) {
+  return sin(real64(t)).toReal();
+}
+
 real cos(real t) {
-  return sin(sub(halfPi, t).value());
+  return cos(real64(t)).toReal();
 }
 
 // Method: t = 2^k × z with z in [0.705, 1.41), z × invc / 2^16 = 1 + r exactly for invc from
@@ -227,7 +336,7 @@ real cos(real t) {
 // to 2^-62.8 of |r| < 2^-7.99, meets |ln t| >= 2^-9.01 when k = 0 and the entry is not 1, and
 // |ln t| >= ln 2 - 0.35 when k != 0; the table's logarithms are good to 2^-119. Relative error
 // before the one rounding: below 2^-61.
-maybeReal ln(real t) {
+maybeReal exactLn(real t) {
   if (t.isZero() || t.isNegative()) return std::nullopt;
   const u64 m = t.significand();
   const int j = static_cast<int>((m - (u64{1} << 39) + (u64{1} << 31)) >> 32);
@@ -259,7 +368,7 @@ maybeReal ln(real t) {
 // with H = sum_{n>=2} r^(n-2) / n!, a polynomial in 0.64 fixed point cut after n = 8 (below
 // 2^-68). Relative error before the one rounding: below 2^-62. |v| >= 96 is far beyond both
 // ends of the range (the logarithms of the largest and smallest values are 88.03 and -88.72).
-maybeReal exp(real v) {
+maybeReal exactExp(real v) {
   if (v.isZero()) return real::fromInt(1);
   if (abs(v) >= real::fromInt(96)) return v.isNegative() ? maybeReal(real()) : std::nullopt;
   const int e = v.binaryExponent();  // v = m × 2^e, |v| < 96
@@ -291,6 +400,136 @@ maybeReal exp(real v) {
   const u128 product = u128{powerOfTwo} * expR;
   const int lead = static_cast<int>(~static_cast<u64>(product >> 64) >> 63);
   return detail::roundPackTop(false, k - 62 - lead, static_cast<u64>((product << lead) >> 64));
+}
+
+// ln in binary64 on the reduction of exactLn: t = 2^k z, z × invc / 2^16 = 1 + r with r exact (at
+// most 49 bits), ln t = k ln 2 + T + log1p r with T = -ln(invc / 2^16). T and ln 2 are carried as
+// sums of two binary64 numbers (to 2^-106, and ln 2's high part short enough that k times it
+// is exact); k ln 2 + T + r is formed exactly as s + sLow + aLow (two error-free sums), and
+// log1p r - r = r² P(r), P the Taylor polynomial cut after r^7/7 (|r| < 2^-7.99: below 2^-67).
+// The small terms add up with an error below 2^-66, which is below 2^-57 of |ln t| >= 2^-9.01
+// when k or T is not 0, so below 1/16 unit of the last bit; when both are 0, y = r + r² P(r) is
+// good to 2^-59 of itself besides its rounding. So |y - ln t| < 0.6 units; the exact form is
+// within 2^-61 of ln t, below 2^-8 units. Farther than kLogUnits from a 40-bit midpoint, both
+// round to the same `real`. (Where sums are carried wider than binary64, as on x87, the error-
+// free sums are only nearly so, with errors far inside the margin.)
+namespace {
+
+constexpr unsigned kLogUnits = 4;
+constexpr std::array<Binary64Pair, 129> logTableBinary64 = [] {
+  std::array<Binary64Pair, 129> table{};
+  for (int j = 0; j <= 128; ++j) table[j] = pairOfQ120(-logTable[j].logInvc);
+  return table;
+}();
+// ln 2 with its high part cut to 44 bits: k times it is exact for |k| < 2^9.
+constexpr Binary64Pair ln2Binary64 = {binary64Of((ln2Q120 >> 76) << 76, -120),
+                                      binary64Of(ln2Q120&((u128{1} << 76) - 1), -120)};
+constexpr std::array<double, 6> logTaylor = {-1.0 / 2, 1.0 / 3,  -1.0 / 4,
+                                             1.0 / 5,  -1.0 / 6, 1.0 / 7};
+
+}  // namespace
+
+namespace {
+
+// The logarithm of m × 2^e, m a significand of 40 bits, or no decision (a failed result) when
+// the exact form must decide.
+[[gnu::always_inline]] inline maybeReal64 lnOfSignificand(u64 m, int e) {
+  const int j = static_cast<int>((m - (u64{1} << 39) + (u64{1} << 31)) >> 32);
+  const bool upper = j >= kLogUpper;
+  const int k = e + (upper ? 40 : 39);
+  const auto rScaled =
+      static_cast<std::int64_t>(m * logTable[j].invc - (u64{1} << (upper ? 56 : 55)));
+  const double r = static_cast<double>(rScaled) * (upper ? 0x1p-56 : 0x1p-55);
+  const Binary64Pair& entry = logTableBinary64[j];
+
+  const auto& c = logTaylor;
+  const double r2 = r * r;
+  const double p = (c[0] + r * c[1]) + r2 * ((c[2] + r * c[3]) + r2 * (c[4] + r * c[5]));
+  const double kd = k;
+  const double a = kd * ln2Binary64.high + entry.high;  // |k ln 2| > |T| unless k = 0
+  const double aLow = (kd * ln2Binary64.high - a) + entry.high;
+  const double s = a + r;
+  const double rPart = s - a;
+  const double sLow = (a - (s - rPart)) + (r - rPart);
+  const double y = s + (sLow + aLow + (kd * ln2Binary64.low + entry.low + r2 * p));
+  if (detail::nearMidpoint(y, kLogUnits)) return std::nullopt;
+  return maybeReal64::rounded(y);
+}
+
+}  // namespace
+
+maybeReal64 ln(real64 t) {
+  if (t.isZero() || t.isNegative()) return std::nullopt;
+  const maybeReal64 y = lnOfSignificand(t.significand(), t.binaryExponent());
+  return y ? y : maybeReal64(exactLn(t.toReal()));
+}
+
+maybeReal ln(real t) {
+  if (t.isZero() || t.isNegative()) return std::nullopt;
+  const maybeReal64 y = lnOfSignificand(t.significand(), t.binaryExponent());
+  return y ? y.toMaybeReal() : exactLn(t);
+}
+
+// exp in binary64: v = (32k + j) ln 2 / 32 + r, |r| <= ln 2 / 64 (with a little slack for the
+// rounded guess of 32k + j, which never exceeds 4433 in magnitude); ln 2 / 32 is carried as a
+// high part of 40 bits, so that its product with 32k + j and v minus that product are exact,
+// and a low part, whose product brings an error below 2^-59 of |r|. e^v = 2^k 2^(j/32) e^r,
+// 2^(j/32) as a sum of two binary64 numbers good to 2^-106, e^r - 1 = r + r² Q(r) with Q the
+// Taylor polynomial cut after r^7/7! (below 2^-67). The products and sums of the small part err
+// below 2^-59, the final sum by half a unit: |y - e^v| < 0.6 units of the last bit, the exact
+// form is within 2^-62 of e^v. Farther than kExpUnits from a 40-bit midpoint, both round to the
+// same `real`.
+namespace {
+
+constexpr unsigned kExpUnits = 4;
+constexpr std::array<Binary64Pair, kExpSteps> powersOfTwoBinary64 = [] {
+  std::array<Binary64Pair, kExpSteps> table{};
+  for (int j = 0; j < kExpSteps; ++j) {
+    const u128 x = (ln2Q120 * static_cast<unsigned>(j)) << 2;
+    // 2^(j/32) in 1.127 fixed point, exactly as far as the series goes; then in 7.120.
+    const u128 power = (u128{1} << 127) + expMinusOneQ127(x);
+    table[j] = pairOfQ120(static_cast<i128>(power >> 7));
+  }
+  return table;
+}();
+constexpr double kStepsPerUnit = 32 / 0.693147180559945309417232121458176568;
+constexpr Binary64Pair ln2Over32Binary64 = {binary64Of((ln2Q120 >> 80) << 80, -125),
+                                            binary64Of(ln2Q120&((u128{1} << 80) - 1), -125)};
+constexpr std::array<double, 6> expTaylor = {1.0 / 2,   1.0 / 6,   1.0 / 24,
+                                             1.0 / 120, 1.0 / 720, 1.0 / 5040};
+
+}  // namespace
+
+maybeReal64 exp(real64 v) {
+  if (v.isZero()) return real64(real::fromInt(1));
+  if (std::fabs(v.value()) >= 96) return v.isNegative() ? maybeReal64(real64()) : std::nullopt;
+  const double x = v.value();
+  // The nearest whole number to x × 32 / ln 2: by the rounding of a sum with 1.5 × 2^52 where
+  // sums are binary64, else (as on x87, which carries them wider) by a conversion.
+#if FLT_EVAL_METHOD == 0
+  constexpr double shifter = 0x1.8p52;
+  const double stepsD = (x * kStepsPerUnit + shifter) - shifter;
+  const auto steps = static_cast<std::int64_t>(stepsD);
+#else
+  const auto steps = static_cast<std::int64_t>(x * kStepsPerUnit + std::copysign(0.5, x));
+  const auto stepsD = static_cast<double>(steps);
+#endif
+  const double r = (x - stepsD * ln2Over32Binary64.high) - stepsD * ln2Over32Binary64.low;
+  const Binary64Pair& power = powersOfTwoBinary64[steps & (kExpSteps - 1)];
+
+  const auto& c = expTaylor;
+  const double r2 = r * r;
+  const double q = (c[0] + r * c[1]) + r2 * ((c[2] + r * c[3]) + r2 * (c[4] + r * c[5]));
+  const double expMinusOne = r + r2 * q;
+  const double scale =
+      std::bit_cast<double>(static_cast<u64>((steps >> 5) + real64::kBias) << 52);  // 2^k
+  const double y = (power.high + (power.low + power.high * expMinusOne)) * scale;
+  if (detail::nearMidpoint(y, kExpUnits)) return maybeReal64(exactExp(v.toReal()));
+  return maybeReal64::rounded(y);
+}
+
+maybeReal exp(real v) {
+  return exp(real64(v)).toMaybeReal();
 }
 
 }  // namespace zvalue

@@ -18,12 +18,31 @@ maybeReal ln(real t);
 // Fails beyond the largest `real`; below the smallest positive value it is 0.
 maybeReal exp(real t);
 
+// The same functions on exact integer work alone: the reference that the four above equal bit
+// for bit, and the path they take where binary64 cannot decide the rounding.
+real exactSin(real t);
+real exactCos(real t);
+maybeReal exactLn(real t);
+maybeReal exactExp(real t);
+
+// The same in binary64, with the same bits.
+real64 sin(real64 t);
+real64 cos(real64 t);
+maybeReal64 ln(real64 t);
+maybeReal64 exp(real64 t);
+
 // On results that may have failed, so that a formula reads as one expression.
 inline maybeReal ln(maybeReal t) {
   return t ? ln(*t) : maybeReal();
 }
 inline maybeReal exp(maybeReal t) {
   return t ? exp(*t) : maybeReal();
+}
+inline maybeReal64 ln(maybeReal64 t) {
+  return t ? ln(*t) : maybeReal64();
+}
+inline maybeReal64 exp(maybeReal64 t) {
+  return t ? exp(*t) : maybeReal64();
 }
 
 }  // namespace zvalue

@@ -2,6 +2,7 @@
 // and a sign bit; exponent field 0 is the value 0 whatever the other bits hold.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <compare>
@@ -108,11 +109,16 @@ class maybeReal {
 // Every operation and function that makes a `real` from exact or wider work ends here.
 inline maybeReal roundPack(bool negative, int exponent2, wide::u128 magnitude);
 
-// Each rounds the exact result (for add and sub, of the aligned operands) once.
+// Each rounds the exact result (for add and sub, of the aligned operands) once, by exact integer
+// work (the exact forms); the same operations on real64 below give the same bits in binary64.
 maybeReal add(real a, real b);
 maybeReal sub(real a, real b);
 maybeReal mul(real a, real b);
 maybeReal div(real a, real b);
+maybeReal exactAdd(real a, real b);
+maybeReal exactSub(real a, real b);
+maybeReal exactMul(real a, real b);
+maybeReal exactDiv(real a, real b);
 
 // Never fail; neither gives a negative zero.
 constexpr real negate(real a) {
@@ -250,15 +256,15 @@ inline maybeReal roundPack(bool negative, int exponent2, wide::u128 magnitude) {
                               static_cast<std::uint64_t>((magnitude << lead) >> 64));
 }
 
-inline maybeReal add(real a, real b) {
+inline maybeReal exactAdd(real a, real b) {
   return detail::addSigned(a, false, b);
 }
 
-inline maybeReal sub(real a, real b) {
+inline maybeReal exactSub(real a, real b) {
   return detail::addSigned(a, true, b);
 }
 
-inline maybeReal mul(real a, real b) {
+inline maybeReal exactMul(real a, real b) {
   if (a.isZero() || b.isZero()) return real();
   // The 79- or 80-bit product less its 16 lowest bits, which lie far below the first dropped one.
   const std::uint64_t product =
@@ -267,7 +273,7 @@ inline maybeReal mul(real a, real b) {
                              a.binaryExponent() + b.binaryExponent() + 16, product);
 }
 
-inline maybeReal div(real a, real b) {
+inline maybeReal exactDiv(real a, real b) {
   if (b.isZero()) return std::nullopt;
   if (a.isZero()) return real();
   // 62 or 63 quotient bits are plenty for the rounding decision: with ties away from zero, the
@@ -275,6 +281,208 @@ inline maybeReal div(real a, real b) {
   return detail::roundPack63(a.signBit() != b.signBit(),
                              a.binaryExponent() - b.binaryExponent() - 63,
                              detail::quotient63(a.significand(), b.significand()));
+}
+
+// `real` values carried in binary64. Every `real` is exactly a binary64 number, and so is every
+// midpoint between two neighbouring ones: 41 significant bits, and exponents far inside the
+// binary64 range even for products and quotients of the extreme values. Rounding a binary64
+// number to 40 bits, ties away from zero, is adding half a unit of the 40th bit to its bit
+// pattern and clearing the 13 bits below; a carry runs into the exponent. A chain of operations
+// in this form gives the same bits as the same chain on `real`, without packing and unpacking
+// the 48-bit layout at every step.
+class real64 {
+ public:
+  constexpr real64() = default;
+  // Exact; every zero pattern is +0.
+  constexpr explicit real64(real a) : value_(std::bit_cast<double>(bitsOf(a))) {}
+  constexpr double value() const { return value_; }
+  constexpr bool isZero() const { return value_ == 0; }
+  constexpr bool isNegative() const { return value_ < 0; }
+  // Exact: the value is a `real` by construction.
+  [[gnu::always_inline]] constexpr real toReal() const {
+    const auto d = std::bit_cast<std::uint64_t>(value_);
+    if (d == 0) return real();
+    return real::fromBits(((d >> 16) & (std::uint64_t{1} << 47)) |
+                          ((d >> 5) & (real::kFractionMask << 8)) |
+                          (((d >> 52) & 0x7ff) - (kBias - real::kBias)));
+  }
+  // For a value that is known to be a `real` within the range, such as an exact result.
+  static constexpr real64 ofExact(double value) { return real64(Exact{}, value); }
+  // The 40-bit significand and the exponent of a non-zero value, as `real` has them.
+  constexpr std::uint64_t significand() const {
+    return ((std::bit_cast<std::uint64_t>(value_) >> kDroppedBits) & real::kFractionMask) |
+           (std::uint64_t{1} << real::kFractionBits);
+  }
+  constexpr int binaryExponent() const {
+    return static_cast<int>((std::bit_cast<std::uint64_t>(value_) >> 52) & 0x7ff) - kBias -
+           real::kFractionBits;
+  }
+
+  static constexpr int kBias = 1023;
+  // The 13 bits of a binary64 significand below the 40 of a `real`, and their midpoint pattern.
+  static constexpr int kDroppedBits = 52 - real::kFractionBits;
+  static constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
+  static constexpr std::uint64_t kMidpointPattern = std::uint64_t{1} << (kDroppedBits - 1);
+
+ private:
+  friend class maybeReal64;
+  struct Exact {};
+  // For results already rounded to a `real` within the range.
+  constexpr real64(Exact, double value) : value_(value) {}
+  static constexpr std::uint64_t bitsOf(real a) {
+    const std::uint64_t x = a.bits();
+    const std::uint64_t field = x & 0xff;
+    return (((x << 16) & (std::uint64_t{1} << 63)) | ((field + (kBias - real::kBias)) << 52) |
+            ((x << 5) & (real::kFractionMask << kDroppedBits))) &
+           (0 - std::uint64_t{field != 0});
+  }
+  double value_ = 0;
+};
+
+// A result in binary64 that may have failed, as maybeReal is for `real`.
+class maybeReal64 {
+ public:
+  constexpr maybeReal64() = default;
+  constexpr maybeReal64(std::nullopt_t) {}
+  constexpr maybeReal64(real64 value) : value_(value), ok_(true) {}
+  constexpr explicit maybeReal64(maybeReal r) {
+    if (r) *this = real64(*r);
+  }
+  // y rounded to 40 bits, a tie away from zero, with the range of `real` as roundPack has it:
+  // below the smallest positive value 0, beyond the largest no value. y must be zero or a
+  // normal binary64 number, as every sum, product and quotient of `real` values is.
+  [[gnu::always_inline]] static constexpr maybeReal64 rounded(double y) {
+    const auto d = std::bit_cast<std::uint64_t>(y);
+    const std::uint64_t r = (d + real64::kMidpointPattern) & ~real64::kDroppedMask;
+    const std::int64_t field =
+        static_cast<std::int64_t>((r >> 52) & 0x7ff) - (real64::kBias - real::kBias);
+    if (static_cast<std::uint64_t>(field - 1) >= detail::kMaxExponentField) {
+      if (field > detail::kMaxExponentField) return std::nullopt;
+      return real64();
+    }
+    return real64(real64::Exact{}, std::bit_cast<double>(r));
+  }
+
+  constexpr bool has_value() const { return ok_; }
+  constexpr explicit operator bool() const { return ok_; }
+  constexpr const real64& operator*() const { return value_; }
+  constexpr const real64* operator->() const { return &value_; }
+  [[gnu::always_inline]] constexpr maybeReal toMaybeReal() const {
+    return ok_ ? maybeReal(value_.toReal()) : maybeReal();
+  }
+
+ private:
+  real64 value_;
+  bool ok_ = false;
+};
+
+namespace detail {
+
+// Whether the 40-bit rounding of y could differ from that of a value within `units` units of
+// y's last bit: y lies that close to a midpoint of its binade. Next to a power of two the
+// midpoints of the binade below lie 2^11 units away or more, so they never come that close.
+[[gnu::always_inline]] constexpr bool nearMidpoint(double y, unsigned units) {
+  const auto low =
+      static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(y) & real64::kDroppedMask);
+  return static_cast<std::uint64_t>(low - static_cast<std::int64_t>(real64::kMidpointPattern) +
+                                    units) <= 2 * std::uint64_t{units};
+}
+
+// The sum of a and ±b cut as the exact form cuts it: the operand with the smaller exponent loses
+// its bits more than kGuardBits below the last bit of the other (a mask on its binary64
+// pattern); the rest of the sum is exact, as it spans at most 40 + kGuardBits + 1 = 49 bits.
+// Zeros and operands kNoEffectDifference or more binades apart leave the other operand.
+[[gnu::always_inline]] constexpr maybeReal64 addSigned64(real64 a, bool negateB, real64 b) {
+  const auto x = std::bit_cast<std::uint64_t>(a.value());
+  const auto y = std::bit_cast<std::uint64_t>(b.value()) ^ (std::uint64_t{negateB} << 63);
+  const int fa = static_cast<int>(x >> 52) & 0x7ff, fb = static_cast<int>(y >> 52) & 0x7ff;
+  const int difference = fa - fb;
+  if (fa == 0 || fb == 0 || difference >= kNoEffectDifference ||
+      difference <= -kNoEffectDifference) {
+    if (fb == 0 || difference >= kNoEffectDifference) return a;
+    return maybeReal64::rounded(std::bit_cast<double>(y));  // exact: ±b
+  }
+  constexpr int kLowestKept = real64::kDroppedBits - kGuardBits;
+  const std::uint64_t keepA = ~std::uint64_t{0}
+                              << (kLowestKept + std::max(-difference, kGuardBits));
+  const std::uint64_t keepB = ~std::uint64_t{0} << (kLowestKept + std::max(difference, kGuardBits));
+  return maybeReal64::rounded(std::bit_cast<double>(x & keepA) + std::bit_cast<double>(y & keepB));
+}
+
+}  // namespace detail
+
+[[gnu::always_inline]] constexpr maybeReal64 add(real64 a, real64 b) {
+  return detail::addSigned64(a, false, b);
+}
+[[gnu::always_inline]] constexpr maybeReal64 sub(real64 a, real64 b) {
+  return detail::addSigned64(a, true, b);
+}
+
+// The binary64 product p of two `real` values is their exact product rounded once, and rounding
+// is monotonic: for every 40-bit midpoint m, which is a binary64 number, the exact product lies
+// above m only if p >= m, and below m only if p <= m. So unless p is a midpoint itself, p and the
+// exact product lie between the same two midpoints and round alike; when it is, the exact
+// integer product decides. The same holds for the quotient.
+[[gnu::always_inline]] constexpr maybeReal64 mul(real64 a, real64 b) {
+  const double p = a.value() * b.value();
+  if (detail::nearMidpoint(p, 0)) return maybeReal64(exactMul(a.toReal(), b.toReal()));
+  return maybeReal64::rounded(p);
+}
+[[gnu::always_inline]] constexpr maybeReal64 div(real64 a, real64 b) {
+  if (b.isZero()) return std::nullopt;
+  const double q = a.value() / b.value();
+  if (detail::nearMidpoint(q, 0)) return maybeReal64(exactDiv(a.toReal(), b.toReal()));
+  return maybeReal64::rounded(q);
+}
+
+[[gnu::always_inline]] constexpr real64 negate(real64 a) {
+  return real64::ofExact(a.isZero() ? 0.0 : -a.value());
+}
+[[gnu::always_inline]] constexpr real64 abs(real64 a) {
+  return a.isNegative() ? negate(a) : a;
+}
+// The fraction part, exact, with the sign of a (0 for a whole number).
+[[gnu::always_inline]] constexpr real64 frac(real64 a) {
+  // Below 2^39 in magnitude the whole part fits a 64-bit integer; from there on a is whole.
+  if (!(a.value() < 0x1p39 && a.value() > -0x1p39)) return real64();
+  const auto whole = static_cast<double>(static_cast<std::int64_t>(a.value()));
+  return real64::ofExact(a.value() - whole);  // exact; +0 when a is whole
+}
+
+constexpr std::partial_ordering operator<=>(real64 a, real64 b) {
+  return a.value() <=> b.value();
+}
+constexpr bool operator==(real64 a, real64 b) {
+  return a.value() == b.value();
+}
+
+[[gnu::always_inline]] constexpr maybeReal64 operator+(maybeReal64 a, maybeReal64 b) {
+  return a && b ? add(*a, *b) : maybeReal64();
+}
+[[gnu::always_inline]] constexpr maybeReal64 operator-(maybeReal64 a, maybeReal64 b) {
+  return a && b ? sub(*a, *b) : maybeReal64();
+}
+[[gnu::always_inline]] constexpr maybeReal64 operator*(maybeReal64 a, maybeReal64 b) {
+  return a && b ? mul(*a, *b) : maybeReal64();
+}
+[[gnu::always_inline]] constexpr maybeReal64 operator/(maybeReal64 a, maybeReal64 b) {
+  return a && b ? div(*a, *b) : maybeReal64();
+}
+
+// The operations on `real` itself are the exact integer forms: on the 48-bit layout they are as
+// fast as those in binary64 (bench/real_pairs_bench.cpp), which pay for unpacking both
+// operands and packing the result; binary64 pays where values stay in it, as in the functions.
+[[gnu::always_inline]] inline maybeReal add(real a, real b) {
+  return exactAdd(a, b);
+}
+[[gnu::always_inline]] inline maybeReal sub(real a, real b) {
+  return exactSub(a, b);
+}
+[[gnu::always_inline]] inline maybeReal mul(real a, real b) {
+  return exactMul(a, b);
+}
+[[gnu::always_inline]] inline maybeReal div(real a, real b) {
+  return exactDiv(a, b);
 }
 
 constexpr real real::fromInt(std::int64_t n) {
