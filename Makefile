@@ -12,7 +12,7 @@ FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all run test cross bench fuzz install uninstall package clean
+.PHONY: all run test differential cross bench fuzz install uninstall package clean
 
 # Configures a build folder once: $(call configure,FOLDER,OPTIONS). Later builds only rebuild,
 # and CMake reconfigures by itself when CMakeLists.txt changes.
@@ -32,6 +32,14 @@ test:
 	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The arithmetic in binary64 against its exact integer forms on DIFFERENTIAL_COUNT random
+# operands per entry point (10^9 unless given), on all cores.
+differential:
+	@tools/ensure-packages test
+	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target real_differential
+	./$(TEST_BUILD)/real_differential $(DIFFERENTIAL_COUNT)
 
 # The programs and the self-check for i686, armhf and aarch64 (run through qemu-user), for this
 # machine with GCC, clang and the portable integer code: all must print the one checked digest;

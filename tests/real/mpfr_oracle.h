@@ -67,6 +67,19 @@ inline std::optional<real> toReal(const mpfr_t exact) {
                           significand & real::kFractionMask);
 }
 
+// a + b exactly, after b, whose exponent is not above that of a, is cut to 8 bits below the last
+// significand bit of a: exact at 256 bits.
+inline void setCutSum(mpfr_t out, real a, real b) {
+  Mpfr x, y;
+  setFromReal(x.v, a);
+  setFromReal(y.v, b);
+  const int lowest = a.binaryExponent() - 8;
+  mpfr_mul_2si(y.v, y.v, -lowest, MPFR_RNDN);
+  mpfr_trunc(y.v, y.v);
+  mpfr_mul_2si(y.v, y.v, lowest, MPFR_RNDN);
+  mpfr_add(out, x.v, y.v, MPFR_RNDN);
+}
+
 // Addition and subtraction keep the operand of smaller exponent only down to 8 bits below the
 // last significand bit of the other; the reference applies that truncation first, exactly, and
 // then rounds the exact sum.
@@ -76,14 +89,8 @@ inline std::optional<real> referenceSum(real a, real b, bool subtract) {
   if (b.isZero()) return a;
   if (a.exponentField() < b.exponentField()) std::swap(a, b);
   if (a.exponentField() - b.exponentField() >= 41) return a;
-  Mpfr x, y, sum;
-  setFromReal(x.v, a);
-  setFromReal(y.v, b);
-  const int lowest = a.binaryExponent() - 8;
-  mpfr_mul_2si(y.v, y.v, -lowest, MPFR_RNDN);
-  mpfr_trunc(y.v, y.v);
-  mpfr_mul_2si(y.v, y.v, lowest, MPFR_RNDN);
-  mpfr_add(sum.v, x.v, y.v, MPFR_RNDN);  // exact: fewer than 256 bits
+  Mpfr sum;
+  setCutSum(sum.v, a, b);
   return toReal(sum.v);
 }
 

@@ -1,0 +1,55 @@
+// The binary64 paths against the exact forms they stand in for: random operands in a short run
+// (the full run is tools/real_differential) and the hard cases next to the rounding boundaries.
+#include "real/differential.h"
+
+#include <gtest/gtest.h>
+
+#include "real/mpfr_oracle.h"
+
+namespace zvalue {
+namespace {
+
+using testing::compareRandom;
+using testing::EntryPoint;
+using testing::evaluate;
+using testing::kEntryPoints;
+using testing::nameOf;
+
+class Differential : public ::testing::TestWithParam<EntryPoint> {};
+
+TEST_P(Differential, SameBitsAsTheExactFormOnRandomOperands) {
+  const auto tally = compareRandom(GetParam(), 1 + static_cast<int>(GetParam()), 200000);
+  EXPECT_EQ(tally.differences, 0u) << tally.firstDifference;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEntryPoint, Differential, ::testing::ValuesIn(kEntryPoints),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
+
+struct HardCase {
+  EntryPoint entry;
+  std::uint64_t a, b;
+};
+constexpr HardCase kHardCases[] = {
+#include "real/hard_cases.inc"
+};
+
+// Each result lies within a few units of 2^-60 of a midpoint, where the binary64 paths must
+// leave the decision to the exact forms. Products and quotients are also rounded correctly.
+TEST(DifferentialHardCases, SameBitsAsTheExactFormNextToMidpoints) {
+  for (const HardCase& c : kHardCases) {
+    const real a = real::fromBits(c.a), b = real::fromBits(c.b);
+    SCOPED_TRACE(std::string(nameOf(c.entry)) + "(" + testing::describe(a) + ", " +
+                 testing::describe(b) + ")");
+    const auto outcome = evaluate(c.entry, a, b);
+    EXPECT_TRUE(outcome.same()) << testing::describe(outcome.fast) << " vs exact "
+                                << testing::describe(outcome.exact);
+    if (c.entry != EntryPoint::mul && c.entry != EntryPoint::div) continue;
+    const auto nearest = c.entry == EntryPoint::mul ? testing::referenceProduct(a, b)
+                                                    : testing::referenceQuotient(a, b);
+    ASSERT_TRUE(nearest && outcome.fast);
+    EXPECT_EQ(nearest->bits(), outcome.fast->bits());
+  }
+}
+
+}  // namespace
+}  // namespace zvalue
