@@ -10,44 +10,16 @@
 #include <vector>
 
 #include "calculation/evaluate_z.h"
+#include "evaluation_inputs.h"
 #include "number_text/number_text.h"
 
 namespace zvalue {
 namespace {
 
-constexpr int kItems = 1000;
-
-// The `real` nearest to a double.
-real fromDouble(double d) {
-  if (d == 0) return real();
-  int exponent;
-  const double mantissa = std::frexp(std::fabs(d), &exponent);
-  const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
-  return roundPack(d < 0, exponent - 53, bits).value();
-}
-
-struct Pair {
-  real betta, c;
-  double bettaD, cD;
-};
-
-// A third of the pairs in each branch: betta equal to, greater than and smaller than c.
-const std::vector<Pair>& evaluationInputs() {
-  static const std::vector<Pair> pairs = [] {
-    std::vector<Pair> result;
-    std::mt19937_64 random(1);
-    std::uniform_real_distribution<double> angle(-400, 400);
-    for (int i = 0; i < kItems; ++i) {
-      const real betta = fromDouble(std::round(angle(random) * 1000) / 1000);
-      const real c = i % 3 == 0   ? betta
-                     : i % 3 == 1 ? fromDouble(betta.toDouble() - 50)
-                                  : fromDouble(betta.toDouble() + 50);
-      result.push_back({betta, c, betta.toDouble(), c.toDouble()});
-    }
-    return result;
-  }();
-  return pairs;
-}
+using bench::evaluationInputs;
+using bench::fromDouble;
+using bench::kItems;
+using bench::Pair;
 
 void BM_evaluate_real(benchmark::State& state) {
   const auto& pairs = evaluationInputs();
