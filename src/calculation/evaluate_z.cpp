@@ -7,7 +7,7 @@ namespace zvalue {
 
 // The steps stay local here, and the compiler keeps only the ones the answer needs.
 Answer evaluateZ(real betta, real c) {
-  Steps steps;
+  evaluation::Steps64 steps;
   return evaluation::evaluate(betta, c, steps);
 }
 

@@ -5,8 +5,10 @@
 namespace zvalue {
 
 Answer evaluateZ(real betta, real c, Steps& steps) {
-  steps = Steps{};
-  return evaluation::evaluate(betta, c, steps);
+  evaluation::Steps64 carried;
+  const Answer answer = evaluation::evaluate(betta, c, carried);
+  steps = carried.toSteps();
+  return answer;
 }
 
 }  // namespace zvalue
