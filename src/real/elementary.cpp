@@ -444,7 +444,8 @@ namespace {
 
   const auto& c = logTaylor;
   const double r2 = r * r;
-  const double p = (c[0] + r * c[1]) + r2 * ((c[2] + r * c[3]) + r2 * (c[4] + r * c[5]));
+  const double r4 = r2 * r2;
+  const double p = ((c[0] + r * c[1]) + r2 * (c[2] + r * c[3])) + r4 * (c[4] + r * c[5]);
   const double kd = k;
   const double a = kd * ln2Binary64.high + entry.high;  // |k ln 2| > |T| unless k = 0
   const double aLow = (kd * ln2Binary64.high - a) + entry.high;
@@ -519,11 +520,13 @@ maybeReal64 exp(real64 v) {
 
   const auto& c = expTaylor;
   const double r2 = r * r;
-  const double q = (c[0] + r * c[1]) + r2 * ((c[2] + r * c[3]) + r2 * (c[4] + r * c[5]));
+  const double r4 = r2 * r2;
+  const double q = ((c[0] + r * c[1]) + r2 * (c[2] + r * c[3])) + r4 * (c[4] + r * c[5]);
   const double expMinusOne = r + r2 * q;
-  const double scale =
-      std::bit_cast<double>(static_cast<u64>((steps >> 5) + real64::kBias) << 52);  // 2^k
-  const double y = (power.high + (power.low + power.high * expMinusOne)) * scale;
+  // 2^k 2^(j/32), exactly, apart from the chain above.
+  const double scale = std::bit_cast<double>(static_cast<u64>((steps >> 5) + real64::kBias) << 52);
+  const double high = power.high * scale, low = power.low * scale;
+  const double y = high + (low + high * expMinusOne);
   if (detail::nearMidpoint(y, kExpUnits)) return maybeReal64(exactExp(v.toReal()));
   return maybeReal64::rounded(y);
 }
