@@ -38,6 +38,8 @@ PairLine invalid(std::string_view what) {
   return line;
 }
 
+}  // namespace
+
 // The length of the UTF-8 sequence that starts at s[i], 0 when it is not well formed.
 std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -65,8 +67,6 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
   }
   return length;
 }
-
-}  // namespace
 
 bool isUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {

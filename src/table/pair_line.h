@@ -2,6 +2,7 @@
 // invalid line with what is wrong with it.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "real/real.h"
@@ -26,6 +27,10 @@ struct PairLine {
 // character is "#", is passed over. Each number is read as a typed number is at a prompt.
 // With utf8 set, bytes that are not UTF-8 make the line invalid.
 PairLine parsePairLine(std::string_view line, bool utf8);
+
+// The length of the UTF-8 sequence that starts at s[i], 0 when it is not well formed or is cut
+// off by the end of s.
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).

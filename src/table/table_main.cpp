@@ -89,10 +89,7 @@ std::string shownText(std::string_view line, bool utf8, bool cut) {
     bool plain = byte >= 32 && byte != 127;
     std::size_t length = 1;
     if (plain && byte >= 0x80 && utf8) {
-      length = 0;
-      for (std::size_t n = 2; n <= 4 && length == 0 && i + n <= line.size(); ++n) {
-        if (isUtf8(line.substr(i, n))) length = n;
-      }
+      length = utf8SequenceLength(line, i);
       plain = length > 0;
     }
     if (plain) {

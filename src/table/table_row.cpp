@@ -17,6 +17,46 @@ namespace zvalue::table {
 
 namespace {
 
+// The exact value rounded to twelve significant digits: fixed notation from 10^-5 to below
+// 10^12, else d.ddddddddddd with "E" and the exponent; "-" whenever the sign bit is set. The
+// number reader reads it back.
+std::string_view twelveDigits(real value, std::array<char, 24>& room) {
+  // A `real` is exactly a double, and to_chars rounds the exact value: "d.ddddddddddde+XX".
+  std::array<char, 32> scientific;
+  const double d = std::fabs(value.toDouble());
+  char* end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), d,
+                            std::chars_format::scientific, 11)
+                  .ptr;
+  char* exponent = std::find(scientific.data(), end, 'e') + 1;
+  int E = 0;
+  std::from_chars(exponent + (*exponent == '+'), end, E);
+  const auto digit = [&](int i) {
+    return scientific[static_cast<std::size_t>(i == 0 ? 0 : i + 1)];
+  };
+
+  std::size_t n = 0;
+  const auto put = [&](char ch) { room[n++] = ch; };
+  if (value.signBit()) put('-');
+  if (E >= 0 && E < 12) {
+    for (int i = 0; i <= E; ++i) put(digit(i));
+    if (E < 11) put('.');
+    for (int i = E + 1; i < 12; ++i) put(digit(i));
+  } else if (E < 0 && E >= -5) {
+    put('0');
+    put('.');
+    for (int i = -1; i > E; --i) put('0');
+    for (int i = 0; i < 12; ++i) put(digit(i));
+  } else {
+    for (const char* p = scientific.data(); p + 1 < exponent; ++p) put(*p);
+    put('E');
+    if (E < 0) put('-');
+    const int e = E < 0 ? -E : E;
+    if (e >= 10) put(static_cast<char>('0' + e / 10));
+    put(static_cast<char>('0' + e % 10));
+  }
+  return {room.data(), n};
+}
+
 constexpr std::array<std::string_view, stepsInOrder.size()> kStepNames = {
     "bettaRad", "x",       "xRad",      "bettaSquare", "sum",        "lnSum",    "lnSumThird",
     "cubeRoot", "xSquare", "lnXSquare", "cosXRad",     "difference", "quotient", "z",
@@ -52,12 +92,8 @@ class RowAppender {
     char encoded[kMaxNumberTextLength * 3];
     std::size_t length = 0;
     for (char ch : text) {
-      const auto byte = static_cast<unsigned char>(ch);
-      if (byte < 0x80) {
-        encoded[length++] = ch;
-      } else {
-        length += static_cast<std::size_t>(encodeCp866(format_.charset, byte, encoded + length));
-      }
+      length += static_cast<std::size_t>(
+          encodeCp866(format_.charset, static_cast<unsigned char>(ch), encoded + length));
     }
     cell({encoded, length});
   }
@@ -119,43 +155,6 @@ bool OutputBuffer::flush() {
   }
   size = 0;
   return error == 0;
-}
-
-std::string_view twelveDigits(real value, std::array<char, 24>& room) {
-  // A `real` is exactly a double, and to_chars rounds the exact value: "d.ddddddddddde+XX".
-  std::array<char, 32> scientific;
-  const double d = std::fabs(value.toDouble());
-  char* end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), d,
-                            std::chars_format::scientific, 11)
-                  .ptr;
-  char* exponent = std::find(scientific.data(), end, 'e') + 1;
-  int E = 0;
-  std::from_chars(exponent + (*exponent == '+'), end, E);
-  const auto digit = [&](int i) {
-    return scientific[static_cast<std::size_t>(i == 0 ? 0 : i + 1)];
-  };
-
-  std::size_t n = 0;
-  const auto put = [&](char ch) { room[n++] = ch; };
-  if (value.signBit()) put('-');
-  if (E >= 0 && E < 12) {
-    for (int i = 0; i <= E; ++i) put(digit(i));
-    if (E < 11) put('.');
-    for (int i = E + 1; i < 12; ++i) put(digit(i));
-  } else if (E < 0 && E >= -5) {
-    put('0');
-    put('.');
-    for (int i = -1; i > E; --i) put('0');
-    for (int i = 0; i < 12; ++i) put(digit(i));
-  } else {
-    for (const char* p = scientific.data(); p + 1 < exponent; ++p) put(*p);
-    put('E');
-    if (E < 0) put('-');
-    const int e = E < 0 ? -E : E;
-    if (e >= 10) put(static_cast<char>('0' + e / 10));
-    put(static_cast<char>('0' + e % 10));
-  }
-  return {room.data(), n};
 }
 
 void appendHeader(OutputBuffer& out, const RowFormat& format) {

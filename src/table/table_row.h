@@ -38,9 +38,4 @@ void appendHeader(OutputBuffer& out, const RowFormat& format);
 // A pair is evaluated here; an invalid line gives a row marked "invalid".
 void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line);
 
-// The exact value rounded to twelve significant digits: fixed notation from 10^-5 to below
-// 10^12, else d.ddddddddddd with "E" and the exponent; "-" whenever the sign bit is set. The
-// number reader reads it back.
-std::string_view twelveDigits(real value, std::array<char, 24>& room);
-
 }  // namespace zvalue::table
