@@ -21,6 +21,21 @@ bool inRawMode(const termios& settings) {
   return !(settings.c_lflag & (ICANON | ECHO | ISIG));
 }
 
+// SIGCONT after a stop: the program runs again, in raw mode.
+void continueInRawMode(PtyScreen& screen) {
+  screen.sendSignal(SIGCONT);
+  ASSERT_TRUE(screen.waitForStop(false));
+  EXPECT_TRUE(screen.waitUntil([&] { return inRawMode(screen.settingsNow()); }));
+}
+
+// The pair typed was out of range; a key ends the run normally, the settings as they were.
+void endAtOutOfRange(PtyScreen& screen) {
+  ASSERT_TRUE(screen.waitForRow(2, kOutOfRange)) << screen.dump();
+  screen.type("x");
+  EXPECT_EQ(screen.waitForExit(), 0);
+  EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+}
+
 void expectEndedBySignalWithTheTerminalBack(int signal) {
   SCOPED_TRACE(strsignal(signal));
   PtyScreen screen;
@@ -52,16 +67,11 @@ TEST(SignalScreen, StopSignalsGiveTheTerminalBackAndTheLineGoesOn) {
     screen.sendSignal(signal);
     ASSERT_TRUE(screen.waitForStop());
     EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
-    screen.sendSignal(SIGCONT);
-    ASSERT_TRUE(screen.waitForStop(false));
-    EXPECT_TRUE(screen.waitUntil([&] { return inRawMode(screen.settingsNow()); }));
+    continueInRawMode(screen);
     screen.type("20");
     ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt + "1e20")) << screen.dump();
     screen.type("\r0\r");
-    ASSERT_TRUE(screen.waitForRow(2, kOutOfRange)) << screen.dump();
-    screen.type("x");
-    EXPECT_EQ(screen.waitForExit(), 0);
-    EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+    endAtOutOfRange(screen);
   }
 }
 
@@ -80,10 +90,7 @@ TEST(SignalScreen, ContinuingAfterStopPutsRawModeBackAndKeepsTheKeysTyped) {
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt + "1e2")) << screen.dump();
   EXPECT_TRUE(inRawMode(screen.settingsNow()));
   screen.type("0\r0\r");
-  ASSERT_TRUE(screen.waitForRow(2, kOutOfRange)) << screen.dump();
-  screen.type("x");
-  EXPECT_EQ(screen.waitForExit(), 0);
-  EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+  endAtOutOfRange(screen);
 }
 
 TEST(SignalScreen, BreakAfterAStopStillEndsWithCaretC) {
@@ -91,9 +98,7 @@ TEST(SignalScreen, BreakAfterAStopStillEndsWithCaretC) {
   startTyping(screen, "7");
   screen.sendSignal(SIGTSTP);
   ASSERT_TRUE(screen.waitForStop());
-  screen.sendSignal(SIGCONT);
-  ASSERT_TRUE(screen.waitForStop(false));
-  EXPECT_TRUE(screen.waitUntil([&] { return inRawMode(screen.settingsNow()); }));
+  continueInRawMode(screen);
   screen.type("\x1c");
   EXPECT_EQ(screen.waitForExit(), 255);
   EXPECT_EQ(screen.row(0), kBettaPrompt + "7^C");
