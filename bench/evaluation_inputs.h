@@ -56,7 +56,6 @@ inline const Operands& evaluationOperands() {
   static const Operands operands = [] {
     Operands o;
     const real k180 = real::fromInt(180);
-    const real halfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
     for (const Pair& p : evaluationInputs()) {
       const real betta = p.betta;
       if (betta.isZero()) continue;

@@ -73,7 +73,6 @@ void exactFunction(EntryPoint entry, real a, mpfr_t out) {
       mpfr_sin(out, x.v, MPFR_RNDN);
       break;
     case EntryPoint::cos: {
-      const real halfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
       setFromReal(x.v, exactSub(halfPi, a).value());
       mpfr_sin(out, x.v, MPFR_RNDN);
       break;
@@ -89,7 +88,6 @@ void exactFunction(EntryPoint entry, real a, mpfr_t out) {
   }
 }
 double binary64Function(EntryPoint entry, real a) {
-  const real halfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
   switch (entry) {
     case EntryPoint::sin:
       return std::sin(a.toDouble());
@@ -251,7 +249,6 @@ int main(int argc, char** argv) {
   sum(EntryPoint::sub, random);
   product(random);
   quotient(random);
-  const real halfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
   const real beyond = real::fromFields(false, 255, real::kFractionMask);
   walkFunction(EntryPoint::sin, {110, 118, 124, 126, 127, 128, 129}, halfPi, random);
   walkFunction(EntryPoint::cos, {118, 124, 126, 127, 128, 129}, halfPi, random);

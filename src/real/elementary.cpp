@@ -18,9 +18,6 @@ using u64 = std::uint64_t;
 using wide::i128;
 using wide::u128;
 
-constexpr real halfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
-constexpr real twoPi = real::fromFields(false, pi.exponentField() + 1, pi.fraction());
-
 // 1/ln 2 with 62 fraction bits; only used to guess the multiple of ln 2, which is then corrected.
 constexpr std::int64_t invLn2Q62 = 0x5c551d94ae0bf85e;
 

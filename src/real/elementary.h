@@ -8,6 +8,9 @@ namespace zvalue {
 
 // 3.14159265358830452896654605865478515625, the `real` nearest to pi.
 inline constexpr real pi = real::fromFields(false, 130, 0x490fdaa221);
+// pi halved and doubled exactly, by its exponent alone.
+inline constexpr real halfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
+inline constexpr real twoPi = real::fromFields(false, pi.exponentField() + 1, pi.fraction());
 
 // The sine; the argument is first brought into 0 to pi/2 by `real` operations.
 real sin(real t);
@@ -32,12 +35,6 @@ maybeReal64 ln(real64 t);
 maybeReal64 exp(real64 t);
 
 // On results that may have failed, so that a formula reads as one expression.
-inline maybeReal ln(maybeReal t) {
-  return t ? ln(*t) : maybeReal();
-}
-inline maybeReal exp(maybeReal t) {
-  return t ? exp(*t) : maybeReal();
-}
 inline maybeReal64 ln(maybeReal64 t) {
   return t ? ln(*t) : maybeReal64();
 }

@@ -30,8 +30,6 @@ real value(bool negative, int power, std::uint64_t fraction = 0) {
   return real::fromFields(negative, power + real::kBias, fraction);
 }
 const real kOne = real::fromInt(1);
-const real kHalfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
-const real kTwoPi = real::fromFields(false, pi.exponentField() + 1, pi.fraction());
 
 // The neighbour of a non-zero value, one unit of the last place further from (up) or nearer to
 // zero; fraction and exponent field together count the values of one sign.
@@ -129,8 +127,8 @@ TEST(ElementaryExact, ValuesThatAreExact) {
   const real zeroWithSign = real::fromBits(std::uint64_t{1} << 47);
   EXPECT_EQ(sin(zeroWithSign).bits(), 0u);
   EXPECT_EQ(cos(zeroWithSign), kOne);
-  EXPECT_EQ(cos(kHalfPi).bits(), 0u);          // u is 0
-  EXPECT_EQ(cos(negate(kHalfPi)).bits(), 0u);  // u is pi, which step 3 makes 0: no -0
+  EXPECT_EQ(cos(halfPi).bits(), 0u);          // u is 0
+  EXPECT_EQ(cos(negate(halfPi)).bits(), 0u);  // u is pi, which step 3 makes 0: no -0
   EXPECT_EQ(sin(pi).bits(), 0u);
   EXPECT_EQ(sin(negate(pi)).bits(), 0u);
   EXPECT_EQ(cos(real()), kOne);
@@ -189,7 +187,7 @@ TEST(CosineOfConvertedDegrees, ConsequencesOfTheRangeReduction) {
 
 // From 2^39 × 2pi on, u / 2pi has no fraction bits, so both functions give 0.
 TEST(SineAndCosine, ZeroFromTwoToThe39TimesTwoPiOn) {
-  const real boundary = real::fromFields(false, kTwoPi.exponentField() + 39, kTwoPi.fraction());
+  const real boundary = real::fromFields(false, twoPi.exponentField() + 39, twoPi.fraction());
   const real arguments[] = {boundary, step(boundary, true), real::fromInt(1000000000000000),
                             value(false, 60, 0x123456789), kLargest};
   for (const real t : arguments) {
@@ -207,18 +205,18 @@ TEST(SineAccuracy, ReducedArgumentsAgainstMpfr) {
   Accuracy scattered{"sin, all exponents < pi/2"};
   Mpfr exact(kOraclePrecision);
   for (int i = 0; i < 100000; ++i) {
-    const real u = arguments.uniformBelow(kHalfPi);
+    const real u = arguments.uniformBelow(halfPi);
     exactOf(mpfr_sin, u, exact.v);
     uniform.add(u, sin(u), exact.v);
   }
   for (int i = 0; i < 100000; ++i) {
     const real u = arguments.anyWithField(1, real::kBias, false);
-    if (u >= kHalfPi) continue;
+    if (u >= halfPi) continue;
     exactOf(mpfr_sin, u, exact.v);
     scattered.add(u, sin(u), exact.v);
   }
   // The ends of the range, and arguments near 2^-19.5, where the sine first rounds below them.
-  for (const real u : {kHalfPi, step(kHalfPi, false), value(false, -20), value(false, -20, 1),
+  for (const real u : {halfPi, step(halfPi, false), value(false, -20), value(false, -20, 1),
                        step(value(false, -19), false)}) {
     exactOf(mpfr_sin, u, exact.v);
     scattered.add(u, sin(u), exact.v);
@@ -229,11 +227,11 @@ TEST(SineAccuracy, ReducedArgumentsAgainstMpfr) {
 
 // The four steps that bring a sine's argument into 0 to pi/2, each one `real` operation.
 real reduced(real u, bool& negative) {
-  if (abs(u) >= kTwoPi) u = *mul(kTwoPi, frac(*div(u, kTwoPi)));
-  if (u < real()) u = *add(u, kTwoPi);
+  if (abs(u) >= twoPi) u = *mul(twoPi, frac(*div(u, twoPi)));
+  if (u < real()) u = *add(u, twoPi);
   negative = u >= pi;
   if (negative) u = *sub(u, pi);
-  if (u >= kHalfPi) u = *sub(pi, u);
+  if (u >= halfPi) u = *sub(pi, u);
   return u;
 }
 

@@ -70,9 +70,6 @@ class Random {
   std::uint64_t state_;
 };
 
-inline constexpr real kTwoPi = real::fromFields(false, pi.exponentField() + 1, pi.fraction());
-inline constexpr real kHalfPi = real::fromFields(false, pi.exponentField() - 1, pi.fraction());
-
 // Values the arithmetic treats apart: the zeros (also with the sign bit and other bits set), the
 // ends of the range, and the constants the functions and the evaluation use.
 inline constexpr std::array<real, 14> kSpecials = {
@@ -85,8 +82,8 @@ inline constexpr std::array<real, 14> kSpecials = {
     real::fromInt(1),
     real::fromInt(180),
     pi,
-    kHalfPi,
-    kTwoPi,
+    halfPi,
+    twoPi,
     oneThird,
     powersOfTen[9],
     real::fromFields(false, 128, real::kFractionMask),  // just below 1

@@ -67,15 +67,15 @@ bool exactFunction(char f, real t, mpfr_t out) {
     if (mpfr_inf_p(out)) mpfr_set_ui_2exp(out, 1, 1000, MPFR_RNDN);
     return true;
   }
-  real u = f == 'c' ? *referenceSum(kHalfPi, t, true) : t;
-  if (*referenceUnary(u, mpfr_abs) >= kTwoPi) {
-    const real quotient = *referenceQuotient(u, kTwoPi);
-    u = *referenceProduct(kTwoPi, *referenceUnary(quotient, mpfr_frac));
+  real u = f == 'c' ? *referenceSum(halfPi, t, true) : t;
+  if (*referenceUnary(u, mpfr_abs) >= twoPi) {
+    const real quotient = *referenceQuotient(u, twoPi);
+    u = *referenceProduct(twoPi, *referenceUnary(quotient, mpfr_frac));
   }
-  if (u.isNegative()) u = *referenceSum(u, kTwoPi, false);
+  if (u.isNegative()) u = *referenceSum(u, twoPi, false);
   const bool negative = u >= pi;
   if (negative) u = *referenceSum(u, pi, true);
-  if (u >= kHalfPi) u = *referenceSum(pi, u, true);
+  if (u >= halfPi) u = *referenceSum(pi, u, true);
   setFromReal(x.v, u);
   mpfr_sin(out, x.v, MPFR_RNDN);
   if (negative) mpfr_neg(out, out, MPFR_RNDN);
