@@ -5,10 +5,8 @@
 
 namespace zvalue {
 
-// The steps stay local here, and the compiler keeps only the ones the answer needs.
 Answer evaluateZ(real betta, real c) {
-  evaluation::Steps64 steps;
-  return evaluation::evaluate(betta, c, steps);
+  return evaluation::evaluate(betta, c, [](maybeReal Steps::*, maybeReal64) {});
 }
 
 }  // namespace zvalue

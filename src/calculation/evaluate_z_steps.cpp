@@ -5,10 +5,10 @@
 namespace zvalue {
 
 Answer evaluateZ(real betta, real c, Steps& steps) {
-  evaluation::Steps64 carried;
-  const Answer answer = evaluation::evaluate(betta, c, carried);
-  steps = carried.toSteps();
-  return answer;
+  steps = Steps{};
+  return evaluation::evaluate(betta, c, [&steps](maybeReal Steps::*step, maybeReal64 value) {
+    steps.*step = value.toMaybeReal();
+  });
 }
 
 }  // namespace zvalue

@@ -21,74 +21,75 @@ inline maybeReal64 toRadians(real64 angle) {
   return pi64 / (k180 / angle);
 }
 
-// The steps of Steps as the evaluation carries them.
-struct Steps64 {
-  maybeReal64 bettaRad, x, xRad, bettaSquare, sum, lnSum, lnSumThird, cubeRoot, xSquare, lnXSquare,
-      cosXRad, difference, quotient, z;
-
-  Steps toSteps() const {
-    return {bettaRad.toMaybeReal(),    x.toMaybeReal(),        xRad.toMaybeReal(),
-            bettaSquare.toMaybeReal(), sum.toMaybeReal(),      lnSum.toMaybeReal(),
-            lnSumThird.toMaybeReal(),  cubeRoot.toMaybeReal(), xSquare.toMaybeReal(),
-            lnXSquare.toMaybeReal(),   cosXRad.toMaybeReal(),  difference.toMaybeReal(),
-            quotient.toMaybeReal(),    z.toMaybeReal()};
-  }
-};
-
+// Calls keep(&Steps::name, value) as each step gets its value, in the order of Steps. The
+// values live in locals: a structure of all the steps, kept in memory and cleared at every
+// call, made the plain evaluation a third slower.
 // A failed operand fails every step built on it, so a check after a chain of steps stands for
 // the whole chain; the checks come before each step that does not build on the one before.
-[[gnu::always_inline]] inline Answer evaluate(real bettaValue, real cValue, Steps64& s) {
+template <typename Keep>
+[[gnu::always_inline]] inline Answer evaluate(real bettaValue, real cValue, Keep keep) {
   const real64 betta(bettaValue), c(cValue);
   constexpr Answer outOfRange{Answer::outOfRange, real()};
   constexpr Answer noValue{Answer::noValue, real()};
 
-  s.bettaRad = toRadians(betta);
-  if (!s.bettaRad) return outOfRange;
+  const maybeReal64 bettaRad = toRadians(betta);
+  keep(&Steps::bettaRad, bettaRad);
+  if (!bettaRad) return outOfRange;
 
+  maybeReal64 x;
   if (betta == c) {
-    s.x = k2 * betta;
+    x = k2 * betta;
   } else if (betta > c) {
-    s.x = betta;
+    x = betta;
   } else {
-    s.x = cos(*s.bettaRad) * betta;
+    x = cos(*bettaRad) * betta;
   }
-  if (!s.x) return outOfRange;
-  if (s.x->isZero()) return noValue;
+  keep(&Steps::x, x);
+  if (!x) return outOfRange;
+  if (x->isZero()) return noValue;
 
-  s.xRad = toRadians(*s.x);
-  if (!s.xRad) return outOfRange;
+  const maybeReal64 xRad = toRadians(*x);
+  keep(&Steps::xRad, xRad);
+  if (!xRad) return outOfRange;
 
   // The cosine and the two logarithms do not depend on one another, so they are computed next
   // to each other, where their instructions overlap; each becomes a step only once the steps
   // before it have values. betta² is the same rounded product wherever the formula uses it.
-  s.bettaSquare = betta * betta;
-  s.sum = s.bettaSquare + s.x;
-  const maybeReal64 square = s.x * s.x;
-  const maybeReal64 lnSum = s.sum ? ln(abs(*s.sum)) : maybeReal64();
+  const maybeReal64 bettaSquare = betta * betta;
+  keep(&Steps::bettaSquare, bettaSquare);
+  const maybeReal64 sum = bettaSquare + x;
+  keep(&Steps::sum, sum);
+  const maybeReal64 square = x * x;
+  const maybeReal64 lnSum = sum ? ln(abs(*sum)) : maybeReal64();
   // x × x below the smallest `real` is 0, whose logarithm does not exist although x² > 0.
   const maybeReal64 lnSquare = ln(square);
-  const real64 cosine = cos(*s.xRad);
+  const real64 cosine = cos(*xRad);
 
   // The real cube root of a negative sum is the negated root of its magnitude; a zero sum
   // would be a division by zero.
-  if (!s.sum) return outOfRange;
-  if (s.sum->isZero()) return noValue;
-  s.lnSum = lnSum;
-  s.lnSumThird = lnSum * oneThird64;
-  const maybeReal64 root = exp(s.lnSumThird);
+  if (!sum) return outOfRange;
+  if (sum->isZero()) return noValue;
+  keep(&Steps::lnSum, lnSum);
+  const maybeReal64 lnSumThird = lnSum * oneThird64;
+  keep(&Steps::lnSumThird, lnSumThird);
+  const maybeReal64 root = exp(lnSumThird);
   if (!root) return outOfRange;
-  s.cubeRoot = s.sum->isNegative() ? negate(*root) : *root;
+  const real64 cubeRoot = sum->isNegative() ? negate(*root) : *root;
+  keep(&Steps::cubeRoot, cubeRoot);
 
-  s.xSquare = square;
-  s.lnXSquare = lnSquare;
+  keep(&Steps::xSquare, square);
+  keep(&Steps::lnXSquare, lnSquare);
   if (!lnSquare) return outOfRange;
 
-  s.cosXRad = cosine;
-  s.difference = s.cosXRad - s.bettaSquare;
-  s.quotient = s.difference / s.cubeRoot;
-  s.z = s.quotient + s.lnXSquare;
-  if (!s.z) return outOfRange;
-  return {Answer::value, s.z->toReal()};
+  keep(&Steps::cosXRad, cosine);
+  const maybeReal64 difference = cosine - bettaSquare;
+  keep(&Steps::difference, difference);
+  const maybeReal64 quotient = difference / cubeRoot;
+  keep(&Steps::quotient, quotient);
+  const maybeReal64 z = quotient + lnSquare;
+  keep(&Steps::z, z);
+  if (!z) return outOfRange;
+  return {Answer::value, z->toReal()};
 }
 
 }  // namespace zvalue::evaluation
