@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -339,18 +340,22 @@ class real64 {
   double value_ = 0;
 };
 
-// A result in binary64 that may have failed, as maybeReal is for `real`.
+// A result in binary64 that may have failed, as maybeReal is for `real`. A failed one holds a
+// NaN, which every binary64 operation passes on and every rounding below turns into a failure
+// again (its exponent lies beyond the range), so the operations need no test of their operands:
+// a failed operand gives a failed result by itself.
 class maybeReal64 {
  public:
-  constexpr maybeReal64() = default;
-  constexpr maybeReal64(std::nullopt_t) {}
-  constexpr maybeReal64(real64 value) : value_(value), ok_(true) {}
-  constexpr explicit maybeReal64(maybeReal r) {
-    if (r) *this = real64(*r);
+  constexpr maybeReal64() : value_(real64::Exact{}, kFailed) {}
+  constexpr maybeReal64(std::nullopt_t) : maybeReal64() {}
+  constexpr maybeReal64(real64 value) : value_(value) {}
+  constexpr explicit maybeReal64(maybeReal r) : maybeReal64() {
+    if (r) value_ = real64(*r);
   }
   // y rounded to 40 bits, a tie away from zero, with the range of `real` as roundPack has it:
-  // below the smallest positive value 0, beyond the largest no value. y must be zero or a
-  // normal binary64 number, as every sum, product and quotient of `real` values is.
+  // below the smallest positive value 0, beyond the largest (also an infinity or a NaN) no
+  // value. y must otherwise be zero or a normal binary64 number, as every sum, product and
+  // quotient of `real` values is.
   [[gnu::always_inline]] static constexpr maybeReal64 rounded(double y) {
     const auto d = std::bit_cast<std::uint64_t>(y);
     const std::uint64_t r = (d + real64::kMidpointPattern) & ~real64::kDroppedMask;
@@ -363,17 +368,18 @@ class maybeReal64 {
     return real64(real64::Exact{}, std::bit_cast<double>(r));
   }
 
-  constexpr bool has_value() const { return ok_; }
-  constexpr explicit operator bool() const { return ok_; }
+  constexpr bool has_value() const { return value_.value() == value_.value(); }
+  constexpr explicit operator bool() const { return has_value(); }
+  // A failed result gives the NaN, which fails whatever is computed from it.
   constexpr const real64& operator*() const { return value_; }
   constexpr const real64* operator->() const { return &value_; }
   [[gnu::always_inline]] constexpr maybeReal toMaybeReal() const {
-    return ok_ ? maybeReal(value_.toReal()) : maybeReal();
+    return has_value() ? maybeReal(value_.toReal()) : maybeReal();
   }
 
  private:
+  static constexpr double kFailed = std::numeric_limits<double>::quiet_NaN();
   real64 value_;
-  bool ok_ = false;
 };
 
 namespace detail {
@@ -391,16 +397,17 @@ namespace detail {
 // The sum of a and ±b cut as the exact form cuts it: the operand with the smaller exponent loses
 // its bits more than kGuardBits below the last bit of the other (a mask on its binary64
 // pattern); the rest of the sum is exact, as it spans at most 40 + kGuardBits + 1 = 49 bits.
-// Zeros and operands kNoEffectDifference or more binades apart leave the other operand.
+// Operands kNoEffectDifference or more binades apart leave the larger one; a zero lies more than
+// that below any other value (its exponent field is 0, that of the smallest `real` 895), and a
+// NaN more than that above, so both take that path too, and two zeros sum to zero.
 [[gnu::always_inline]] constexpr maybeReal64 addSigned64(real64 a, bool negateB, real64 b) {
   const auto x = std::bit_cast<std::uint64_t>(a.value());
   const auto y = std::bit_cast<std::uint64_t>(b.value()) ^ (std::uint64_t{negateB} << 63);
-  const int fa = static_cast<int>(x >> 52) & 0x7ff, fb = static_cast<int>(y >> 52) & 0x7ff;
-  const int difference = fa - fb;
-  if (fa == 0 || fb == 0 || difference >= kNoEffectDifference ||
-      difference <= -kNoEffectDifference) {
-    if (fb == 0 || difference >= kNoEffectDifference) return a;
-    return maybeReal64::rounded(std::bit_cast<double>(y));  // exact: ±b
+  const int difference = (static_cast<int>(x >> 52) & 0x7ff) - (static_cast<int>(y >> 52) & 0x7ff);
+  if (static_cast<unsigned>(difference + (kNoEffectDifference - 1)) >
+      2 * (kNoEffectDifference - 1)) {
+    if (difference > 0) return a;
+    return maybeReal64::rounded(std::bit_cast<double>(y));  // exact: ±b, or a failure
   }
   constexpr int kLowestKept = real64::kDroppedBits - kGuardBits;
   const std::uint64_t keepA = ~std::uint64_t{0}
@@ -423,13 +430,14 @@ namespace detail {
 // above m only if p >= m, and below m only if p <= m. So unless p is a midpoint itself, p and the
 // exact product lie between the same two midpoints and round alike; when it is, the exact
 // integer product decides. The same holds for the quotient.
+// A failed operand makes p a NaN, whose low bits are 0, so it never takes the exact path; an
+// infinite quotient (a division by zero) neither.
 [[gnu::always_inline]] constexpr maybeReal64 mul(real64 a, real64 b) {
   const double p = a.value() * b.value();
   if (detail::nearMidpoint(p, 0)) return maybeReal64(exactMul(a.toReal(), b.toReal()));
   return maybeReal64::rounded(p);
 }
 [[gnu::always_inline]] constexpr maybeReal64 div(real64 a, real64 b) {
-  if (b.isZero()) return std::nullopt;
   const double q = a.value() / b.value();
   if (detail::nearMidpoint(q, 0)) return maybeReal64(exactDiv(a.toReal(), b.toReal()));
   return maybeReal64::rounded(q);
@@ -457,16 +465,16 @@ constexpr bool operator==(real64 a, real64 b) {
 }
 
 [[gnu::always_inline]] constexpr maybeReal64 operator+(maybeReal64 a, maybeReal64 b) {
-  return a && b ? add(*a, *b) : maybeReal64();
+  return add(*a, *b);
 }
 [[gnu::always_inline]] constexpr maybeReal64 operator-(maybeReal64 a, maybeReal64 b) {
-  return a && b ? sub(*a, *b) : maybeReal64();
+  return sub(*a, *b);
 }
 [[gnu::always_inline]] constexpr maybeReal64 operator*(maybeReal64 a, maybeReal64 b) {
-  return a && b ? mul(*a, *b) : maybeReal64();
+  return mul(*a, *b);
 }
 [[gnu::always_inline]] constexpr maybeReal64 operator/(maybeReal64 a, maybeReal64 b) {
-  return a && b ? div(*a, *b) : maybeReal64();
+  return div(*a, *b);
 }
 
 // The operations on `real` itself are the exact integer forms: on the 48-bit layout they are as
