@@ -3,6 +3,7 @@
 // of the sine is done in `real` operations, so its rounding steps are those of `real`.
 #include "real/elementary.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
@@ -288,22 +289,20 @@ real64 plusTwoPi(real64 u) {
 
 }  // namespace
 
-// The same steps in binary64; the last two are those of exactSin, on whole units of 2^-39.
+// The same steps in binary64. The last two are exact here as well: from pi on, u - pi has at most
+// 42 bits, and so has pi - v from pi/2 on. So v = u - pi where u >= pi, and w, pi - v where
+// v >= pi/2, is the smaller of v and pi - v (below pi/2, pi - v may be inexact but is still the
+// larger), which needs no branch.
 real64 sin(real64 t) {
   constexpr real64 twoPi64(twoPi);
+  constexpr double pi64 = real64(pi).value();
   real64 u = t;
   if (abs(u) >= twoPi64) u = *mul(twoPi64, frac(*div(u, twoPi64)));
   if (u.isNegative()) u = plusTwoPi(u);
-  const u64 halfPiUnits = halfPi.significand();
-  const u64 piUnits = 2 * halfPiUnits;
-  const bool reduce = u.value() >= real64(halfPi).value();
-  const u64 units = u.significand() << ((u.binaryExponent() - halfPi.binaryExponent()) & 3);
-  const bool negative = reduce && units >= piUnits;
-  const u64 v = negative ? units - piUnits : units;  // u - pi
-  const u64 w = v >= halfPiUnits ? piUnits - v : v;  // pi - u
-  // Exact: w has at most 40 bits.
-  const double reduced = static_cast<double>(static_cast<std::int64_t>(w)) * powerOfTwo(-39);
-  const real64 s = sineOfReduced64(reduce ? real64::ofExact(reduced) : u);
+  const bool negative = u.value() >= pi64;
+  const double v = negative ? u.value() - pi64 : u.value();
+  const double w = std::min(v, pi64 - v);
+  const real64 s = sineOfReduced64(real64::ofExact(w));
   return negative ? negate(s) : s;
 }
 
@@ -413,9 +412,22 @@ maybeReal exactExp(real v) {
 namespace {
 
 constexpr unsigned kLogUnits = 4;
-constexpr std::array<Binary64Pair, 129> logTableBinary64 = [] {
-  std::array<Binary64Pair, 129> table{};
-  for (int j = 0; j <= 128; ++j) table[j] = pairOfQ120(-logTable[j].logInvc);
+// Besides T, each entry holds what depends on whether it lies below kLogUpper, so that the
+// reduction needs no branch (that side is as good as random): 2^scale with z × invc / 2^16 =
+// m × invc × 2^-scale, 2^-scale itself, and the offset from the exponent of m to k.
+struct LogEntry64 {
+  Binary64Pair logC;
+  double unitScale;
+  u64 one;
+  int exponentOffset;
+};
+constexpr std::array<LogEntry64, 129> logTableBinary64 = [] {
+  std::array<LogEntry64, 129> table{};
+  for (int j = 0; j <= 128; ++j) {
+    const bool upper = j >= kLogUpper;
+    table[j] = {pairOfQ120(-logTable[j].logInvc), upper ? 0x1p-56 : 0x1p-55,
+                u64{1} << (upper ? 56 : 55), upper ? 40 : 39};
+  }
   return table;
 }();
 // ln 2 with its high part cut to 44 bits: k times it is exact for |k| < 2^9.
@@ -432,12 +444,11 @@ namespace {
 // the exact form must decide.
 [[gnu::always_inline]] inline maybeReal64 lnOfSignificand(u64 m, int e) {
   const int j = static_cast<int>((m - (u64{1} << 39) + (u64{1} << 31)) >> 32);
-  const bool upper = j >= kLogUpper;
-  const int k = e + (upper ? 40 : 39);
-  const auto rScaled =
-      static_cast<std::int64_t>(m * logTable[j].invc - (u64{1} << (upper ? 56 : 55)));
-  const double r = static_cast<double>(rScaled) * (upper ? 0x1p-56 : 0x1p-55);
-  const Binary64Pair& entry = logTableBinary64[j];
+  const LogEntry64& reduction = logTableBinary64[j];
+  const int k = e + reduction.exponentOffset;
+  const auto rScaled = static_cast<std::int64_t>(m * logTable[j].invc - reduction.one);
+  const double r = static_cast<double>(rScaled) * reduction.unitScale;
+  const Binary64Pair& entry = reduction.logC;
 
   const auto& c = logTaylor;
   const double r2 = r * r;
