@@ -412,22 +412,9 @@ maybeReal exactExp(real v) {
 namespace {
 
 constexpr unsigned kLogUnits = 4;
-// Besides T, each entry holds what depends on whether it lies below kLogUpper, so that the
-// reduction needs no branch (that side is as good as random): 2^scale with z × invc / 2^16 =
-// m × invc × 2^-scale, 2^-scale itself, and the offset from the exponent of m to k.
-struct LogEntry64 {
-  Binary64Pair logC;
-  double unitScale;
-  u64 one;
-  int exponentOffset;
-};
-constexpr std::array<LogEntry64, 129> logTableBinary64 = [] {
-  std::array<LogEntry64, 129> table{};
-  for (int j = 0; j <= 128; ++j) {
-    const bool upper = j >= kLogUpper;
-    table[j] = {pairOfQ120(-logTable[j].logInvc), upper ? 0x1p-56 : 0x1p-55,
-                u64{1} << (upper ? 56 : 55), upper ? 40 : 39};
-  }
+constexpr std::array<Binary64Pair, 129> logTableBinary64 = [] {
+  std::array<Binary64Pair, 129> table{};
+  for (int j = 0; j <= 128; ++j) table[j] = pairOfQ120(-logTable[j].logInvc);
   return table;
 }();
 // ln 2 with its high part cut to 44 bits: k times it is exact for |k| < 2^9.
@@ -444,11 +431,12 @@ namespace {
 // the exact form must decide.
 [[gnu::always_inline]] inline maybeReal64 lnOfSignificand(u64 m, int e) {
   const int j = static_cast<int>((m - (u64{1} << 39) + (u64{1} << 31)) >> 32);
-  const LogEntry64& reduction = logTableBinary64[j];
-  const int k = e + reduction.exponentOffset;
-  const auto rScaled = static_cast<std::int64_t>(m * logTable[j].invc - reduction.one);
-  const double r = static_cast<double>(rScaled) * reduction.unitScale;
-  const Binary64Pair& entry = reduction.logC;
+  const bool upper = j >= kLogUpper;
+  const int k = e + (upper ? 40 : 39);
+  const auto rScaled =
+      static_cast<std::int64_t>(m * logTable[j].invc - (u64{1} << (upper ? 56 : 55)));
+  const double r = static_cast<double>(rScaled) * (upper ? 0x1p-56 : 0x1p-55);
+  const Binary64Pair& entry = logTableBinary64[j];
 
   const auto& c = logTaylor;
   const double r2 = r * r;
