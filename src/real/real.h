@@ -10,7 +10,12 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__) && !defined(ZVALUE_PORTABLE)
+#include <emmintrin.h>
+#endif
 
 #include "real/wide_int.h"
 
@@ -355,17 +360,17 @@ class maybeReal64 {
   // y rounded to 40 bits, a tie away from zero, with the range of `real` as roundPack has it:
   // below the smallest positive value 0, beyond the largest (also an infinity or a NaN) no
   // value. y must otherwise be zero or a normal binary64 number, as every sum, product and
-  // quotient of `real` values is.
+  // quotient of `real` values is. The rounded value is a `real` exactly when its magnitude lies
+  // between the smallest and the largest, so the range is checked on the double itself, and the
+  // rounding stays in the register that holds it (where SSE2, as every x86-64 has it, can do
+  // integer work): a chain of operations never waits for moves to and from integer registers.
   [[gnu::always_inline]] static constexpr maybeReal64 rounded(double y) {
-    const auto d = std::bit_cast<std::uint64_t>(y);
-    const std::uint64_t r = (d + real64::kMidpointPattern) & ~real64::kDroppedMask;
-    const std::int64_t field =
-        static_cast<std::int64_t>((r >> 52) & 0x7ff) - (real64::kBias - real::kBias);
-    if (static_cast<std::uint64_t>(field - 1) >= detail::kMaxExponentField) {
-      if (field > detail::kMaxExponentField) return std::nullopt;
-      return real64();
-    }
-    return real64(real64::Exact{}, std::bit_cast<double>(r));
+    const double r = roundedTo40Bits(y);
+    const double magnitude = __builtin_fabs(r);
+    if (magnitude >= kSmallest && magnitude <= kLargest) [[likely]]
+      return real64(real64::Exact{}, r);
+    if (magnitude < kSmallest) return real64();
+    return std::nullopt;
   }
 
   constexpr bool has_value() const { return value_.value() == value_.value(); }
@@ -379,6 +384,25 @@ class maybeReal64 {
 
  private:
   static constexpr double kFailed = std::numeric_limits<double>::quiet_NaN();
+  // The smallest and the largest positive `real`: 2^-128 and (2 - 2^-39) × 2^126.
+  static constexpr double kSmallest = 0x1p-128;
+  static constexpr double kLargest = 0x1.fffffffffep126;
+
+  // Half a unit of the 40th bit added to the bit pattern and the 13 bits below cleared; a carry
+  // runs into the exponent.
+  [[gnu::always_inline]] static constexpr double roundedTo40Bits(double y) {
+#if defined(__SSE2__) && !defined(ZVALUE_PORTABLE)
+    if (!std::is_constant_evaluated()) {
+      const __m128i bits = _mm_castpd_si128(_mm_set_sd(y));
+      const __m128i sum = _mm_add_epi64(bits, _mm_set1_epi64x(real64::kMidpointPattern));
+      return _mm_cvtsd_f64(_mm_castsi128_pd(
+          _mm_and_si128(sum, _mm_set1_epi64x(static_cast<long long>(~real64::kDroppedMask)))));
+    }
+#endif
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(y) + real64::kMidpointPattern) &
+                                 ~real64::kDroppedMask);
+  }
+
   real64 value_;
 };
 
