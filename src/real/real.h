@@ -418,26 +418,36 @@ namespace detail {
                                     units) <= 2 * std::uint64_t{units};
 }
 
-// The sum of a and ±b cut as the exact form cuts it: the operand with the smaller exponent loses
-// its bits more than kGuardBits below the last bit of the other (a mask on its binary64
-// pattern); the rest of the sum is exact, as it spans at most 40 + kGuardBits + 1 = 49 bits.
-// Operands kNoEffectDifference or more binades apart leave the larger one; a zero lies more than
-// that below any other value (its exponent field is 0, that of the smallest `real` 895), and a
-// NaN more than that above, so both take that path too, and two zeros sum to zero.
+// The sum of a and ±b as the exact form has it: the operand A of larger exponent plus the other
+// cut to kGuardBits bits below the last of A, rounded once. Up to kGuardBits binades apart
+// nothing is cut and the binary64 sum s is exact (at most 49 bits). Farther apart, the cut moves
+// the sum by less than 2^-48 of A, and s lies in A's binade or a neighbour, so s is within
+// kCutUnits units of its last bit of that cut sum; where s lies farther than that from a 40-bit
+// midpoint (see nearMidpoint), both round alike, else (one such sum in about 60) the exact form
+// decides. The sum needs no integer work on its way: the exponents only steer the
+// branches. Operands kNoEffectDifference or more binades apart leave the larger one; a zero lies
+// more than that below any other value (its exponent field is 0, that of the smallest `real`
+// 895), and a NaN more than that above, so both take that path too.
+constexpr unsigned kCutUnits = 65;
+
 [[gnu::always_inline]] constexpr maybeReal64 addSigned64(real64 a, bool negateB, real64 b) {
-  const auto x = std::bit_cast<std::uint64_t>(a.value());
-  const auto y = std::bit_cast<std::uint64_t>(b.value()) ^ (std::uint64_t{negateB} << 63);
-  const int difference = (static_cast<int>(x >> 52) & 0x7ff) - (static_cast<int>(y >> 52) & 0x7ff);
+  const double y = negateB ? -b.value() : b.value();
+  const auto fa = static_cast<int>(std::bit_cast<std::uint64_t>(a.value()) >> 52) & 0x7ff;
+  const auto fb = static_cast<int>(std::bit_cast<std::uint64_t>(y) >> 52) & 0x7ff;
+  const int difference = fa - fb;
   if (static_cast<unsigned>(difference + (kNoEffectDifference - 1)) >
       2 * (kNoEffectDifference - 1)) {
     if (difference > 0) return a;
-    return maybeReal64::rounded(std::bit_cast<double>(y));  // exact: ±b, or a failure
+    return maybeReal64::rounded(y);  // exact: ±b, or a failure
   }
-  constexpr int kLowestKept = real64::kDroppedBits - kGuardBits;
-  const std::uint64_t keepA = ~std::uint64_t{0}
-                              << (kLowestKept + std::max(-difference, kGuardBits));
-  const std::uint64_t keepB = ~std::uint64_t{0} << (kLowestKept + std::max(difference, kGuardBits));
-  return maybeReal64::rounded(std::bit_cast<double>(x & keepA) + std::bit_cast<double>(y & keepB));
+  const double sum = a.value() + y;
+  // Up to kGuardBits binades apart, s is the exact sum, which the rounding below rounds as the
+  // exact form does, ties included.
+  const bool cut = difference > kGuardBits || difference < -kGuardBits;
+  if (cut && nearMidpoint(sum, kCutUnits)) [[unlikely]]
+    return maybeReal64(negateB ? exactSub(a.toReal(), b.toReal())
+                               : exactAdd(a.toReal(), b.toReal()));
+  return maybeReal64::rounded(sum);
 }
 
 }  // namespace detail
