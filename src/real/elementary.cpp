@@ -401,14 +401,15 @@ maybeReal exactExp(real v) {
 // ln in binary64 on the reduction of exactLn: t = 2^k z, z × invc / 2^16 = 1 + r with r exact (at
 // most 49 bits), ln t = k ln 2 + T + log1p r with T = -ln(invc / 2^16). T and ln 2 are carried as
 // sums of two binary64 numbers (to 2^-106, and ln 2's high part short enough that k times it
-// is exact); k ln 2 + T + r is formed exactly as s + sLow + aLow (two error-free sums), and
-// log1p r - r = r² P(r), P the Taylor polynomial cut after r^7/7 (|r| < 2^-7.99: below 2^-67).
-// The small terms add up with an error below 2^-66, which is below 2^-57 of |ln t| >= 2^-9.01
-// when k or T is not 0, so below 1/16 unit of the last bit; when both are 0, y = r + r² P(r) is
-// good to 2^-59 of itself besides its rounding. So |y - ln t| < 0.6 units; the exact form is
-// within 2^-61 of ln t, below 2^-8 units. Farther than kLogUnits from a 40-bit midpoint, both
-// round to the same `real`. (Where sums are carried wider than binary64, as on x87, the error-
-// free sums are only nearly so, with errors far inside the margin.)
+// is exact); k ln 2 + T is formed exactly as a + aLow (an error-free sum), and log1p r - r =
+// r² P(r), P the Taylor polynomial cut after r^7/7 (|r| < 2^-7.99: below 2^-67). The small terms
+// add up with an error below 2^-66; r joins them with one rounding, below 2^-61 as their sum lies
+// below 2^-7.98; a joins last, with half a unit. When k or T is not 0, |ln t| >= 2^-9.01, so a
+// unit of the last bit is at least 2^-62: |y - ln t| < 2.6 units. When both are 0, a is 0 and
+// y = r + r² P(r) is good to 2^-59 of itself besides its rounding. The exact form is within
+// 2^-61 of ln t, below 2^-8 units. Farther than kLogUnits from a 40-bit midpoint, both round to
+// the same `real`. (Where sums are carried wider than binary64, as on x87, the error-free sum is
+// only nearly so, with errors far inside the margin.)
 namespace {
 
 constexpr unsigned kLogUnits = 4;
@@ -445,10 +446,7 @@ namespace {
   const double kd = k;
   const double a = kd * ln2Binary64.high + entry.high;  // |k ln 2| > |T| unless k = 0
   const double aLow = (kd * ln2Binary64.high - a) + entry.high;
-  const double s = a + r;
-  const double rPart = s - a;
-  const double sLow = (a - (s - rPart)) + (r - rPart);
-  const double y = s + (sLow + aLow + (kd * ln2Binary64.low + entry.low + r2 * p));
+  const double y = a + (r + (aLow + (kd * ln2Binary64.low + entry.low + r2 * p)));
   if (detail::nearMidpoint(y, kLogUnits)) return std::nullopt;
   return maybeReal64::rounded(y);
 }
