@@ -245,7 +245,7 @@ real64 sineOfReduced64(real64 u) {
   const double s = u.value() + u.value() * x * p;
   if (detail::nearMidpoint(s, kSineUnits))
     return real64(sineOfReduced(u.significand(), u.binaryExponent()));
-  return *maybeReal64::rounded(s);
+  return maybeReal64::roundedWithin(s);  // between u (1 - u²/6) and 1: in the range
 }
 
 }  // namespace
@@ -283,7 +283,7 @@ namespace {
 // the binary64 sum is the exact one.
 real64 plusTwoPi(real64 u) {
   constexpr real64 twoPi64(twoPi);
-  if (u.value() <= -0x1p-6) return *maybeReal64::rounded(u.value() + twoPi64.value());
+  if (u.value() <= -0x1p-6) return maybeReal64::roundedWithin(u.value() + twoPi64.value());
   return *add(u, twoPi64);
 }
 
@@ -312,7 +312,7 @@ real64 cos(real64 t) {
   // exact one, to be rounded once.
   const double magnitude = std::fabs(t.value());
   if (magnitude >= 0x1p-8 && magnitude < 0x1p9)
-    return sin(*maybeReal64::rounded(halfPi64.value() - t.value()));
+    return sin(maybeReal64::roundedWithin(halfPi64.value() - t.value()));
   return sin(*sub(halfPi64, t));
 }
 
@@ -448,7 +448,7 @@ namespace {
   const double aLow = (kd * ln2Binary64.high - a) + entry.high;
   const double y = a + (r + (aLow + (kd * ln2Binary64.low + entry.low + r2 * p)));
   if (detail::nearMidpoint(y, kLogUnits)) return std::nullopt;
-  return maybeReal64::rounded(y);
+  return maybeReal64::roundedWithin(y);  // |ln t| lies between 2^-41 and 89, or t is 1
 }
 
 }  // namespace

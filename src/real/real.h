@@ -372,6 +372,11 @@ class maybeReal64 {
     if (magnitude < kSmallest) return real64();
     return std::nullopt;
   }
+  // The same for a y that is 0 or known to round into the range, as the results of the
+  // functions that cannot leave it are: no check.
+  [[gnu::always_inline]] static constexpr real64 roundedWithin(double y) {
+    return real64(real64::Exact{}, roundedTo40Bits(y));
+  }
 
   constexpr bool has_value() const { return value_.value() == value_.value(); }
   constexpr explicit operator bool() const { return has_value(); }
