@@ -398,31 +398,64 @@ maybeReal exactExp(real v) {
   return detail::roundPackTop(false, k - 62 - lead, static_cast<u64>((product << lead) >> 64));
 }
 
-// ln in binary64 on the reduction of exactLn: t = 2^k z, z × invc / 2^16 = 1 + r with r exact (at
-// most 49 bits), ln t = k ln 2 + T + log1p r with T = -ln(invc / 2^16). T and ln 2 are carried as
-// sums of two binary64 numbers (to 2^-106, and ln 2's high part short enough that k times it
-// is exact); k ln 2 + T is formed exactly as a + aLow (an error-free sum), and log1p r - r =
-// r² P(r), P the Taylor polynomial cut after r^7/7 (|r| < 2^-7.99: below 2^-67). The small terms
-// add up with an error below 2^-66; r joins them with one rounding, below 2^-61 as their sum lies
-// below 2^-7.98; a joins last, with half a unit. When k or T is not 0, |ln t| >= 2^-9.01, so a
-// unit of the last bit is at least 2^-62: |y - ln t| < 2.6 units. When both are 0, a is 0 and
-// y = r + r² P(r) is good to 2^-59 of itself besides its rounding. The exact form is within
-// 2^-61 of ln t, below 2^-8 units. Farther than kLogUnits from a 40-bit midpoint, both round to
-// the same `real`. (Where sums are carried wider than binary64, as on x87, the error-free sum is
-// only nearly so, with errors far inside the margin.)
+// ln in binary64, with a table of its own: t = 2^k z, z = m × 2^-39 in [1, 2), j = the nearest
+// whole number to 256 (z - 1), c = 1 + j/256, invc = 1/c rounded to 13 significant bits; so
+// z × invc has at most 53 bits and r = z × invc - 1 is exact, |r| < 2^-8.9. ln t = k ln 2 + T +
+// log1p r with T = -ln invc, or from kLog64Upper on (c above sqrt 2) k one more and T =
+// -ln(2 invc). Entries 0 and 256 have invc 1 and 1/2, so T = 0 there and next to 1 nothing
+// cancels. T and ln 2 are carried as sums of two binary64
+// numbers (to 2^-106, and ln 2's high part short enough that k times it is exact); k ln 2 + T is
+// formed exactly as a + aLow (an error-free sum), and log1p r - r = r² P(r), P the Taylor
+// polynomial cut after r^6/6 (below 2^-65.1). The small terms add up with an error below 2^-66;
+// r joins them with one rounding, below 2^-62 as their sum lies below 2^-8.9; a joins last, with
+// half a unit. When k or T is not 0, |ln t| >= 2^-10.01, so a unit of the last bit is at least
+// 2^-63: |y - ln t| < 2.9 units. When both are 0, a is 0 and y = r + r² P(r) is good to 2^-56 of
+// itself besides its rounding. The exact form is within 2^-61 of ln t, below 2^-8 units. Farther
+// than kLogUnits from a 40-bit midpoint, both round to the same `real`. (Where sums are carried
+// wider than binary64, as on x87, the error-free sum is only nearly so, with errors far inside
+// the margin.)
 namespace {
 
 constexpr unsigned kLogUnits = 4;
-constexpr std::array<Binary64Pair, 129> logTableBinary64 = [] {
-  std::array<Binary64Pair, 129> table{};
-  for (int j = 0; j <= 128; ++j) table[j] = pairOfQ120(-logTable[j].logInvc);
+constexpr int kLog64Steps = 256;
+constexpr int kLog64Upper = 106;  // 1 + 106/256 is just above sqrt(2)
+struct LogEntry64 {
+  double invc;
+  Binary64Pair logC;  // T
+  double kOffset;     // 1 on the upper side
+};
+// invc = n / 2^13 with n = 2^13 / c rounded: 13 bits on both sides.
+constexpr u128 log64Numerator(int j) {
+  return roundedQuotient(u128{1} << (13 + 8), kLog64Steps + j);
+}
+// T for the entries from `first` on, in two halves, so that each stays within a compiler's
+// limit on the length of one constant evaluation.
+template <int first, int count>
+constexpr std::array<Binary64Pair, count> log64Constants() {
+  std::array<Binary64Pair, count> t{};
+  for (int i = 0; i < count; ++i) {
+    const int j = first + i;
+    t[i] = pairOfQ120(lnQ120(u128{1} << (j >= kLog64Upper ? 12 : 13), log64Numerator(j)));
+  }
+  return t;
+}
+constexpr auto log64ConstantsLow = log64Constants<0, kLog64Steps / 2>();
+constexpr auto log64ConstantsHigh = log64Constants<kLog64Steps / 2, kLog64Steps / 2 + 1>();
+constexpr std::array<LogEntry64, kLog64Steps + 1> logTableBinary64 = [] {
+  std::array<LogEntry64, kLog64Steps + 1> table{};
+  for (int j = 0; j <= kLog64Steps; ++j) {
+    const bool low = j < kLog64Steps / 2;
+    table[j] = {static_cast<double>(static_cast<u64>(log64Numerator(j))) * 0x1p-13,
+                low ? log64ConstantsLow[j] : log64ConstantsHigh[j - kLog64Steps / 2],
+                j >= kLog64Upper ? 1.0 : 0.0};
+  }
   return table;
 }();
 // ln 2 with its high part cut to 44 bits: k times it is exact for |k| < 2^9.
 constexpr Binary64Pair ln2Binary64 = {binary64Of((ln2Q120 >> 76) << 76, -120),
                                       binary64Of(ln2Q120&((u128{1} << 76) - 1), -120)};
-constexpr std::array<double, 6> logTaylor = {-1.0 / 2, 1.0 / 3,  -1.0 / 4,
-                                             1.0 / 5,  -1.0 / 6, 1.0 / 7};
+static_assert(logTableBinary64[0].invc == 1 && logTableBinary64[kLog64Steps].invc == 0.5);
+constexpr std::array<double, 5> logTaylor = {-1.0 / 2, 1.0 / 3, -1.0 / 4, 1.0 / 5, -1.0 / 6};
 
 }  // namespace
 
@@ -431,22 +464,17 @@ namespace {
 // The logarithm of m × 2^e, m a significand of 40 bits, or no decision (a failed result) when
 // the exact form must decide.
 [[gnu::always_inline]] inline maybeReal64 lnOfSignificand(u64 m, int e) {
-  const int j = static_cast<int>((m - (u64{1} << 39) + (u64{1} << 31)) >> 32);
-  const bool upper = j >= kLogUpper;
-  const int k = e + (upper ? 40 : 39);
-  const auto rScaled =
-      static_cast<std::int64_t>(m * logTable[j].invc - (u64{1} << (upper ? 56 : 55)));
-  const double r = static_cast<double>(rScaled) * (upper ? 0x1p-56 : 0x1p-55);
-  const Binary64Pair& entry = logTableBinary64[j];
-
+  const int j = static_cast<int>((m - (u64{1} << 39) + (u64{1} << 30)) >> 31);
+  const LogEntry64& entry = logTableBinary64[j];
+  const double z = static_cast<double>(static_cast<std::int64_t>(m)) * 0x1p-39;  // exact
+  const double r = z * entry.invc - 1;                                           // exact
   const auto& c = logTaylor;
   const double r2 = r * r;
-  const double r4 = r2 * r2;
-  const double p = ((c[0] + r * c[1]) + r2 * (c[2] + r * c[3])) + r4 * (c[4] + r * c[5]);
-  const double kd = k;
-  const double a = kd * ln2Binary64.high + entry.high;  // |k ln 2| > |T| unless k = 0
-  const double aLow = (kd * ln2Binary64.high - a) + entry.high;
-  const double y = a + (r + (aLow + (kd * ln2Binary64.low + entry.low + r2 * p)));
+  const double p = ((c[0] + r * c[1]) + r2 * (c[2] + r * c[3])) + (r2 * r2) * c[4];
+  const double kd = static_cast<double>(e + real::kFractionBits) + entry.kOffset;
+  const double a = kd * ln2Binary64.high + entry.logC.high;  // |k ln 2| > |T| unless k = 0
+  const double aLow = (kd * ln2Binary64.high - a) + entry.logC.high;
+  const double y = a + (r + (aLow + (kd * ln2Binary64.low + entry.logC.low + r2 * p)));
   if (detail::nearMidpoint(y, kLogUnits)) return std::nullopt;
   return maybeReal64::roundedWithin(y);  // |ln t| lies between 2^-41 and 89, or t is 1
 }
