@@ -277,18 +277,6 @@ real exactCos(real t) {
   return exactSin(exactSub(halfPi, t).value());
 }
 
-namespace {
-
-// u + 2pi for -2pi < u < 0: from 2^-6 on, within 8 binades of 2pi, the alignment cuts no bits and
-// the binary64 sum is the exact one.
-real64 plusTwoPi(real64 u) {
-  constexpr real64 twoPi64(twoPi);
-  if (u.value() <= -0x1p-6) return maybeReal64::roundedWithin(u.value() + twoPi64.value());
-  return *add(u, twoPi64);
-}
-
-}  // namespace
-
 // The same steps in binary64. The last two are exact here as well: from pi on, u - pi has at most
 // 42 bits, and so has pi - v from pi/2 on. So v = u - pi where u >= pi, and w, pi - v where
 // v >= pi/2, is the smaller of v and pi - v (below pi/2, pi - v may be inexact but is still the
@@ -298,7 +286,7 @@ real64 sin(real64 t) {
   constexpr double pi64 = real64(pi).value();
   real64 u = t;
   if (abs(u) >= twoPi64) u = *mul(twoPi64, frac(*div(u, twoPi64)));
-  if (u.isNegative()) u = plusTwoPi(u);
+  if (u.isNegative()) u = *add(u, twoPi64);
   const bool negative = u.value() >= pi64;
   const double v = negative ? u.value() - pi64 : u.value();
   const double w = std::min(v, pi64 - v);
@@ -308,11 +296,6 @@ real64 sin(real64 t) {
 
 real64 cos(real64 t) {
   constexpr real64 halfPi64(halfPi);
-  // Within 8 binades of pi/2 the alignment cuts no bits, so the binary64 difference is the
-  // exact one, to be rounded once.
-  const double magnitude = std::fabs(t.value());
-  if (magnitude >= 0x1p-8 && magnitude < 0x1p9)
-    return sin(maybeReal64::roundedWithin(halfPi64.value() - t.value()));
   return sin(*sub(halfPi64, t));
 }
 
@@ -403,10 +386,10 @@ maybeReal exactExp(real v) {
 // z × invc has at most 53 bits and r = z × invc - 1 is exact, |r| < 2^-8.9. ln t = k ln 2 + T +
 // log1p r with T = -ln invc, or from kLog64Upper on (c above sqrt 2) k one more and T =
 // -ln(2 invc). Entries 0 and 256 have invc 1 and 1/2, so T = 0 there and next to 1 nothing
-// cancels. T and ln 2 are carried as sums of two binary64
-// numbers (to 2^-106, and ln 2's high part short enough that k times it is exact); k ln 2 + T is
-// formed exactly as a + aLow (an error-free sum), and log1p r - r = r² P(r), P the Taylor
-// polynomial cut after r^6/6 (below 2^-65.1). The small terms add up with an error below 2^-66;
+// cancels. T and ln 2 are carried as sums of two binary64 numbers (to 2^-106, and ln 2's high
+// part short enough that k times it is exact); k ln 2 + T is formed exactly as a + aLow (an
+// error-free sum), and log1p r - r = r² P(r), P the Taylor polynomial cut after r^6/6 (below
+// 2^-65.1). The small terms add up with an error below 2^-66;
 // r joins them with one rounding, below 2^-62 as their sum lies below 2^-8.9; a joins last, with
 // half a unit. When k or T is not 0, |ln t| >= 2^-10.01, so a unit of the last bit is at least
 // 2^-63: |y - ln t| < 2.9 units. When both are 0, a is 0 and y = r + r² P(r) is good to 2^-56 of
