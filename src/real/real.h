@@ -394,19 +394,28 @@ class maybeReal64 {
   static constexpr double kLargest = 0x1.fffffffffep126;
 
   // Half a unit of the 40th bit added to the bit pattern and the 13 bits below cleared; a carry
-  // runs into the exponent.
+  // runs into the exponent. With SSE2 both steps are done in the register that holds y, on its
+  // low lane (the other one is never read): the intrinsics would first clear that other lane,
+  // one more step in every chain of operations.
   [[gnu::always_inline]] static constexpr double roundedTo40Bits(double y) {
 #if defined(__SSE2__) && !defined(ZVALUE_PORTABLE)
     if (!std::is_constant_evaluated()) {
-      const __m128i bits = _mm_castpd_si128(_mm_set_sd(y));
-      const __m128i sum = _mm_add_epi64(bits, _mm_set1_epi64x(real64::kMidpointPattern));
-      return _mm_cvtsd_f64(_mm_castsi128_pd(
-          _mm_and_si128(sum, _mm_set1_epi64x(static_cast<long long>(~real64::kDroppedMask)))));
+      double r = y;
+      asm("paddq %1, %0\n\tpand %2, %0" : "+x"(r) : "m"(kRounding.half), "m"(kRounding.keep));
+      return r;
     }
 #endif
     return std::bit_cast<double>((std::bit_cast<std::uint64_t>(y) + real64::kMidpointPattern) &
                                  ~real64::kDroppedMask);
   }
+#if defined(__SSE2__) && !defined(ZVALUE_PORTABLE)
+  struct alignas(16) RoundingMasks {
+    __m128i half, keep;
+  };
+  static constexpr RoundingMasks kRounding = {
+      {static_cast<long long>(real64::kMidpointPattern), 0},
+      {static_cast<long long>(~real64::kDroppedMask), 0}};
+#endif
 
   real64 value_;
 };
