@@ -476,33 +476,48 @@ maybeReal ln(real t) {
   return y ? y.toMaybeReal() : exactLn(t);
 }
 
-// exp in binary64: v = (32k + j) ln 2 / 32 + r, |r| <= ln 2 / 64 (with a little slack for the
-// rounded guess of 32k + j, which never exceeds 4433 in magnitude); ln 2 / 32 is carried as a
-// high part of 40 bits, so that its product with 32k + j and v minus that product are exact,
-// and a low part, whose product brings an error below 2^-59 of |r|. e^v = 2^k 2^(j/32) e^r,
-// 2^(j/32) as a sum of two binary64 numbers good to 2^-106, e^r - 1 = r + r² Q(r) with Q the
-// Taylor polynomial cut after r^7/7! (below 2^-67). The products and sums of the small part err
-// below 2^-59, the final sum by half a unit: |y - e^v| < 0.6 units of the last bit, the exact
-// form is within 2^-62 of e^v. Farther than kExpUnits from a 40-bit midpoint, both round to the
-// same `real`.
+// exp in binary64: v = (256k + j) ln 2 / 256 + r, |r| <= ln 2 / 512 (with a little slack for
+// the rounded guess of 256k + j, which never exceeds 35456 < 2^16 in magnitude); ln 2 / 256 is
+// carried as a high part of 36 bits, so that its product with 256k + j and v minus that product
+// are exact, and a low part, whose product brings an error below 2^-81. e^v = 2^k 2^(j/256) e^r,
+// 2^(j/256) as a sum of two binary64 numbers good to 2^-106, e^r - 1 = r + r² Q(r) with Q the
+// Taylor polynomial cut after r^4/4!, which leaves less than |r|^5/120 < 2^-54.5. The products
+// and sums of the small part err below 2^-61 of the result, so before the final sum the error is
+// below 2^-54.4 of y, at most 0.38 units of its last bit; the final sum adds half a unit:
+// |y - e^v| < 0.9 units, and the exact form is within 2^-62 of e^v. Farther than kExpUnits from
+// a 40-bit midpoint, both round to the same `real`.
 namespace {
 
 constexpr unsigned kExpUnits = 4;
-constexpr std::array<Binary64Pair, kExpSteps> powersOfTwoBinary64 = [] {
-  std::array<Binary64Pair, kExpSteps> table{};
-  for (int j = 0; j < kExpSteps; ++j) {
-    const u128 x = (ln2Q120 * static_cast<unsigned>(j)) << 2;
-    // 2^(j/32) in 1.127 fixed point, exactly as far as the series goes; then in 7.120.
+constexpr int kExp64Steps = 256;
+// 2^(j/256) for j from `first` on, in parts, so that each stays within a compiler's limit on the
+// length of one constant evaluation.
+template <int first, int count>
+constexpr std::array<Binary64Pair, count> powersOfTwo64() {
+  std::array<Binary64Pair, count> table{};
+  for (int i = 0; i < count; ++i) {
+    const u128 x = (ln2Q120 * static_cast<unsigned>(first + i)) >> 1;  // j ln 2 / 256 in 0.127
+    // 2^(j/256) in 1.127 fixed point, exactly as far as the series goes; then in 7.120.
     const u128 power = (u128{1} << 127) + expMinusOneQ127(x);
-    table[j] = pairOfQ120(static_cast<i128>(power >> 7));
+    table[i] = pairOfQ120(static_cast<i128>(power >> 7));
   }
   return table;
+}
+constexpr std::array<std::array<Binary64Pair, kExp64Steps / 4>, 4> powersOfTwoParts = {
+    powersOfTwo64<0, kExp64Steps / 4>(), powersOfTwo64<kExp64Steps / 4, kExp64Steps / 4>(),
+    powersOfTwo64<kExp64Steps / 2, kExp64Steps / 4>(),
+    powersOfTwo64<3 * kExp64Steps / 4, kExp64Steps / 4>()};
+constexpr std::array<Binary64Pair, kExp64Steps> powersOfTwoBinary64 = [] {
+  std::array<Binary64Pair, kExp64Steps> table{};
+  for (int j = 0; j < kExp64Steps; ++j) table[j] = powersOfTwoParts[j / 64][j % 64];
+  return table;
 }();
-constexpr double kStepsPerUnit = 32 / 0.693147180559945309417232121458176568;
-constexpr Binary64Pair ln2Over32Binary64 = {binary64Of((ln2Q120 >> 80) << 80, -125),
-                                            binary64Of(ln2Q120&((u128{1} << 80) - 1), -125)};
-constexpr std::array<double, 6> expTaylor = {1.0 / 2,   1.0 / 6,   1.0 / 24,
-                                             1.0 / 120, 1.0 / 720, 1.0 / 5040};
+static_assert(powersOfTwoBinary64[0].high == 1 && powersOfTwoBinary64[0].low == 0);
+static_assert(powersOfTwoBinary64[128].high == 0x1.6a09e667f3bccp0);  // sqrt 2, cut
+constexpr double kStepsPerUnit = 256 / 0.693147180559945309417232121458176568;
+constexpr Binary64Pair ln2Over256Binary64 = {binary64Of((ln2Q120 >> 84) << 84, -128),
+                                             binary64Of(ln2Q120&((u128{1} << 84) - 1), -128)};
+constexpr std::array<double, 3> expTaylor = {1.0 / 2, 1.0 / 6, 1.0 / 24};
 
 }  // namespace
 
@@ -510,26 +525,28 @@ maybeReal64 exp(real64 v) {
   if (v.isZero()) return real64(real::fromInt(1));
   if (std::fabs(v.value()) >= 96) return v.isNegative() ? maybeReal64(real64()) : std::nullopt;
   const double x = v.value();
-  // The nearest whole number to x × 32 / ln 2: by the rounding of a sum with 1.5 × 2^52 where
-  // sums are binary64, else (as on x87, which carries them wider) by a conversion.
+  // The nearest whole number to x × 256 / ln 2: by the rounding of a sum with 1.5 × 2^52 where
+  // sums are binary64, whose last bits are then that number, else (as on x87, which carries
+  // them wider) by a conversion.
 #if FLT_EVAL_METHOD == 0
   constexpr double shifter = 0x1.8p52;
-  const double stepsD = (x * kStepsPerUnit + shifter) - shifter;
-  const auto steps = static_cast<std::int64_t>(stepsD);
+  const double shifted = x * kStepsPerUnit + shifter;
+  const double stepsD = shifted - shifter;
+  const std::int64_t steps =
+      std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(shifter);
 #else
   const auto steps = static_cast<std::int64_t>(x * kStepsPerUnit + std::copysign(0.5, x));
   const auto stepsD = static_cast<double>(steps);
 #endif
-  const double r = (x - stepsD * ln2Over32Binary64.high) - stepsD * ln2Over32Binary64.low;
-  const Binary64Pair& power = powersOfTwoBinary64[steps & (kExpSteps - 1)];
+  const double r = (x - stepsD * ln2Over256Binary64.high) - stepsD * ln2Over256Binary64.low;
+  const Binary64Pair& power = powersOfTwoBinary64[steps & (kExp64Steps - 1)];
 
   const auto& c = expTaylor;
   const double r2 = r * r;
-  const double r4 = r2 * r2;
-  const double q = ((c[0] + r * c[1]) + r2 * (c[2] + r * c[3])) + r4 * (c[4] + r * c[5]);
+  const double q = (c[0] + r * c[1]) + r2 * c[2];
   const double expMinusOne = r + r2 * q;
-  // 2^k 2^(j/32), exactly, apart from the chain above.
-  const double scale = std::bit_cast<double>(static_cast<u64>((steps >> 5) + real64::kBias) << 52);
+  // 2^k 2^(j/256), exactly, apart from the chain above.
+  const double scale = std::bit_cast<double>(static_cast<u64>((steps >> 8) + real64::kBias) << 52);
   const double high = power.high * scale, low = power.low * scale;
   const double y = high + (low + high * expMinusOne);
   if (detail::nearMidpoint(y, kExpUnits)) return maybeReal64(exactExp(v.toReal()));
