@@ -433,44 +433,51 @@ namespace detail {
 }
 
 // The sum of a and ±b as the exact form has it: the operand A of larger exponent plus the other
-// cut to kGuardBits bits below the last of A, rounded once. Up to kGuardBits binades apart
-// nothing is cut and the binary64 sum s is exact (at most 49 bits). Farther apart, the cut moves
-// the sum by less than 2^-48 of A, and s lies in A's binade or a neighbour, so s is within
-// kCutUnits units of its last bit of that cut sum; where s lies farther than that from a 40-bit
-// midpoint (see nearMidpoint), both round alike, else (one such sum in about 60) the exact form
-// decides. The sum needs no integer work on its way: the exponents only steer the
-// branches. Operands kNoEffectDifference or more binades apart leave the larger one; a zero lies
-// more than that below any other value (its exponent field is 0, that of the smallest `real`
-// 895), and a NaN more than that above, so both take that path too.
+// cut to kGuardBits bits below the last of A, rounded once; from kNoEffectDifference binades
+// apart, A alone. The binary64 sum s rounds the same, except where its low bits say it may not:
+// - Up to kGuardBits binades apart nothing is cut and s is the exact sum (at most 49 bits),
+//   which the rounding rounds as the exact form does, ties included.
+// - Farther apart, the cut moves the sum by less than 2^-48 of A, and s lies in A's binade or a
+//   neighbour, so s is within kCutUnits units of its last bit of that cut sum; where s lies
+//   farther than that from a 40-bit midpoint (see nearMidpoint), both round alike.
+// - From kNoEffectDifference binades apart the other operand is below half a unit of A's last
+//   bit, so s rounds to A, unless it is near a midpoint, or A is a power of two that the other
+//   operand, of opposite sign and 41 binades below, brings into the binade below, where s would
+//   round to the `real` just below A. There s lies within 2^-40 of A below it: the 39 bits of
+//   its fraction above the 13 that rounding drops are all ones.
+// A zero operand makes s the other one, exactly; a NaN gives a NaN, whose low bits are 0.
+// So the exponents are only looked at in the rare sums that take one of those two cases (about
+// one in sixty), where they decide whether s or the exact form gives the result.
 constexpr unsigned kCutUnits = 65;
 
-[[gnu::always_inline]] constexpr maybeReal64 addSigned64(real64 a, bool negateB, real64 b) {
-  const double y = negateB ? -b.value() : b.value();
+template <bool negateB>
+[[gnu::noinline, gnu::cold]] constexpr maybeReal64 addNearMidpoint(real64 a, real64 b, double s) {
   const auto fa = static_cast<int>(std::bit_cast<std::uint64_t>(a.value()) >> 52) & 0x7ff;
-  const auto fb = static_cast<int>(std::bit_cast<std::uint64_t>(y) >> 52) & 0x7ff;
+  const auto fb = static_cast<int>(std::bit_cast<std::uint64_t>(b.value()) >> 52) & 0x7ff;
   const int difference = fa - fb;
-  if (static_cast<unsigned>(difference + (kNoEffectDifference - 1)) >
-      2 * (kNoEffectDifference - 1)) {
-    if (difference > 0) return a;
-    return maybeReal64::rounded(y);  // exact: ±b, or a failure
-  }
-  const double sum = a.value() + y;
-  // Up to kGuardBits binades apart, s is the exact sum, which the rounding below rounds as the
-  // exact form does, ties included.
-  const bool cut = difference > kGuardBits || difference < -kGuardBits;
-  if (cut && nearMidpoint(sum, kCutUnits)) [[unlikely]]
-    return maybeReal64(negateB ? exactSub(a.toReal(), b.toReal())
-                               : exactAdd(a.toReal(), b.toReal()));
-  return maybeReal64::rounded(sum);
+  if (difference <= kGuardBits && difference >= -kGuardBits) return maybeReal64::rounded(s);
+  return maybeReal64(negateB ? exactSub(a.toReal(), b.toReal())
+                             : exactAdd(a.toReal(), b.toReal()));
+}
+
+template <bool negateB>
+[[gnu::always_inline]] constexpr maybeReal64 addSigned64(real64 a, real64 b) {
+  const double s = a.value() + (negateB ? -b.value() : b.value());
+  // All ones in the fraction bits above the 13 low ones.
+  constexpr std::uint64_t kOutsideTop39 = ~(real::kFractionMask << real64::kDroppedBits);
+  const bool belowPowerOfTwo = (std::bit_cast<std::uint64_t>(s) | kOutsideTop39) == ~0ull;
+  if (nearMidpoint(s, kCutUnits) | belowPowerOfTwo) [[unlikely]]
+    return addNearMidpoint<negateB>(a, b, s);
+  return maybeReal64::rounded(s);
 }
 
 }  // namespace detail
 
 [[gnu::always_inline]] constexpr maybeReal64 add(real64 a, real64 b) {
-  return detail::addSigned64(a, false, b);
+  return detail::addSigned64<false>(a, b);
 }
 [[gnu::always_inline]] constexpr maybeReal64 sub(real64 a, real64 b) {
-  return detail::addSigned64(a, true, b);
+  return detail::addSigned64<true>(a, b);
 }
 
 // The binary64 product p of two `real` values is their exact product rounded once, and rounding
