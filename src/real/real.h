@@ -532,14 +532,15 @@ constexpr bool operator==(real64 a, real64 b) {
   return div(*a, *b);
 }
 
-// The operations on `real` itself are the exact integer forms: on the 48-bit layout they are as
-// fast as those in binary64 (bench/real_pairs_bench.cpp), which pay for unpacking both
-// operands and packing the result; binary64 pays where values stay in it, as in the functions.
+// The operations on `real` itself. On the 48-bit layout every operation unpacks both operands
+// and packs its result, which costs more than the binary64 product and quotient save over the
+// exact integer forms; a binary64 sum saves more than that (bench/real_pairs_bench.cpp).
+// Binary64 pays most where values stay in it, as in the evaluation and the functions.
 [[gnu::always_inline]] inline maybeReal add(real a, real b) {
-  return exactAdd(a, b);
+  return add(real64(a), real64(b)).toMaybeReal();
 }
 [[gnu::always_inline]] inline maybeReal sub(real a, real b) {
-  return exactSub(a, b);
+  return sub(real64(a), real64(b)).toMaybeReal();
 }
 [[gnu::always_inline]] inline maybeReal mul(real a, real b) {
   return exactMul(a, b);
