@@ -521,8 +521,8 @@ constexpr std::array<double, 3> expTaylor = {1.0 / 2, 1.0 / 6, 1.0 / 24};
 
 }  // namespace
 
+// exp 0 needs no test of its own: with no steps and r = 0, y is 1 exactly.
 maybeReal64 exp(real64 v) {
-  if (v.isZero()) return real64(real::fromInt(1));
   if (std::fabs(v.value()) >= 96) return v.isNegative() ? maybeReal64(real64()) : std::nullopt;
   const double x = v.value();
   // The nearest whole number to x × 256 / ln 2: by the rounding of a sum with 1.5 × 2^52 where
