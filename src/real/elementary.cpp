@@ -444,36 +444,41 @@ constexpr std::array<double, 5> logTaylor = {-1.0 / 2, 1.0 / 3, -1.0 / 4, 1.0 / 
 
 namespace {
 
-// The logarithm of m × 2^e, m a significand of 40 bits, or no decision (a failed result) when
-// the exact form must decide.
-[[gnu::always_inline]] inline maybeReal64 lnOfSignificand(u64 m, int e) {
-  const int j = static_cast<int>((m - (u64{1} << 39) + (u64{1} << 30)) >> 31);
+// The logarithm of t = 2^k z, z in [1, 2) with the 52 fraction bits f (of which the low 13 are
+// 0), before the rounding; where it lies within kLogUnits of a midpoint, the exact form decides.
+// |ln t| lies between 2^-41 and 89, or t is 1 and y is 0: its rounding never leaves the range.
+[[gnu::always_inline]] inline double lnBeforeRounding(u64 f, int k) {
+  constexpr u64 kOneBits = u64{real64::kBias} << 52;
+  const int j = static_cast<int>((f + (u64{1} << 43)) >> 44);  // f / 2^44, to nearest
   const LogEntry64& entry = logTableBinary64[j];
-  const double z = static_cast<double>(static_cast<std::int64_t>(m)) * 0x1p-39;  // exact
-  const double r = z * entry.invc - 1;                                           // exact
+  const double z = std::bit_cast<double>(f | kOneBits);
+  const double r = z * entry.invc - 1;  // exact
   const auto& c = logTaylor;
   const double r2 = r * r;
   const double p = ((c[0] + r * c[1]) + r2 * (c[2] + r * c[3])) + (r2 * r2) * c[4];
-  const double kd = static_cast<double>(e + real::kFractionBits) + entry.kOffset;
+  const double kd = static_cast<double>(k) + entry.kOffset;
   const double a = kd * ln2Binary64.high + entry.logC.high;  // |k ln 2| > |T| unless k = 0
   const double aLow = (kd * ln2Binary64.high - a) + entry.logC.high;
-  const double y = a + (r + (aLow + (kd * ln2Binary64.low + entry.logC.low + r2 * p)));
-  if (detail::nearMidpoint(y, kLogUnits)) return std::nullopt;
-  return maybeReal64::roundedWithin(y);  // |ln t| lies between 2^-41 and 89, or t is 1
+  return a + (r + (aLow + (kd * ln2Binary64.low + entry.logC.low + r2 * p)));
 }
 
 }  // namespace
 
 maybeReal64 ln(real64 t) {
   if (t.isZero() || t.isNegative()) return std::nullopt;
-  const maybeReal64 y = lnOfSignificand(t.significand(), t.binaryExponent());
-  return y ? y : maybeReal64(exactLn(t.toReal()));
+  const auto bits = std::bit_cast<u64>(t.value());
+  const double y = lnBeforeRounding(bits & ((u64{1} << 52) - 1),
+                                    static_cast<int>(bits >> 52) - real64::kBias);
+  if (detail::nearMidpoint(y, kLogUnits)) return maybeReal64(exactLn(t.toReal()));
+  return maybeReal64::roundedWithin(y);
 }
 
 maybeReal ln(real t) {
   if (t.isZero() || t.isNegative()) return std::nullopt;
-  const maybeReal64 y = lnOfSignificand(t.significand(), t.binaryExponent());
-  return y ? y.toMaybeReal() : exactLn(t);
+  const double y = lnBeforeRounding(t.fraction() << real64::kDroppedBits,
+                                    t.exponentField() - real::kBias);
+  if (detail::nearMidpoint(y, kLogUnits)) return exactLn(t);
+  return maybeReal64::roundedWithin(y).toReal();
 }
 
 // exp in binary64: v = (256k + j) ln 2 / 256 + r, |r| <= ln 2 / 512 (with a little slack for
@@ -519,12 +524,9 @@ constexpr Binary64Pair ln2Over256Binary64 = {binary64Of((ln2Q120 >> 84) << 84, -
                                              binary64Of(ln2Q120&((u128{1} << 84) - 1), -128)};
 constexpr std::array<double, 3> expTaylor = {1.0 / 2, 1.0 / 6, 1.0 / 24};
 
-}  // namespace
-
-// exp 0 needs no test of its own: with no steps and r = 0, y is 1 exactly.
-maybeReal64 exp(real64 v) {
-  if (std::fabs(v.value()) >= 96) return v.isNegative() ? maybeReal64(real64()) : std::nullopt;
-  const double x = v.value();
+// e^x for |x| < 96 before the rounding, within the error above. e^0 needs no test of its own:
+// with no steps and r = 0, y is 1 exactly.
+[[gnu::always_inline]] inline double expBeforeRounding(double x) {
   // The nearest whole number to x × 256 / ln 2: by the rounding of a sum with 1.5 × 2^52 where
   // sums are binary64, whose last bits are then that number, else (as on x87, which carries
   // them wider) by a conversion.
@@ -548,13 +550,24 @@ maybeReal64 exp(real64 v) {
   // 2^k 2^(j/256), exactly, apart from the chain above.
   const double scale = std::bit_cast<double>(static_cast<u64>((steps >> 8) + real64::kBias) << 52);
   const double high = power.high * scale, low = power.low * scale;
-  const double y = high + (low + high * expMinusOne);
+  return high + (low + high * expMinusOne);
+}
+
+}  // namespace
+
+maybeReal64 exp(real64 v) {
+  if (std::fabs(v.value()) >= 96) return v.isNegative() ? maybeReal64(real64()) : std::nullopt;
+  const double y = expBeforeRounding(v.value());
   if (detail::nearMidpoint(y, kExpUnits)) return maybeReal64(exactExp(v.toReal()));
   return maybeReal64::rounded(y);
 }
 
 maybeReal exp(real v) {
-  return exp(real64(v)).toMaybeReal();
+  const double x = real64(v).value();
+  if (std::fabs(x) >= 96) return v.isNegative() ? maybeReal(real()) : std::nullopt;
+  const double y = expBeforeRounding(x);
+  if (detail::nearMidpoint(y, kExpUnits)) return exactExp(v);
+  return maybeReal64::roundedReal(y);
 }
 
 }  // namespace zvalue

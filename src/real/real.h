@@ -77,6 +77,7 @@ class real {
   static constexpr std::uint64_t kAllBits = (std::uint64_t{1} << 48) - 1;
   static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 47;
   friend class maybeReal;
+  friend class real64;
   constexpr explicit real(std::uint64_t bits) : bits_(bits) {}
   std::uint64_t bits_ = 0;
 };
@@ -306,11 +307,14 @@ class real64 {
   constexpr bool isNegative() const { return value_ < 0; }
   // Exact: the value is a `real` by construction.
   [[gnu::always_inline]] constexpr real toReal() const {
+    return std::bit_cast<std::uint64_t>(value_) == 0 ? real() : toNonzeroReal();
+  }
+  // The same for a value known not to be 0.
+  [[gnu::always_inline]] constexpr real toNonzeroReal() const {
     const auto d = std::bit_cast<std::uint64_t>(value_);
-    if (d == 0) return real();
-    return real::fromBits(((d >> 16) & (std::uint64_t{1} << 47)) |
-                          ((d >> 5) & (real::kFractionMask << 8)) |
-                          (((d >> 52) & 0x7ff) - (kBias - real::kBias)));
+    // The sign lands on bit 11 of d >> 52, which the 8-bit field drops.
+    return real(((d >> 16) & real::kSignBit) | ((d >> 5) & (real::kFractionMask << 8)) |
+                (((d >> 52) + (real::kBias - kBias)) & 0xff));
   }
   // For a value that is known to be a `real` within the range, such as an exact result.
   static constexpr real64 ofExact(double value) { return real64(Exact{}, value); }
@@ -338,9 +342,10 @@ class real64 {
   static constexpr std::uint64_t bitsOf(real a) {
     const std::uint64_t x = a.bits();
     const std::uint64_t field = x & 0xff;
-    return (((x << 16) & (std::uint64_t{1} << 63)) | ((field + (kBias - real::kBias)) << 52) |
-            ((x << 5) & (real::kFractionMask << kDroppedBits))) &
-           (0 - std::uint64_t{field != 0});
+    const std::uint64_t signAndExponent = ((x >> 47) << 11) + field + (kBias - real::kBias);
+    const std::uint64_t bits =
+        (signAndExponent << 52) | ((x << 5) & (real::kFractionMask << kDroppedBits));
+    return field != 0 ? bits : 0;
   }
   double value_ = 0;
 };
@@ -370,6 +375,15 @@ class maybeReal64 {
     if (magnitude >= kSmallest && magnitude <= kLargest) [[likely]]
       return real64(real64::Exact{}, r);
     if (magnitude < kSmallest) return real64();
+    return std::nullopt;
+  }
+  // The same, packed as a `real`.
+  [[gnu::always_inline]] static constexpr maybeReal roundedReal(double y) {
+    const double r = roundedTo40Bits(y);
+    const double magnitude = __builtin_fabs(r);
+    if (magnitude >= kSmallest && magnitude <= kLargest) [[likely]]
+      return real64(real64::Exact{}, r).toNonzeroReal();
+    if (magnitude < kSmallest) return real();
     return std::nullopt;
   }
   // The same for a y that is 0 or known to round into the range, as the results of the

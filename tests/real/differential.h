@@ -27,31 +27,37 @@ inline std::string_view nameOf(EntryPoint entry) {
   return names[static_cast<int>(entry)];
 }
 
-// Both forms of one entry point on the same operands (b is ignored by the functions).
+// The forms of one entry point on the same operands (b is ignored by the functions): in binary64
+// as the evaluation carries its values (`fast`), on the 48-bit layout (`packed`), which for the
+// functions and the sum take their own ways in and out of binary64, and the exact form.
 struct Outcome {
-  maybeReal fast, exact;
-  bool same() const {
-    return fast.has_value() == exact.has_value() && (!fast || fast->bits() == exact->bits());
+  maybeReal fast, packed, exact;
+  static bool sameBits(maybeReal x, maybeReal y) {
+    return x.has_value() == y.has_value() && (!x || x->bits() == y->bits());
   }
+  bool same() const { return sameBits(fast, exact) && sameBits(packed, exact); }
+  // The first form that differs from the exact one.
+  maybeReal differing() const { return sameBits(fast, exact) ? packed : fast; }
 };
 inline Outcome evaluate(EntryPoint entry, real a, real b) {
+  const real64 x(a), y(b);
   switch (entry) {
     case EntryPoint::add:
-      return {add(real64(a), real64(b)).toMaybeReal(), exactAdd(a, b)};
+      return {add(x, y).toMaybeReal(), add(a, b), exactAdd(a, b)};
     case EntryPoint::sub:
-      return {sub(real64(a), real64(b)).toMaybeReal(), exactSub(a, b)};
+      return {sub(x, y).toMaybeReal(), sub(a, b), exactSub(a, b)};
     case EntryPoint::mul:
-      return {mul(real64(a), real64(b)).toMaybeReal(), exactMul(a, b)};
+      return {mul(x, y).toMaybeReal(), mul(a, b), exactMul(a, b)};
     case EntryPoint::div:
-      return {div(real64(a), real64(b)).toMaybeReal(), exactDiv(a, b)};
+      return {div(x, y).toMaybeReal(), div(a, b), exactDiv(a, b)};
     case EntryPoint::sin:
-      return {sin(a), exactSin(a)};
+      return {sin(x).toReal(), sin(a), exactSin(a)};
     case EntryPoint::cos:
-      return {cos(a), exactCos(a)};
+      return {cos(x).toReal(), cos(a), exactCos(a)};
     case EntryPoint::ln:
-      return {ln(a), exactLn(a)};
+      return {ln(x).toMaybeReal(), ln(a), exactLn(a)};
     case EntryPoint::exp:
-      return {exp(a), exactExp(a)};
+      return {exp(x).toMaybeReal(), exp(a), exactExp(a)};
   }
   return {};
 }
@@ -156,7 +162,7 @@ struct Tally {
       std::snprintf(text, sizeof text, "%.*s(%012llx, %012llx): %012llx, exact %012llx",
                     static_cast<int>(nameOf(entry).size()), nameOf(entry).data(),
                     static_cast<unsigned long long>(a.bits()),
-                    static_cast<unsigned long long>(b.bits()), show(outcome.fast),
+                    static_cast<unsigned long long>(b.bits()), show(outcome.differing()),
                     show(outcome.exact));
       firstDifference = text;
     }

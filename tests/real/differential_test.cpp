@@ -41,7 +41,7 @@ TEST(DifferentialHardCases, SameBitsAsTheExactFormNextToMidpoints) {
     SCOPED_TRACE(std::string(nameOf(c.entry)) + "(" + testing::describe(a) + ", " +
                  testing::describe(b) + ")");
     const auto outcome = evaluate(c.entry, a, b);
-    EXPECT_TRUE(outcome.same()) << testing::describe(outcome.fast) << " vs exact "
+    EXPECT_TRUE(outcome.same()) << testing::describe(outcome.differing()) << " vs exact "
                                 << testing::describe(outcome.exact);
     if (c.entry != EntryPoint::mul && c.entry != EntryPoint::div) continue;
     const auto nearest = c.entry == EntryPoint::mul ? testing::referenceProduct(a, b)
@@ -69,7 +69,7 @@ TEST(DifferentialPowersOfTwo, SmallOperandFortyOneBinadesBelowLeavesThePowerOfTw
             SCOPED_TRACE(std::string(nameOf(entry)) + "(" + testing::describe(a) + ", " +
                          testing::describe(b) + ")");
             const auto outcome = evaluate(entry, a, b);
-            EXPECT_TRUE(outcome.same()) << testing::describe(outcome.fast) << " vs exact "
+            EXPECT_TRUE(outcome.same()) << testing::describe(outcome.differing()) << " vs exact "
                                         << testing::describe(outcome.exact);
           }
         }
