@@ -439,11 +439,12 @@ namespace detail {
 // Whether the 40-bit rounding of y could differ from that of a value within `units` units of
 // y's last bit: y lies that close to a midpoint of its binade. Next to a power of two the
 // midpoints of the binade below lie 2^11 units away or more, so they never come that close.
+// The 13 low bits are shifted so that the midpoint pattern less `units` becomes 0 (the shift
+// wraps within them), and compared with the width of the window.
 [[gnu::always_inline]] constexpr bool nearMidpoint(double y, unsigned units) {
-  const auto low =
-      static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(y) & real64::kDroppedMask);
-  return static_cast<std::uint64_t>(low - static_cast<std::int64_t>(real64::kMidpointPattern) +
-                                    units) <= 2 * std::uint64_t{units};
+  const std::uint64_t shifted =
+      (std::bit_cast<std::uint64_t>(y) - real64::kMidpointPattern + units) & real64::kDroppedMask;
+  return shifted <= 2 * std::uint64_t{units};
 }
 
 // The sum of a and ±b as the exact form has it: the operand A of larger exponent plus the other
@@ -474,15 +475,30 @@ template <bool negateB>
                              : exactAdd(a.toReal(), b.toReal()));
 }
 
-template <bool negateB>
-[[gnu::always_inline]] constexpr maybeReal64 addSigned64(real64 a, real64 b) {
-  const double s = a.value() + (negateB ? -b.value() : b.value());
+// Whether the binary64 sum s takes one of the two cases above.
+[[gnu::always_inline]] constexpr bool sumNeedsExponents(double s) {
   // All ones in the fraction bits above the 13 low ones.
   constexpr std::uint64_t kOutsideTop39 = ~(real::kFractionMask << real64::kDroppedBits);
   const bool belowPowerOfTwo = (std::bit_cast<std::uint64_t>(s) | kOutsideTop39) == ~0ull;
-  if (nearMidpoint(s, kCutUnits) | belowPowerOfTwo) [[unlikely]]
+  return nearMidpoint(s, kCutUnits) | belowPowerOfTwo;
+}
+
+template <bool negateB>
+[[gnu::always_inline]] constexpr maybeReal64 addSigned64(real64 a, real64 b) {
+  const double s = a.value() + (negateB ? -b.value() : b.value());
+  if (sumNeedsExponents(s)) [[unlikely]]
     return addNearMidpoint<negateB>(a, b, s);
   return maybeReal64::rounded(s);
+}
+
+// The same on the 48-bit layout, rounding straight into it.
+template <bool negateB>
+[[gnu::always_inline]] inline maybeReal addSignedPacked(real a, real b) {
+  const real64 x(a), y(b);
+  const double s = x.value() + (negateB ? -y.value() : y.value());
+  if (sumNeedsExponents(s)) [[unlikely]]
+    return addNearMidpoint<negateB>(x, y, s).toMaybeReal();
+  return maybeReal64::roundedReal(s);
 }
 
 }  // namespace detail
@@ -551,10 +567,10 @@ constexpr bool operator==(real64 a, real64 b) {
 // exact integer forms; a binary64 sum saves more than that (bench/real_pairs_bench.cpp).
 // Binary64 pays most where values stay in it, as in the evaluation and the functions.
 [[gnu::always_inline]] inline maybeReal add(real a, real b) {
-  return add(real64(a), real64(b)).toMaybeReal();
+  return detail::addSignedPacked<false>(a, b);
 }
 [[gnu::always_inline]] inline maybeReal sub(real a, real b) {
-  return sub(real64(a), real64(b)).toMaybeReal();
+  return detail::addSignedPacked<true>(a, b);
 }
 [[gnu::always_inline]] inline maybeReal mul(real a, real b) {
   return exactMul(a, b);
