@@ -461,8 +461,9 @@ namespace detail {
 //   round to the `real` just below A. There s lies within 2^-40 of A below it: the 39 bits of
 //   its fraction above the 13 that rounding drops are all ones.
 // A zero operand makes s the other one, exactly; a NaN gives a NaN, whose low bits are 0.
-// So the exponents are only looked at in the rare sums that take one of those two cases (about
-// one in sixty), where they decide whether s or the exact form gives the result.
+// So the exponents are only looked at in the sums that take one of those two cases (one in about
+// sixty of random operands; more where exact ties are common, as in sums of operands a binade or
+// less apart), where they decide whether s or the exact form gives the result.
 constexpr unsigned kCutUnits = 65;
 
 template <bool negateB>
