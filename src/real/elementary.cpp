@@ -100,6 +100,15 @@ constexpr Binary64Pair pairOfQ120(i128 value) {
   const double sign = negative ? -1 : 1;
   return {sign * binary64Of(high, -120), sign * binary64Of(magnitude - high, -120)};
 }
+// entry(j) for j from `first` on: the tables of the binary64 paths are built from such parts,
+// each a constant of its own, so that no one constant evaluation exceeds a compiler's limit on
+// its length.
+template <Binary64Pair (*entry)(int), int first, int count>
+constexpr std::array<Binary64Pair, count> pairsFrom() {
+  std::array<Binary64Pair, count> part{};
+  for (int i = 0; i < count; ++i) part[i] = entry(first + i);
+  return part;
+}
 
 // The sum of a[i] x^i in fixed point, by Estrin's scheme: neighbours are paired
 // with x, the pairs with x², and so on, so that the products of one level run side by side
@@ -411,19 +420,13 @@ struct LogEntry64 {
 constexpr u128 log64Numerator(int j) {
   return roundedQuotient(u128{1} << (13 + 8), kLog64Steps + j);
 }
-// T for the entries from `first` on, in two halves, so that each stays within a compiler's
-// limit on the length of one constant evaluation.
-template <int first, int count>
-constexpr std::array<Binary64Pair, count> log64Constants() {
-  std::array<Binary64Pair, count> t{};
-  for (int i = 0; i < count; ++i) {
-    const int j = first + i;
-    t[i] = pairOfQ120(lnQ120(u128{1} << (j >= kLog64Upper ? 12 : 13), log64Numerator(j)));
-  }
-  return t;
+// T of entry j, built in two halves.
+constexpr Binary64Pair log64Constant(int j) {
+  return pairOfQ120(lnQ120(u128{1} << (j >= kLog64Upper ? 12 : 13), log64Numerator(j)));
 }
-constexpr auto log64ConstantsLow = log64Constants<0, kLog64Steps / 2>();
-constexpr auto log64ConstantsHigh = log64Constants<kLog64Steps / 2, kLog64Steps / 2 + 1>();
+constexpr auto log64ConstantsLow = pairsFrom<log64Constant, 0, kLog64Steps / 2>();
+constexpr auto log64ConstantsHigh =
+    pairsFrom<log64Constant, kLog64Steps / 2, kLog64Steps / 2 + 1>();
 constexpr std::array<LogEntry64, kLog64Steps + 1> logTableBinary64 = [] {
   std::array<LogEntry64, kLog64Steps + 1> table{};
   for (int j = 0; j <= kLog64Steps; ++j) {
@@ -495,26 +498,22 @@ namespace {
 
 constexpr unsigned kExpUnits = 4;
 constexpr int kExp64Steps = 256;
-// 2^(j/256) for j from `first` on, in parts, so that each stays within a compiler's limit on the
-// length of one constant evaluation.
-template <int first, int count>
-constexpr std::array<Binary64Pair, count> powersOfTwo64() {
-  std::array<Binary64Pair, count> table{};
-  for (int i = 0; i < count; ++i) {
-    const u128 x = (ln2Q120 * static_cast<unsigned>(first + i)) >> 1;  // j ln 2 / 256 in 0.127
-    // 2^(j/256) in 1.127 fixed point, exactly as far as the series goes; then in 7.120.
-    const u128 power = (u128{1} << 127) + expMinusOneQ127(x);
-    table[i] = pairOfQ120(static_cast<i128>(power >> 7));
-  }
-  return table;
+// 2^(j/256).
+constexpr Binary64Pair powerOfTwo64(int j) {
+  const u128 x = (ln2Q120 * static_cast<unsigned>(j)) >> 1;  // j ln 2 / 256 in 0.127
+  // 2^(j/256) in 1.127 fixed point, exactly as far as the series goes; then in 7.120.
+  const u128 power = (u128{1} << 127) + expMinusOneQ127(x);
+  return pairOfQ120(static_cast<i128>(power >> 7));
 }
-constexpr std::array<std::array<Binary64Pair, kExp64Steps / 4>, 4> powersOfTwoParts = {
-    powersOfTwo64<0, kExp64Steps / 4>(), powersOfTwo64<kExp64Steps / 4, kExp64Steps / 4>(),
-    powersOfTwo64<kExp64Steps / 2, kExp64Steps / 4>(),
-    powersOfTwo64<3 * kExp64Steps / 4, kExp64Steps / 4>()};
+// Built in four parts, each a constant of its own.
+constexpr int kExp64Part = kExp64Steps / 4;
+template <int part>
+constexpr auto powersOfTwoPart = pairsFrom<powerOfTwo64, part * kExp64Part, kExp64Part>();
 constexpr std::array<Binary64Pair, kExp64Steps> powersOfTwoBinary64 = [] {
+  constexpr const std::array<Binary64Pair, kExp64Part>* parts[] = {
+      &powersOfTwoPart<0>, &powersOfTwoPart<1>, &powersOfTwoPart<2>, &powersOfTwoPart<3>};
   std::array<Binary64Pair, kExp64Steps> table{};
-  for (int j = 0; j < kExp64Steps; ++j) table[j] = powersOfTwoParts[j / 64][j % 64];
+  for (int j = 0; j < kExp64Steps; ++j) table[j] = (*parts[j / kExp64Part])[j % kExp64Part];
   return table;
 }();
 static_assert(powersOfTwoBinary64[0].high == 1 && powersOfTwoBinary64[0].low == 0);

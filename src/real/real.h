@@ -370,21 +370,11 @@ class maybeReal64 {
   // rounding stays in the register that holds it (where SSE2, as every x86-64 has it, can do
   // integer work): a chain of operations never waits for moves to and from integer registers.
   [[gnu::always_inline]] static constexpr maybeReal64 rounded(double y) {
-    const double r = roundedTo40Bits(y);
-    const double magnitude = __builtin_fabs(r);
-    if (magnitude >= kSmallest && magnitude <= kLargest) [[likely]]
-      return real64(real64::Exact{}, r);
-    if (magnitude < kSmallest) return real64();
-    return std::nullopt;
+    return roundedAs<maybeReal64>(y, real64(), [](real64 r) { return r; });
   }
   // The same, packed as a `real`.
   [[gnu::always_inline]] static constexpr maybeReal roundedReal(double y) {
-    const double r = roundedTo40Bits(y);
-    const double magnitude = __builtin_fabs(r);
-    if (magnitude >= kSmallest && magnitude <= kLargest) [[likely]]
-      return real64(real64::Exact{}, r).toNonzeroReal();
-    if (magnitude < kSmallest) return real();
-    return std::nullopt;
+    return roundedAs<maybeReal>(y, real(), [](real64 r) { return r.toNonzeroReal(); });
   }
   // The same for a y that is 0 or known to round into the range, as the results of the
   // functions that cannot leave it are: no check.
@@ -406,6 +396,18 @@ class maybeReal64 {
   // The smallest and the largest positive `real`: 2^-128 and (2 - 2^-39) × 2^126.
   static constexpr double kSmallest = 0x1p-128;
   static constexpr double kLargest = 0x1.fffffffffep126;
+
+  // The rounding and the range check of rounded and roundedReal: zero below the range, `pack`
+  // of the rounded value (never 0) within it.
+  template <typename Result, typename Zero, typename Pack>
+  [[gnu::always_inline]] static constexpr Result roundedAs(double y, Zero zero, Pack pack) {
+    const double r = roundedTo40Bits(y);
+    const double magnitude = __builtin_fabs(r);
+    if (magnitude >= kSmallest && magnitude <= kLargest) [[likely]]
+      return pack(real64(real64::Exact{}, r));
+    if (magnitude < kSmallest) return zero;
+    return std::nullopt;
+  }
 
   // Half a unit of the 40th bit added to the bit pattern and the 13 bits below cleared; a carry
   // runs into the exponent. With SSE2 both steps are done in the register that holds y, on its
