@@ -21,7 +21,7 @@
 //   ESC [ [ A to E      the Linux console's F1 to F5, dropped
 //   ESC O ... final     SS3 keys, dropped
 //   ESC ESC [ ...       Alt with a CSI or SS3 key, dropped
-//   ESC key             Alt+key when a read brings just these two, dropped; else Esc, then key
+//   ESC key             Alt+key when one read brings just these two, dropped; else Esc, then key
 //   FS (Ctrl-\)         the break key, wherever it comes, ahead of the keys waiting before it
 // The bytes of one key may come in several reads up to 100 ms apart, as over a slow link.
 //

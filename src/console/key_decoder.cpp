@@ -4,7 +4,7 @@
 //   ESC [ [ letter          the Linux console's F1-F5
 //   ESC O params final      SS3 (application cursor keys, F1-F4)
 //   ESC ESC [ or ESC ESC O  Alt with a CSI or SS3 key (ESC ESC [ A is Alt+Up)
-//   ESC key                 Alt+key when a read brings just these (KeyStream), else Esc, key
+//   ESC key                 Alt+key when one read brings just these (KeyStream), else Esc, key
 // A sequence ends early at a byte that cannot belong to it; that byte starts the next key.
 #include "console/key_decoder.h"
 
@@ -139,7 +139,10 @@ std::optional<Key> KeyStream::next(const Charset& charset) {
   if (decoded.length == 0) return std::nullopt;
   Key key = decoded.key;
   std::size_t length = decoded.length;
-  if (decoded.altLength != 0 && readStarts_[begin_] && readBoundaryAt(begin_ + decoded.altLength)) {
+  // Alt+key: a read began with the ESC, the key begins in the same read and ends it (its own
+  // bytes may be split further). A key that comes in a read of its own is no part of the ESC.
+  if (decoded.altLength != 0 && readStarts_[begin_] && !readStarts_[begin_ + 1] &&
+      readBoundaryAt(begin_ + decoded.altLength)) {
     key = Key{Key::sequence, 0};
     length = decoded.altLength;
   }

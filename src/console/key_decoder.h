@@ -46,7 +46,8 @@ DecodedKey decodeKey(std::span<const unsigned char> bytes, const Charset& charse
 // The bytes of successive reads from the terminal and the keys they make. A key is told by its
 // bytes wherever the reads happen to split them; the reads matter only where the bytes alone
 // cannot tell: ESC and one key are Alt+key (dropped as a key without a character) when a read
-// began with the ESC and the key ended its read, else the Esc key and then that key.
+// began with the ESC and the key, and the key ended its read, else the Esc key and then that
+// key.
 class KeyStream {
  public:
   static constexpr std::size_t kCapacity = 4096;

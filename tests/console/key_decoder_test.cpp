@@ -195,7 +195,7 @@ TEST(KeyStream, KeysDoNotDependOnHowTheReadsFall) {
       {"F12 a byte at a time", {{0, "\x1b"}, {40, "["}, {40, "2"}, {40, "4"}, {40, "~"}}, "Seq"},
       {"sequences and characters in one read", {{0, "\x1b[A\x1bOP7\x1b[24~8"}}, "Seq Seq 7 Seq 8"},
       {"Alt+x alone in a read", {{0, "\x1bx"}}, "Seq"},
-      {"Alt+x split 80 ms", {{0, "\x1b"}, {80, "x"}}, "Seq"},
+      {"Esc, then a key in a read of its own 30 ms later", {{0, "\x1b"}, {30, "3"}}, "Esc 3"},
       {"Alt+ж split in its UTF-8", {{0, "\x1b\xd0"}, {30, "\xb6"}}, "Seq"},
       {"two Alt keys in two reads", {{0, "\x1bx"}, {10, "\x1by"}}, "Seq Seq"},
       {"Esc, then keys in the same read", {{0, "\x1bx1"}}, "Esc x 1"},

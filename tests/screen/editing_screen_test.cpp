@@ -266,6 +266,23 @@ TEST(EditingScreen, AnArrowSplitAcrossReadsIsStillOneKey) {
   GTEST_SKIP() << "the machine is too slow to type 80 ms apart";
 }
 
+// Esc, and 30 ms later a key in a read of its own: the Esc key and then that key, not Alt+key,
+// which a terminal sends in one write. The line is 3, as the screen shows.
+TEST(EditingScreen, EscAndAKeyInTwoReadsAreEscAndThenTheKey) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    Started run;
+    PtyScreen& screen = run.screen;
+    typeAndSync(screen, "9", "9");
+    if (!typeApart(screen, "\x1b", "3", std::chrono::milliseconds(30))) continue;
+    ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt + "3")) << screen.dump();
+    EXPECT_EQ(screen.cursor().col, kPromptLength + 1);
+    screen.type("\r10\r");
+    EXPECT_TRUE(screen.waitForRow(2, kZLabel + "-1.30")) << screen.dump();
+    return;
+  }
+  GTEST_SKIP() << "the machine is too slow to type 30 ms apart";
+}
+
 // CR and then LF 30 ms later are one Enter: no blank row, and the final wait still waits.
 TEST(EditingScreen, CrAndLfInTwoReadsAreOneEnter) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
