@@ -1,11 +1,20 @@
 // The program zvalue: one dialogue on the console that asks for betta and c, shows z and waits
-// for a key.
+// for a key. --help and --version answer on standard output without touching the terminal.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
 #include "console/console.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
+
+#ifndef ZVALUE_VERSION
+#define ZVALUE_VERSION "0"
+#endif
 
 namespace zvalue {
 namespace {
@@ -20,6 +29,71 @@ constexpr std::string_view kInvalidNumber =  // "Неверный формат �
     "\x8d\xa5\xa2\xa5\xe0\xad\xeb\xa9 \xe4\xae\xe0\xac\xa0\xe2 \xe7\xa8\xe1\xab\xa0";
 
 constexpr int kInvalidNumberStatus = 1;
+constexpr int kUsageStatus = 2;
+
+constexpr std::string_view kUsage =
+    "Usage: zvalue [--help | --version]\n"
+    "Ask on the terminal for an angle betta in degrees and a number c, and show\n"
+    "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
+    "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
+    "it is smaller. The prompts are in Russian; the dialogue uses the terminal (/dev/tty),\n"
+    "never standard input or output.\n"
+    "\n"
+    "Keys while a number is typed (at most 126 characters):\n"
+    "  Backspace, Ctrl-H, Ctrl-S  take back the last character\n"
+    "  Esc, Ctrl-A                take back the whole line\n"
+    "  Ctrl-D                     bring back one character of the line typed before\n"
+    "  Ctrl-F                     bring back the rest of the line typed before\n"
+    "  Enter                      end the line\n"
+    "  Ctrl-\\                     break: write ^C and end the run\n"
+    "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
+    "terminal or for a wrong argument, 255 after the break key.\n"
+    "The manual: man zvalue\n";
+
+constexpr std::string_view kVersion =
+    "zvalue (zvalue) " ZVALUE_VERSION
+    "\n"
+    "Copyright (C) 2026 zvalue developers\n"
+    "This is free software; see the source for copying conditions. There is NO warranty.\n";
+
+// Returns 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// --help or --version, on standard output; any other argument is a usage error. Returns the
+// exit status.
+int answerArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument != "--help" && argument != "--version") {
+      const std::string line =
+          "zvalue: unknown argument '" + std::string(argument) + "'; try 'zvalue --help'\n";
+      writeAll(STDERR_FILENO, line);
+      return kUsageStatus;
+    }
+  }
+  const int error =
+      writeAll(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? kUsage : kVersion);
+  if (error != 0) {
+    const std::string line = std::string("zvalue: write error: ") + std::strerror(error) + "\n";
+    writeAll(STDERR_FILENO, line);
+    return kUsageStatus;
+  }
+  return 0;
+}
 
 // A line that holds no valid number ends the run on the row after it.
 real readNumberOrEnd(NumberReader& input, TextWriter& output) {
@@ -36,8 +110,9 @@ real readNumberOrEnd(NumberReader& input, TextWriter& output) {
 }  // namespace
 }  // namespace zvalue
 
-int main() {
+int main(int argc, char** argv) {
   using namespace zvalue;
+  if (argc > 1) return answerArguments(argc, argv);
   console::start();
   NumberReader input([] { return console::readLine(); });
   TextWriter output([](std::string_view text) { console::write(text); });

@@ -388,29 +388,51 @@ bool sameSettings(const termios& a, const termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-Detached runWithoutTerminal() {
+namespace {
+
+std::string readToEnd(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+}  // namespace
+
+Detached runWithoutTerminal(const std::vector<std::string>& arguments, const char* standardOutput) {
+  int output[2];
   int errors[2];
-  if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
   const char* program = programUnderTest();
+  std::vector<char*> argv = {const_cast<char*>(program)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
+    if (standardOutput != nullptr) {
+      dup2(open(standardOutput, O_WRONLY), STDOUT_FILENO);
+    } else {
+      dup2(output[1], STDOUT_FILENO);
+    }
     dup2(errors[1], STDERR_FILENO);
-    char* arguments[] = {const_cast<char*>(program), nullptr};
     char* environment[] = {const_cast<char*>("LANG=C.UTF-8"), nullptr};
-    execve(program, arguments, environment);
+    execve(program, argv.data(), environment);
     _exit(121);
   }
+  close(output[1]);
   close(errors[1]);
-  Detached result{kStillRunning, {}};
-  char buffer[512];
-  for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) {
-    result.standardError.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(errors[0]);
+  Detached result{kStillRunning, {}, {}};
+  // Both are short, well inside what a pipe holds, so one is read to its end before the other.
+  result.standardOutput = readToEnd(output[0]);
+  result.standardError = readToEnd(errors[0]);
   int status;
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);

@@ -117,13 +117,16 @@ class PtyScreen {
 
 bool sameSettings(const termios& a, const termios& b);
 
-// Runs the program without a controlling terminal: its exit status and what it wrote to
-// standard error.
+// Runs the program with these arguments and without a controlling terminal: its exit status
+// and what it wrote. Standard output goes to the file standardOutput when that is given (as
+// "/dev/full"), else it is taken in.
 struct Detached {
   int status;
+  std::string standardOutput;
   std::string standardError;
 };
-Detached runWithoutTerminal();
+Detached runWithoutTerminal(const std::vector<std::string>& arguments = {},
+                            const char* standardOutput = nullptr);
 
 // The program's texts as UTF-8.
 inline constexpr std::string_view kBettaPrompt = "Введите угол betta= ";
