@@ -10,6 +10,11 @@
 //   BS SP BS            take back a character in the same row
 //   ESC [ A, ESC [ n G  take back across the row boundary: up one row, to column n (the last),
 //                       then SP and ESC [ n G again, which also ends the terminal's wrap wait
+//   CR ESC [ J,         a line being read drawn again (after a continue, and after a resize
+//   LF CR ESC [ J,      that changed its rows): to the start of the cursor's row, of a fresh
+//   ESC [ n A CR ESC [ J  row, or of the line's first row n rows up, blank from there to the
+//                       end of the screen, then what was written on the line (its prompt)
+//                       and what is typed so far
 //   the characters      code page 866 as UTF-8 or as the locale's Cyrillic charset
 //
 // Keys decoded (key_decoder.cpp has the forms), each whole sequence as one key:
@@ -30,9 +35,14 @@
 //                       where there is no ppoll), so the break mark is only looked at between
 //                       keys and writes.
 //   SIGTSTP, SIGTTIN,   the terminal's settings given back, then the program stops; SIGCONT
-//   SIGTTOU             (also after SIGSTOP) puts raw mode back, and the line typed so far,
-//                       the cursor and the keys waiting are as they were
-//   SIGWINCH            the size is read again before the next write
+//   SIGTTOU             (also after SIGSTOP) puts raw mode back, the line typed so far and the
+//                       keys waiting are as they were, and a line being read is shown again
+//                       on the cursor's row (in the foreground only)
+//   SIGWINCH            the size is read again at once while a line is read, else before the
+//                       next write; a line is drawn again on a fresh row when the screen has
+//                       become as narrow as one of its rows or narrower, which the terminal
+//                       reflows or cuts, and from its first row when it had several rows and
+//                       the screen is wider
 //   every other signal  the terminal's settings given back, then the signal again with its
 //   whose default ends  default action, so that the run ends by it (a shell shows 128 + n):
 //   the process         SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
@@ -86,6 +96,7 @@ struct Terminal {
   KeyStream keys;
   timespec lastRead{};
   LineEditor editor;
+  RowText rowText;
   bool breakPending = false;
   bool breaking = false;
 };
@@ -95,6 +106,7 @@ Terminal terminal;
 volatile sig_atomic_t rawMode = 0;
 volatile sig_atomic_t breakSignalled = 0;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
 
 // The functions down to the handlers are async-signal-safe.
 void restoreTerminal() {
@@ -135,6 +147,7 @@ void onEndSignal(int signal) {
 
 void putRawModeBack() {
   if (rawMode && inForeground()) tcsetattr(terminal.fd, TCSANOW, &terminal.raw);
+  continued = 1;
   resized = 1;
 }
 
@@ -270,12 +283,22 @@ int waitForInput(const timespec* timeout) {
 #endif
 }
 
+bool screenChanged() {
+  return resized || continued;
+}
+
+enum class Filled {
+  bytes,
+  quiet,        // nothing came within the time, or there is no room
+  interrupted,  // by the break, or by a change of the screen (screenChanged)
+};
+
 // Takes in what the terminal has sent, waiting up to timeoutMs (-1: without end) for it, and
-// sets the break mark when the break key or a break signal came. Returns whether bytes came.
-bool fill(int timeoutMs) {
+// sets the break mark when the break key or a break signal came.
+Filled fill(int timeoutMs) {
   Terminal& t = terminal;
   const std::span<unsigned char> room = t.keys.room();
-  if (room.empty()) return false;
+  if (room.empty()) return Filled::quiet;
   const timespec start = now();
   for (;;) {
     timespec left{};
@@ -287,10 +310,10 @@ bool fill(int timeoutMs) {
     if (breakSignalled) t.breakPending = true;
     if (count < 0) {
       if (errno != EINTR) leave(kHangUpStatus);
-      if (t.breakPending) return false;
+      if (t.breakPending || screenChanged()) return Filled::interrupted;
       continue;
     }
-    if (count == 0) return false;
+    if (count == 0) return Filled::quiet;
     const ssize_t n = read(t.fd, room.data(), room.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // Nothing to read although the wait said so: the terminal has gone.
@@ -300,7 +323,7 @@ bool fill(int timeoutMs) {
     const timespec arrived = now();
     t.keys.received(got, millisecondsBetween(t.lastRead, arrived) > kSequenceWaitMs);
     t.lastRead = arrived;
-    return true;
+    return Filled::bytes;
   }
 }
 
@@ -331,16 +354,69 @@ void show() {
   checkBreak();
 }
 
-Key nextKey() {
+// The next key; none when the screen changed first (screenChanged), so that the line being
+// read can be shown again before the keys go on.
+std::optional<Key> nextKey() {
   Terminal& t = terminal;
   for (;;) {
-    if (const std::optional<Key> key = t.keys.next(t.charset)) return *key;
+    if (const std::optional<Key> key = t.keys.next(t.charset)) return key;
+    if (screenChanged()) return std::nullopt;
     // Waiting bytes that may begin a longer key get the sequence wait for the rest.
     const bool partial = !t.keys.empty();
-    const bool more = fill(partial ? kSequenceWaitMs : -1);
+    const Filled filled = fill(partial ? kSequenceWaitMs : -1);
     checkBreak();
-    if (partial && !more) t.keys.pause();
+    if (partial && filled == Filled::quiet) t.keys.pause();
   }
+}
+
+constexpr int kNoRedraw = -2;
+constexpr int kOnAFreshRow = -1;
+
+// Takes the marks of a resize and of a continue: the size read again, and where a line of
+// lineLength cells with its prompt is to be drawn again: kNoRedraw, or rows up from the
+// cursor's row as appendRedrawStart takes them.
+//   A continue: on the cursor's row, for the shell may have written or cleared the screen
+//   meanwhile (in the background nothing is drawn; the continue to the foreground comes).
+//   A narrower screen: the terminal reflows or cuts every row as wide as the new width or
+//   wider, and may move the cursor with it, so a line with such a row goes on a fresh row
+//   (a garbled copy may stay above).
+//   A wider screen: the rows of the line stay as they are, since each ends in a CR LF of the
+//   console's own that terminals do not join to the next, so a line of several rows is drawn
+//   again from its first row, in one piece at the new width.
+int takeScreenChanges(std::size_t lineLength) {
+  Terminal& t = terminal;
+  int redraw = kNoRedraw;
+  if (continued) {
+    continued = 0;
+    forgetRow(t.cursor);
+    if (inForeground()) redraw = 0;
+  }
+  if (resized) {
+    const ScreenCursor before = t.cursor;
+    readSize();
+    if (t.cursor.rows == before.rows && t.cursor.columns == before.columns) return redraw;
+    forgetRow(t.cursor);
+    const auto oldWidth = static_cast<std::size_t>(before.columns);
+    const auto newWidth = static_cast<std::size_t>(t.cursor.columns);
+    if (newWidth < oldWidth && std::min(lineLength, oldWidth) >= newWidth) {
+      redraw = kOnAFreshRow;
+    } else if (newWidth > oldWidth && lineLength >= oldWidth && redraw == kNoRedraw) {
+      redraw = static_cast<int>(lineLength / oldWidth);
+    }
+  }
+  return redraw;
+}
+
+void showLineAgainIfChanged() {
+  Terminal& t = terminal;
+  const std::string_view prompt = t.rowText.view();
+  const std::string_view typed = t.editor.typed();
+  const int redraw = takeScreenChanges(prompt.size() + typed.size());
+  if (redraw == kNoRedraw) return;
+  appendRedrawStart(t.cursor, redraw, t.out);
+  appendText(prompt);
+  appendText(typed);
+  show();
 }
 
 }  // namespace
@@ -381,14 +457,16 @@ void start() {
 }
 
 void clearScreen() {
-  if (resized) readSize();
+  takeScreenChanges(0);
   appendClearScreen(terminal.cursor, terminal.out);
+  terminal.rowText.clear();
   show();
 }
 
 void write(std::string_view text) {
-  if (resized) readSize();
+  takeScreenChanges(0);
   appendText(text);
+  terminal.rowText.append(text);
   show();
 }
 
@@ -396,17 +474,22 @@ std::string_view readLine() {
   Terminal& t = terminal;
   t.editor.startLine();
   for (;;) {
-    const LineEdit edit = t.editor.apply(nextKey());
-    if (resized) readSize();
+    showLineAgainIfChanged();
+    const std::optional<Key> key = nextKey();
+    if (!key) continue;
+    const LineEdit edit = t.editor.apply(*key);
     for (int i = 0; i < edit.takenBack; ++i) appendTakeBack(t.cursor, t.out);
     appendText(edit.echoed);
     if (!t.out.empty()) show();
-    if (edit.lineEnded) return t.editor.line();
+    if (edit.lineEnded) {
+      t.rowText.clear();
+      return t.editor.line();
+    }
   }
 }
 
 void waitKey() {
-  nextKey();
+  while (!nextKey()) takeScreenChanges(0);
 }
 
 void finish(int status) {

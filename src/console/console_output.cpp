@@ -6,17 +6,22 @@
 namespace zvalue {
 namespace {
 
-// CSI n G: the cursor to column n (from 1) of its row; it also ends the terminal's own wait to
-// wrap after a character in the last column.
-void appendColumn(TerminalBytes& out, int column) {
+// CSI n final, n > 0.
+void appendCsi(TerminalBytes& out, int n, char final) {
   char text[16] = "\x1b[";
   int length = 2;
   char digits[12];
   int count = 0;
-  for (int n = column + 1; n > 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+  for (; n > 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
   while (count > 0) text[length++] = digits[--count];
-  text[length++] = 'G';
+  text[length++] = final;
   out.append({text, static_cast<std::size_t>(length)});
+}
+
+// CSI n G: the cursor to column n (from 1) of its row; it also ends the terminal's own wait to
+// wrap after a character in the last column.
+void appendColumn(TerminalBytes& out, int column) {
+  appendCsi(out, column + 1, 'G');
 }
 
 void nextRow(ScreenCursor& cursor) {
@@ -40,6 +45,20 @@ void TerminalBytes::flush() {
   size_ = 0;
 }
 
+void RowText::append(std::string_view text) {
+  for (const char ch : text) {
+    if (ch == '\r' || ch == '\n') {
+      size_ = 0;
+      continue;
+    }
+    if (size_ == kCapacity) {
+      std::copy(data_.begin() + 1, data_.end(), data_.begin());
+      --size_;
+    }
+    data_[size_++] = ch;
+  }
+}
+
 void resizeScreen(ScreenCursor& cursor, int rows, int columns) {
   cursor.rows = rows > 0 ? rows : 25;
   cursor.columns = columns > 0 ? columns : 80;
@@ -51,6 +70,21 @@ void appendClearScreen(ScreenCursor& cursor, TerminalBytes& out) {
   out.append("\x1b[H\x1b[2J");
   cursor.row = 0;
   cursor.column = 0;
+}
+
+void forgetRow(ScreenCursor& cursor) {
+  cursor.row = cursor.rows - 1;
+}
+
+void appendRedrawStart(ScreenCursor& cursor, int rowsUp, TerminalBytes& out) {
+  if (rowsUp < 0) {
+    out.append("\n");
+  } else if (rowsUp > 0) {
+    appendCsi(out, rowsUp, 'A');
+  }
+  out.append("\r\x1b[J");
+  cursor.column = 0;
+  forgetRow(cursor);
 }
 
 void appendCharacter(ScreenCursor& cursor, unsigned char byte, const Charset& charset,

@@ -32,6 +32,22 @@ class TerminalBytes {
   Sink sink_;
 };
 
+// The text written since the last line end (CR or LF), as the console was handed it: what
+// stands on the screen before a line being read, its prompt, to be shown again with it. Of a
+// longer text the end is kept.
+class RowText {
+ public:
+  static constexpr std::size_t kCapacity = 256;
+
+  void append(std::string_view text);
+  void clear() { size_ = 0; }
+  std::string_view view() const { return {data_.data(), size_}; }
+
+ private:
+  std::array<char, kCapacity> data_{};
+  std::size_t size_ = 0;
+};
+
 // Rows and columns count from 0.
 struct ScreenCursor {
   int rows = 25;
@@ -44,6 +60,18 @@ struct ScreenCursor {
 void resizeScreen(ScreenCursor& cursor, int rows, int columns);
 
 void appendClearScreen(ScreenCursor& cursor, TerminalBytes& out);
+
+// The terminal may have put the cursor on another row than the one kept (a resize that reflowed
+// the rows, a shell that wrote while the program was stopped): it is taken to be on the bottom
+// row. The row kept is then never above the real one, and equal to it once the screen scrolls,
+// so a take back still goes up only into rows that are there.
+void forgetRow(ScreenCursor& cursor);
+
+// The start of a line drawn again: rowsUp rows above the cursor's row (0: that row, -1: a
+// fresh row below it), at its start, and every cell from there to the end of the screen blank.
+// The row is forgotten (forgetRow): the line is drawn again because the terminal may have
+// moved things.
+void appendRedrawStart(ScreenCursor& cursor, int rowsUp, TerminalBytes& out);
 
 // One code page 866 character: CR to the start of the row, LF one row down, a character at the
 // cursor and then, after the last column, at once to the start of the next row. Other control

@@ -33,6 +33,9 @@ class LineEditor {
   // LF) ends the line. Characters go in up to the limit; everything else puts nothing.
   LineEdit apply(Key key);
 
+  // The characters of the line so far, as the screen shows them behind the prompt.
+  std::string_view typed() const { return {chars_.data(), static_cast<std::size_t>(length_)}; }
+
   // The finished line: its characters, then CR LF. Valid until the next startLine.
   std::string_view line() const { return {chars_.data(), static_cast<std::size_t>(length_) + 2}; }
 

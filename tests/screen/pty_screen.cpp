@@ -71,13 +71,6 @@ std::string convert(void* converter, std::string& in) {
   return out;
 }
 
-// The program under test: ZVALUE_PROGRAM from the environment when it is set (a sanitized build,
-// or one for another machine started through an emulator), else the one built with the tests.
-const char* programUnderTest() {
-  const char* fromEnvironment = std::getenv("ZVALUE_PROGRAM");
-  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : ZVALUE_PROGRAM;
-}
-
 // What a shell with job control does for a program it runs in the foreground, so that the
 // program's stop signals stop it: the program in a process group of its own, which has the
 // terminal; its pid, then every change of its state as a wait status, go to reports.
@@ -107,7 +100,21 @@ const char* programUnderTest() {
   }
 }
 
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace
+
+const char* programUnderTest() {
+  const char* fromEnvironment = std::getenv("ZVALUE_PROGRAM");
+  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : ZVALUE_PROGRAM;
+}
 
 PtyScreen::PtyScreen(const ScreenOptions& options) {
   if (!isUtf8(options.terminalCharset)) {
@@ -226,12 +233,7 @@ void PtyScreen::type(std::string_view utf8) {
 }
 
 void PtyScreen::typeBytes(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(master_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  writeAll(master_, bytes);
 }
 
 void PtyScreen::feed(const char* bytes, std::size_t size) {
@@ -355,6 +357,10 @@ termios PtyScreen::settingsNow() const {
 
 void PtyScreen::setSettings(const termios& settings) {
   tcsetattr(slave_, TCSANOW, &settings);
+}
+
+void PtyScreen::writeAsShell(std::string_view bytes) {
+  writeAll(slave_, bytes);
 }
 
 int PtyScreen::unreadInput() const {

@@ -14,6 +14,10 @@
 
 namespace zvalue::screen {
 
+// The program under test: ZVALUE_PROGRAM from the environment when it is set (a sanitized build,
+// or one for another machine started through an emulator), else the one built with the tests.
+const char* programUnderTest();
+
 struct ScreenOptions {
   int rows = 25;
   int columns = 80;
@@ -85,6 +89,9 @@ class PtyScreen {
   termios settingsNow() const;
   // Sets the terminal's settings, as a shell does while the program is stopped.
   void setSettings(const termios& settings);
+  // Writes to the screen as another program on the terminal does (a shell while this one is
+  // stopped).
+  void writeAsShell(std::string_view bytes);
   // Bytes typed but not read by the program.
   int unreadInput() const;
 

@@ -93,6 +93,51 @@ TEST(SignalScreen, ContinuingAfterStopPutsRawModeBackAndKeepsTheKeysTyped) {
   endAtOutOfRange(screen);
 }
 
+// Stopped, the screen cleared by the shell, then fg: the prompt and the line so far are shown
+// again where the shell left the cursor, and the cursor stands behind them.
+TEST(SignalScreen, ContinuingShowsThePromptAndTheLineAgain) {
+  struct Case {
+    const char* name;
+    int stop;
+    bool atTheSecondPrompt;  // after betta = 3
+    const char* result;      // of the line 123 and, at the first prompt, c = 10
+  };
+  const Case cases[] = {
+      {"SIGTSTP", SIGTSTP, false, "-600.45"},
+      {"SIGSTOP", SIGSTOP, false, "-600.45"},
+      {"SIGTSTP at the second prompt", SIGTSTP, true, "-1.30"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PtyScreen screen;
+    const std::string_view prompt = test.atTheSecondPrompt ? kCPrompt : kBettaPrompt;
+    const int promptCells = test.atTheSecondPrompt ? 17 : 20;
+    ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
+    if (test.atTheSecondPrompt) {
+      screen.type("3\r");
+      ASSERT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
+    }
+    screen.type("12");
+    ASSERT_TRUE(screen.waitForRow(test.atTheSecondPrompt ? 1 : 0, prompt + "12")) << screen.dump();
+    screen.sendSignal(test.stop);
+    ASSERT_TRUE(screen.waitForStop());
+    screen.setSettings(screen.settingsAtStart());
+    screen.writeAsShell("\x1b[H\x1b[2J$ fg\r\nzvalue\r\n");
+    ASSERT_TRUE(screen.waitForRow(1, "zvalue")) << screen.dump();
+    screen.sendSignal(SIGCONT);
+    ASSERT_TRUE(screen.waitForRow(2, prompt + "12")) << screen.dump();
+    EXPECT_TRUE(screen.waitForCursor(2, promptCells + 2)) << screen.dump();
+    EXPECT_EQ(screen.row(0), "$ fg");
+    EXPECT_EQ(screen.row(1), "zvalue");
+    // What the screen shows is what is read: 123.
+    screen.type(test.atTheSecondPrompt ? "3\r" : "3\r10\r");
+    EXPECT_TRUE(screen.waitUntil([&] {
+      return screen.row(3) == kZLabel + test.result || screen.row(4) == kZLabel + test.result;
+    })) << screen.dump();
+    EXPECT_EQ(screen.row(2), prompt + "123");
+  }
+}
+
 TEST(SignalScreen, BreakAfterAStopStillEndsWithCaretC) {
   PtyScreen screen;
   startTyping(screen, "7");
