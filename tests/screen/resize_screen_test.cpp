@@ -71,7 +71,7 @@ TEST(ResizeScreen, ShrinkingInTheMiddleOfAWrappedLineShowsTheLineAgain) {
   pane.type("\r1\r");
   EXPECT_TRUE(showsText(pane, kZLabel + "-132440052.08")) << pane.dump();
   pane.type("x");
-  EXPECT_EQ(pane.waitForExit(), 0);
+  EXPECT_EQ(pane.waitForExit(), 0) << pane.dump();
 }
 
 // A wider screen leaves the rows of the line as they were drawn, and the keys go on behind

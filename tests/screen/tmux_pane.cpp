@@ -41,13 +41,17 @@ TmuxPane::TmuxPane(int rows, int columns) : columns_(columns) {
   socket_ = folder_ + "/socket";
   const std::string configuration = folder_ + "/tmux.conf";
   // No status row, so the pane is the whole window; the pane stays after the program ended,
-  // for its exit status.
+  // for a look at the screen.
   FILE* file = std::fopen(configuration.c_str(), "w");
   if (file == nullptr) throw std::runtime_error("tmux.conf");
   std::fputs("set -g status off\nset -g remain-on-exit on\n", file);
   std::fclose(file);
+  // The exit status through a shell that waits for the program: tmux does not always reap
+  // the pane's own process soon enough to tell it.
+  const std::string command =
+      std::string("'") + programUnderTest() + "'; echo $? > '" + statusFile() + "'";
   tmux({"-f", configuration, "new-session", "-d", "-x", std::to_string(columns), "-y",
-        std::to_string(rows), std::string("'") + programUnderTest() + "'"});
+        std::to_string(rows), command});
 }
 
 TmuxPane::~TmuxPane() {
@@ -56,6 +60,7 @@ TmuxPane::~TmuxPane() {
   } catch (const std::exception&) {
   }
   unlink(socket_.c_str());
+  unlink(statusFile().c_str());
   unlink((folder_ + "/tmux.conf").c_str());
   rmdir(folder_.c_str());
 }
@@ -135,10 +140,11 @@ int TmuxPane::waitForExit(std::chrono::milliseconds timeout) const {
   int status = -1;
   const bool ended = waitUntil(
       [&] {
-        const std::string text =
-            tmux({"display-message", "-p", "#{pane_dead} #{pane_dead_status}"});
-        int dead = 0;
-        return std::sscanf(text.c_str(), "%d %d", &dead, &status) == 2 && dead == 1;
+        FILE* file = std::fopen(statusFile().c_str(), "r");
+        if (file == nullptr) return false;
+        const bool read = std::fscanf(file, "%d", &status) == 1;
+        std::fclose(file);
+        return read;
       },
       timeout);
   return ended ? status : -1;

@@ -37,7 +37,8 @@ class TmuxPane {
   // Looks at the screen again and again until the condition holds; false after the timeout.
   bool waitUntil(const std::function<bool()>& condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-  // The exit status of the program once it ended; -1 while it runs, after the timeout.
+  // The exit status of the program once it ended (128 + n for a signal n); -1 while it runs,
+  // after the timeout.
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Every row and the cursor, for failure messages.
   std::string dump() const;
@@ -45,6 +46,7 @@ class TmuxPane {
  private:
   // Runs one tmux command on this server; its standard output.
   std::string tmux(const std::vector<std::string>& arguments) const;
+  std::string statusFile() const { return folder_ + "/status"; }
 
   std::string folder_;
   std::string socket_;
