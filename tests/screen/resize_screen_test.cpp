@@ -58,7 +58,8 @@ bool showsText(const TmuxPane& pane, const std::string& text) {
   });
 }
 
-// The keys of the issue: a line wrapped on 30 columns, then 20 columns and eight Backspaces.
+// A line wrapped on 30 columns, then 20 columns and eight Backspaces: the emulator reflows the
+// line, and the screen must still show 1234567, the number that Enter reads.
 TEST(ResizeScreen, ShrinkingInTheMiddleOfAWrappedLineShowsTheLineAgain) {
   TmuxPane pane(10, 30);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
