@@ -5,20 +5,26 @@ BUILD ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+PORTABLE_BUILD ?= build-portable
+SANITIZE_BUILD ?= build-sanitize
+SCREEN_SANITIZE_BUILD ?= build-sanitize-screen
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
+SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all run test differential cross bench fuzz install uninstall package clean
+.PHONY: all run test test-portable test-sanitize test-table-sanitize test-screen-sanitize \
+  differential cross bench fuzz install uninstall package clean
 
-# Configures a build folder once: $(call configure,FOLDER,OPTIONS). Later builds only rebuild,
-# and CMake reconfigures by itself when CMakeLists.txt changes.
-configure = @test -f $(1)/CMakeCache.txt || { mkdir -p $(1) && \
-  cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2) > $(1)/configure.log || \
-  { cat $(1)/configure.log; rm -f $(1)/CMakeCache.txt; exit 1; }; }
+# Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
+# BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
+# options; other options configure it afresh (tools/configure-build). CMake reconfigures by
+# itself when CMakeLists.txt changes.
+configure = @tools/configure-build $(1) -DCMAKE_BUILD_TYPE=$(or $(3),$(BUILD_TYPE)) $(2)
 
 all:
 	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
@@ -32,6 +38,44 @@ test:
 	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The unit tests on the portable paths (no x86 assembly, no __int128), which every other build on
+# x86-64 leaves aside.
+test-portable:
+	@tools/ensure-packages test
+	$(call configure,$(PORTABLE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_PORTABLE=ON)
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS) --target zvalue_tests
+	./$(PORTABLE_BUILD)/zvalue_tests --gtest_brief=1
+
+# The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a Debug build.
+test-sanitize:
+	@tools/ensure-packages test
+	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue_tests
+	$(SANITIZER_OPTIONS) ./$(SANITIZE_BUILD)/zvalue_tests --gtest_brief=1
+
+# zvalue-table built with the same sanitizers, through its filter tests.
+test-table-sanitize:
+	@tools/ensure-packages test
+	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
+	$(SANITIZER_OPTIONS) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
+	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*'
+
+# The screen tests against zvalue built with the sanitizers, waiting for keys with pselect (the
+# path of systems without ppoll). The program's reports go to files, as its output is the
+# screen; any report fails the run.
+test-screen-sanitize:
+	@tools/ensure-packages test
+	$(call configure,$(SCREEN_SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON -DZVALUE_NO_PPOLL=ON,Debug)
+	cmake --build $(SCREEN_SANITIZE_BUILD) -j $(JOBS) --target zvalue zvalue_screen_tests
+	@reports=$$(mktemp -d); trap 'rm -rf "$$reports"' EXIT; status=0; \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:log_path=$$reports/asan \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$$reports/ubsan \
+	  ZVALUE_PROGRAM="$(CURDIR)/$(SCREEN_SANITIZE_BUILD)/zvalue" \
+	  ./$(SCREEN_SANITIZE_BUILD)/zvalue_screen_tests --gtest_brief=1 || status=$$?; \
+	if [ -n "$$(ls -A "$$reports")" ]; then cat "$$reports"/* >&2; exit 1; fi; \
+	[ $$status = 0 ] && echo "sanitized screen tests: no reports"
 
 # The arithmetic in binary64 against its exact integer forms on DIFFERENTIAL_COUNT random
 # operands per entry point (10^9 unless given), on all cores.
@@ -93,4 +137,5 @@ package: all
 	@ls $(BUILD)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) build-cross
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) \
+	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) build-cross
