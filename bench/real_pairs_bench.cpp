@@ -1,6 +1,5 @@
 // Benchmarks: each operation and function of `real` against the double operator or <cmath>, each
-// pair over the same 1,000 operands as the evaluation of z forms them; both on the 48-bit layout
-// (`real`) and as the evaluation carries its values (`real64`).
+// pair over the same 1,000 operands as the evaluation of z forms them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,29 +44,11 @@ void doubleOperation(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kItems);
 }
-template <Operation operands, auto operation>
-void real64Operation(benchmark::State& state) {
-  std::vector<std::pair<real64, real64>> list;
-  for (const auto& [a, b] : evaluationOperands().*operands) list.emplace_back(real64(a), real64(b));
-  for (auto _ : state) {
-    for (const auto& [a, b] : list) benchmark::DoNotOptimize(operation(a, b));
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
 template <Function arguments, auto function>
 void realFunction(benchmark::State& state) {
   const auto& list = evaluationOperands().*arguments;
   for (auto _ : state) {
     for (real a : list) benchmark::DoNotOptimize(function(a));
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-template <Function arguments, auto function>
-void real64Function(benchmark::State& state) {
-  std::vector<real64> list;
-  for (real a : evaluationOperands().*arguments) list.emplace_back(a);
-  for (auto _ : state) {
-    for (real64 a : list) benchmark::DoNotOptimize(function(a));
   }
   state.SetItemsProcessed(state.iterations() * kItems);
 }
@@ -85,10 +66,6 @@ constexpr auto realSin = [](real a) { return sin(a); };
 constexpr auto realCos = [](real a) { return cos(a); };
 constexpr auto realLn = [](real a) { return ln(a); };
 constexpr auto realExp = [](real a) { return exp(a); };
-constexpr auto real64Sin = [](real64 a) { return sin(a); };
-constexpr auto real64Cos = [](real64 a) { return cos(a); };
-constexpr auto real64Ln = [](real64 a) { return ln(a); };
-constexpr auto real64Exp = [](real64 a) { return exp(a); };
 constexpr auto doubleSin = [](double a) { return std::sin(a); };
 constexpr auto doubleCos = [](double a) { return std::cos(a); };
 constexpr auto doubleLog = [](double a) { return std::log(a); };
@@ -110,14 +87,6 @@ BENCHMARK(realOperation<&Operands::div, [](real a, real b) { return div(a, b); }
     ->Name("BM_div_real");
 BENCHMARK(doubleOperation<&Operands::div, [](double a, double b) { return a / b; }>)
     ->Name("BM_div_double");
-BENCHMARK(real64Operation<&Operands::add, [](real64 a, real64 b) { return add(a, b); }>)
-    ->Name("BM_add_real64");
-BENCHMARK(real64Operation<&Operands::sub, [](real64 a, real64 b) { return sub(a, b); }>)
-    ->Name("BM_sub_real64");
-BENCHMARK(real64Operation<&Operands::mul, [](real64 a, real64 b) { return mul(a, b); }>)
-    ->Name("BM_mul_real64");
-BENCHMARK(real64Operation<&Operands::div, [](real64 a, real64 b) { return div(a, b); }>)
-    ->Name("BM_div_real64");
 BENCHMARK(realFunction<&Operands::sin, realSin>)->Name("BM_sin_real");
 BENCHMARK(doubleFunction<&Operands::sin, doubleSin>)->Name("BM_sin_double");
 BENCHMARK(realFunction<&Operands::cos, realCos>)->Name("BM_cos_real");
@@ -125,10 +94,6 @@ BENCHMARK(doubleFunction<&Operands::cos, doubleCos>)->Name("BM_cos_double");
 BENCHMARK(realFunction<&Operands::ln, realLn>)->Name("BM_ln_real");
 BENCHMARK(doubleFunction<&Operands::ln, doubleLog>)->Name("BM_ln_double");
 BENCHMARK(realFunction<&Operands::exp, realExp>)->Name("BM_exp_real");
-BENCHMARK(real64Function<&Operands::sin, real64Sin>)->Name("BM_sin_real64");
-BENCHMARK(real64Function<&Operands::cos, real64Cos>)->Name("BM_cos_real64");
-BENCHMARK(real64Function<&Operands::ln, real64Ln>)->Name("BM_ln_real64");
-BENCHMARK(real64Function<&Operands::exp, real64Exp>)->Name("BM_exp_real64");
 BENCHMARK(doubleFunction<&Operands::exp, doubleExp>)->Name("BM_exp_double");
 
 }  // namespace

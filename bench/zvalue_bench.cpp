@@ -30,6 +30,21 @@ void BM_evaluate_real(benchmark::State& state) {
 }
 BENCHMARK(BM_evaluate_real);
 
+// The same, keeping every step as the trace of zvalue-table does: what the steps cost when they
+// are asked for, against the run above, where they are not.
+void BM_evaluate_real_steps(benchmark::State& state) {
+  const auto& pairs = evaluationInputs();
+  Steps steps;
+  for (auto _ : state) {
+    for (const Pair& p : pairs) {
+      benchmark::DoNotOptimize(evaluateZ(p.betta, p.c, steps));
+      benchmark::DoNotOptimize(steps);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_evaluate_real_steps);
+
 // The same formula and order of operations in double.
 double evaluateDouble(double betta, double c, bool& hasValue) {
   const double bettaRad = betta == 0 ? 0 : M_PI / (180 / betta);

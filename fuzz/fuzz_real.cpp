@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "checking/real_checking.h"
 #include "number_text/number_text.h"
 #include "real/elementary.h"
 #include "real/real.h"
@@ -63,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<std::uint8_t, 6> bytesA, bytesB;
   std::memcpy(bytesA.data(), data, 6);
   std::memcpy(bytesB.data(), data + 6, 6);
-  const real a = real::fromBytes(bytesA);
-  const real b = real::fromBytes(bytesB);
+  const real a = real::fromBits(checking::patternOf(bytesA));
+  const real b = real::fromBits(checking::patternOf(bytesB));
   const int decimals = data[12] % 16;
 
   const maybeReal sum = add(a, b), difference = sub(a, b), product = mul(a, b),

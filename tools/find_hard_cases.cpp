@@ -73,7 +73,7 @@ void exactFunction(EntryPoint entry, real a, mpfr_t out) {
       mpfr_sin(out, x.v, MPFR_RNDN);
       break;
     case EntryPoint::cos: {
-      setFromReal(x.v, exactSub(halfPi, a).value());
+      setFromReal(x.v, differenceWithGuardBits(halfPi, a).value());
       mpfr_sin(out, x.v, MPFR_RNDN);
       break;
     }
@@ -92,7 +92,7 @@ double binary64Function(EntryPoint entry, real a) {
     case EntryPoint::sin:
       return std::sin(a.toDouble());
     case EntryPoint::cos:
-      return std::sin(exactSub(halfPi, a)->toDouble());
+      return std::sin(differenceWithGuardBits(halfPi, a)->toDouble());
     case EntryPoint::ln:
       return std::log(a.toDouble());
     default:

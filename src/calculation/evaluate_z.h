@@ -48,7 +48,7 @@ inline constexpr std::array<maybeReal Steps::*, 14> stepsInOrder = {
     &Steps::cosXRad,  &Steps::difference, &Steps::quotient, &Steps::z,
 };
 
-// Fills in the steps as far as the evaluation goes.
+// Fills in the steps as far as the evaluation goes; both run the one routine.
 Answer evaluateZ(real betta, real c, Steps& steps);
 Answer evaluateZ(real betta, real c);
 

@@ -1,5 +1,5 @@
 // Elementary functions on `real`: sine, cosine, natural logarithm and exponential, and the
-// constant pi they and the evaluation share.
+// constant pi they and the evaluation share. Each rounds its value once to the nearest `real`.
 #pragma once
 
 #include "real/real.h"
@@ -19,27 +19,14 @@ real cos(real t);
 // Fails for t <= 0.
 maybeReal ln(real t);
 // Fails beyond the largest `real`; below the smallest positive value it is 0.
-maybeReal exp(real t);
-
-// The same functions on exact integer work alone: the reference that the four above equal bit
-// for bit, and the path they take where binary64 cannot decide the rounding.
-real exactSin(real t);
-real exactCos(real t);
-maybeReal exactLn(real t);
-maybeReal exactExp(real t);
-
-// The same in binary64, with the same bits.
-real64 sin(real64 t);
-real64 cos(real64 t);
-maybeReal64 ln(real64 t);
-maybeReal64 exp(real64 t);
+maybeReal exp(real v);
 
 // On results that may have failed, so that a formula reads as one expression.
-inline maybeReal64 ln(maybeReal64 t) {
-  return t ? ln(*t) : maybeReal64();
+inline maybeReal ln(maybeReal t) {
+  return t ? ln(*t) : maybeReal();
 }
-inline maybeReal64 exp(maybeReal64 t) {
-  return t ? exp(*t) : maybeReal64();
+inline maybeReal exp(maybeReal v) {
+  return v ? exp(*v) : maybeReal();
 }
 
 }  // namespace zvalue

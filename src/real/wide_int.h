@@ -1,5 +1,6 @@
-// 128-bit integers for the wide intermediate results of the arithmetic: the compiler's own where
-// it has them, else a value type of two 64-bit halves with the same (modular) results.
+// A 128-bit integer of two 64-bit halves, with the (modular) results of the compiler's own type,
+// for the wide intermediate results of the arithmetic where the target has no such type
+// (real/platform.h chooses).
 #pragma once
 
 #include <bit>
@@ -192,15 +193,5 @@ class Int128 {
 
 using PortableU128 = Int128<false>;
 using PortableI128 = Int128<true>;
-
-// ZVALUE_PORTABLE takes the portable paths on any machine, so that they can be tested on one
-// that has the built-in type.
-#if defined(__SIZEOF_INT128__) && !defined(ZVALUE_PORTABLE)
-using u128 = unsigned __int128;
-using i128 = __int128;
-#else
-using u128 = PortableU128;
-using i128 = PortableI128;
-#endif
 
 }  // namespace zvalue::wide

@@ -1,5 +1,5 @@
-// The binary64 forms of the arithmetic (real64 for the four operations, the functions on `real`)
-// against the exact integer forms: random operands over
+// The operations and functions of `real`, in binary64, against their integer forms: random
+// operands over
 // every binade, both signs, zero patterns, the ends of the range and the steps that leave it,
 // each entry point compared bit for bit, failures included.
 #pragma once
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "checking/real_checking.h"
 #include "real/elementary.h"
 #include "real/real.h"
 #include "selfcheck/selfcheck_stream.h"
@@ -27,37 +28,34 @@ inline std::string_view nameOf(EntryPoint entry) {
   return names[static_cast<int>(entry)];
 }
 
-// The forms of one entry point on the same operands (b is ignored by the functions): in binary64
-// as the evaluation carries its values (`fast`), on the 48-bit layout (`packed`), which for the
-// functions and the sum take their own ways in and out of binary64, and the exact form.
+// The two forms of one entry point on the same operands (b is ignored by the functions): the
+// operation on `real`, in binary64, and its integer form.
 struct Outcome {
-  maybeReal fast, packed, exact;
+  maybeReal fast, exact;
   static bool sameBits(maybeReal x, maybeReal y) {
     return x.has_value() == y.has_value() && (!x || x->bits() == y->bits());
   }
-  bool same() const { return sameBits(fast, exact) && sameBits(packed, exact); }
-  // The first form that differs from the exact one.
-  maybeReal differing() const { return sameBits(fast, exact) ? packed : fast; }
+  bool same() const { return sameBits(fast, exact); }
+  maybeReal differing() const { return fast; }
 };
 inline Outcome evaluate(EntryPoint entry, real a, real b) {
-  const real64 x(a), y(b);
   switch (entry) {
     case EntryPoint::add:
-      return {add(x, y).toMaybeReal(), add(a, b), exactAdd(a, b)};
+      return {add(a, b), sumWithGuardBits(a, b)};
     case EntryPoint::sub:
-      return {sub(x, y).toMaybeReal(), sub(a, b), exactSub(a, b)};
+      return {sub(a, b), differenceWithGuardBits(a, b)};
     case EntryPoint::mul:
-      return {mul(x, y).toMaybeReal(), mul(a, b), exactMul(a, b)};
+      return {mul(a, b), integerProduct(a, b)};
     case EntryPoint::div:
-      return {div(x, y).toMaybeReal(), div(a, b), exactDiv(a, b)};
+      return {div(a, b), integerQuotient(a, b)};
     case EntryPoint::sin:
-      return {sin(x).toReal(), sin(a), exactSin(a)};
+      return {sin(a), checking::integerSin(a)};
     case EntryPoint::cos:
-      return {cos(x).toReal(), cos(a), exactCos(a)};
+      return {cos(a), checking::integerCos(a)};
     case EntryPoint::ln:
-      return {ln(x).toMaybeReal(), ln(a), exactLn(a)};
+      return {ln(a), integerLn(a)};
     case EntryPoint::exp:
-      return {exp(x).toMaybeReal(), exp(a), exactExp(a)};
+      return {exp(a), integerExp(a)};
   }
   return {};
 }

@@ -1,5 +1,6 @@
-// The binary64 paths against the exact forms they stand in for: random operands in a short run
-// (the full run is tools/real_differential) and the hard cases next to the rounding boundaries.
+// The operations in binary64 against the integer forms they stand in for: random operands in a
+// short run (the full run is tools/real_differential) and the hard cases next to the rounding
+// boundaries.
 #include "real/differential.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ constexpr HardCase kHardCases[] = {
 };
 
 // Each result lies within a few units of 2^-60 of a midpoint, where the binary64 paths must
-// leave the decision to the exact forms. Products and quotients are also rounded correctly.
+// leave the decision to the integer forms. Products and quotients are also rounded correctly.
 TEST(DifferentialHardCases, SameBitsAsTheExactFormNextToMidpoints) {
   for (const HardCase& c : kHardCases) {
     const real a = real::fromBits(c.a), b = real::fromBits(c.b);
@@ -51,21 +52,22 @@ TEST(DifferentialHardCases, SameBitsAsTheExactFormNextToMidpoints) {
   }
 }
 
-// A power of two and an operand of opposite sign 41 binades below it: the exact form keeps the
+// A power of two and an operand of opposite sign 41 binades below it: the integer form keeps the
 // power of two, while the binary64 sum lies in the binade below and would round to the value
 // just under it. Random operands meet such a pair about once in a few hundred thousand.
 TEST(DifferentialPowersOfTwo, SmallOperandFortyOneBinadesBelowLeavesThePowerOfTwo) {
   for (const int field : {1, 42, 129, 200, 255}) {
-    for (const std::uint64_t fraction : {std::uint64_t{0}, std::uint64_t{1}, real::kFractionMask,
-                                         std::uint64_t{0x5555555555}}) {
+    for (const std::uint64_t fraction :
+         {std::uint64_t{0}, std::uint64_t{1}, real::kFractionMask, std::uint64_t{0x5555555555}}) {
       for (const bool negative : {false, true}) {
         const real power = real::fromFields(negative, field, 0);
         for (const int below : {40, 41, 42}) {
           if (field - below < 1) continue;
           const real small = real::fromFields(!negative, field - below, fraction);
-          for (const auto& [entry, a, b] :
-               {std::tuple{EntryPoint::add, power, small}, {EntryPoint::add, small, power},
-                {EntryPoint::sub, power, negate(small)}, {EntryPoint::sub, negate(small), power}}) {
+          for (const auto& [entry, a, b] : {std::tuple{EntryPoint::add, power, small},
+                                            {EntryPoint::add, small, power},
+                                            {EntryPoint::sub, power, negate(small)},
+                                            {EntryPoint::sub, negate(small), power}}) {
             SCOPED_TRACE(std::string(nameOf(entry)) + "(" + testing::describe(a) + ", " +
                          testing::describe(b) + ")");
             const auto outcome = evaluate(entry, a, b);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checking/real_checking.h"
 #include "real/mpfr_oracle.h"
 
 namespace zvalue {
@@ -188,8 +189,8 @@ TEST(RealConversion, IntegersBytesAndDoubleAreExact) {
 
   const real pattern = real::fromBits(0x8123456789ab);
   const std::array<std::uint8_t, 6> bytes = {0xab, 0x89, 0x67, 0x45, 0x23, 0x81};
-  EXPECT_EQ(pattern.bytes(), bytes);
-  EXPECT_EQ(real::fromBytes(bytes).bits(), pattern.bits());
+  EXPECT_EQ(checking::bytesOf(pattern.bits()), bytes);
+  EXPECT_EQ(checking::patternOf(bytes), pattern.bits());
   EXPECT_EQ(pattern.exponentField(), 0xab);
   EXPECT_TRUE(pattern.signBit());
   EXPECT_EQ(pattern.fraction(), 0x0123456789u);
@@ -250,11 +251,11 @@ TEST(RealParts, TruncAndFracAreExact) {
     Mpfr x(64);
     mpfr_set_d(x.v, c.input, MPFR_RNDN);
     const real r = *toReal(x.v);
-    EXPECT_EQ(trunc(r).toDouble(), c.whole);
+    EXPECT_EQ(checking::trunc(r).toDouble(), c.whole);
     EXPECT_EQ(frac(r).toDouble(), c.rest);
     // A zero result has all bits clear, also for negative inputs.
     EXPECT_EQ(frac(r).isZero(), frac(r).bits() == 0);
-    EXPECT_EQ(trunc(r).isZero(), trunc(r).bits() == 0);
+    EXPECT_EQ(checking::trunc(r).isZero(), checking::trunc(r).bits() == 0);
   }
 }
 

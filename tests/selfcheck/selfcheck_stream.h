@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
+#include "checking/real_checking.h"
 #include "number_text/number_text.h"
 #include "real/elementary.h"
 #include "real/real.h"
@@ -70,35 +71,42 @@ class Random {
   std::uint64_t state_;
 };
 
-// Values the arithmetic treats apart: the zeros (also with the sign bit and other bits set), the
-// ends of the range, and the constants the functions and the evaluation use.
-inline constexpr std::array<real, 14> kSpecials = {
-    real(),
-    real::fromBits(0x800012345600),
-    real::fromFields(false, 1, 0),
-    real::fromFields(false, 1, real::kFractionMask),
-    real::fromFields(false, 255, real::kFractionMask),
-    real::fromFields(false, 255, 0),
-    real::fromInt(1),
-    real::fromInt(180),
-    pi,
-    halfPi,
-    twoPi,
-    oneThird,
-    powersOfTen[9],
-    real::fromFields(false, 128, real::kFractionMask),  // just below 1
+// Values the arithmetic treats apart, as 48-bit patterns: the zeros (also with the sign bit and
+// other bits set), the ends of the range, and the constants the functions and the evaluation use.
+inline constexpr std::array<std::uint64_t, 14> kSpecials = {
+    0,
+    0x800012345600,
+    real::fromFields(false, 1, 0).bits(),
+    real::fromFields(false, 1, real::kFractionMask).bits(),
+    real::fromFields(false, 255, real::kFractionMask).bits(),
+    real::fromFields(false, 255, 0).bits(),
+    real::fromInt(1).bits(),
+    real::fromInt(180).bits(),
+    pi.bits(),
+    halfPi.bits(),
+    twoPi.bits(),
+    oneThird.bits(),
+    powersOfTen[9].bits(),
+    real::fromFields(false, 128, real::kFractionMask).bits(),  // just below 1
 };
+
+inline std::uint64_t patternOfFields(bool negative, int field, std::uint64_t fraction) {
+  return std::uint64_t{negative} << 47 | (fraction & real::kFractionMask) << 8 |
+         static_cast<std::uint64_t>(field);
+}
 
 // Every draw from the stream is a statement of its own: the order in which the arguments of one
 // call are evaluated differs between compilers and targets.
 
 // Operands of every kind: specials, any exponent, few significant bits (sums and products then
-// often fall on a midpoint), and, most often, values within 2^±20.
-inline real anyReal(Random& random) {
+// often fall on a midpoint), and, most often, values within 2^±20. Drawn as patterns, whose
+// stray bits in a zero the draws after it depend on.
+inline std::uint64_t anyPattern(Random& random) {
   const int kind = random.below(16);
   if (kind == 0) {
-    const real special = kSpecials[static_cast<std::size_t>(random.below(kSpecials.size()))];
-    return random.coin() ? real::fromBits(special.bits() ^ (std::uint64_t{1} << 47)) : special;
+    const std::uint64_t special =
+        kSpecials[static_cast<std::size_t>(random.below(kSpecials.size()))];
+    return random.coin() ? special ^ (std::uint64_t{1} << 47) : special;
   }
   std::uint64_t fraction = random.next() & real::kFractionMask;
   int field;
@@ -108,18 +116,21 @@ inline real anyReal(Random& random) {
     field = real::kBias - 20 + random.below(41);
     if (kind <= 6) fraction &= ~((std::uint64_t{1} << random.below(40)) - 1);
   }
-  return real::fromFields(random.coin(), field, fraction);
+  return patternOfFields(random.coin(), field, fraction);
+}
+inline real anyReal(Random& random) {
+  return real::fromBits(anyPattern(random));
 }
 
 // A second operand near the first: exponents within 45 of it, so that alignment, cancellation
 // and the guard bits all come into play.
-inline real nearReal(Random& random, real a) {
+inline real nearReal(Random& random, std::uint64_t a) {
   if (random.below(4) == 0) return anyReal(random);
-  int field = a.exponentField() + random.below(91) - 45;
+  int field = static_cast<int>(a & 0xff) + random.below(91) - 45;
   field = field < 1 ? 1 : (field > 255 ? 255 : field);
   const std::uint64_t flipped = random.next();
   const std::uint64_t fraction =
-      a.fraction() ^ (flipped & ((std::uint64_t{1} << random.below(40)) - 1));
+      (a >> 8 & real::kFractionMask) ^ (flipped & ((std::uint64_t{1} << random.below(40)) - 1));
   return real::fromFields(random.coin(), field, fraction);
 }
 
@@ -176,7 +187,7 @@ struct NoCheck {
   void toDouble(real, double) {}
   void function(char, real, maybeReal) {}
   void rounding(bool, int, std::uint64_t, std::uint64_t, maybeReal) {}
-  void bytes(real, const std::array<std::uint8_t, 6>&, real) {}
+  void bytes(std::uint64_t, const std::array<std::uint8_t, 6>&, std::uint64_t) {}
   void written(real, int, std::string_view) {}
   void read(std::string_view, const std::optional<ConvertedNumber>&) {}
   void digits(real, const DigitString&) {}
@@ -199,8 +210,9 @@ void oneCall(Random& random, Digest& d, Check& check) {
     case 1:
     case 2:
     case 3: {
-      const real a = anyReal(random);
-      const real b = nearReal(random, a);
+      const std::uint64_t pattern = anyPattern(random);
+      const real a = real::fromBits(pattern);
+      const real b = nearReal(random, pattern);
       const maybeReal r = kind == 0   ? add(a, b)
                           : kind == 1 ? sub(a, b)
                           : kind == 2 ? mul(a, b)
@@ -210,8 +222,9 @@ void oneCall(Random& random, Digest& d, Check& check) {
       break;
     }
     case 4: {
-      const real a = anyReal(random);
-      const real b = random.below(8) == 0 ? a : nearReal(random, a);
+      const std::uint64_t pattern = anyPattern(random);
+      const real a = real::fromBits(pattern);
+      const real b = random.below(8) == 0 ? a : nearReal(random, pattern);
       const auto order = a <=> b;
       const int sign = order < 0 ? -1 : (order > 0 ? 1 : 0);
       const bool equal = a == b;
@@ -221,7 +234,7 @@ void oneCall(Random& random, Digest& d, Check& check) {
     }
     case 5: {
       const real a = anyReal(random);
-      const real n = negate(a), m = abs(a), w = trunc(a), f = frac(a);
+      const real n = negate(a), m = abs(a), w = checking::trunc(a), f = frac(a);
       check.parts(a, n, m, w, f);
       d.add(n);
       d.add(m);
@@ -288,10 +301,10 @@ void oneCall(Random& random, Digest& d, Check& check) {
       break;
     }
     case 15: {
-      const real a = anyReal(random);
-      const auto b = a.bytes();
-      const real back = real::fromBytes(b);
-      check.bytes(a, b, back);
+      const std::uint64_t pattern = anyPattern(random);
+      const auto b = checking::bytesOf(pattern);
+      const std::uint64_t back = checking::patternOf(b);
+      check.bytes(pattern, b, back);
       for (std::uint8_t byte : b) d.add(byte);
       d.add(back);
       break;
@@ -366,7 +379,9 @@ void oneCall(Random& random, Digest& d, Check& check) {
       fraction &= ~((std::uint64_t{1} << random.below(40)) - 1);
       const real betta = real::fromFields(negative, field, fraction);
       const int choice = random.below(8);
-      const real c = choice == 0 ? betta : choice == 1 ? anyReal(random) : nearReal(random, betta);
+      const real c = choice == 0   ? betta
+                     : choice == 1 ? anyReal(random)
+                                   : nearReal(random, betta.bits());
       Steps steps;
       const Answer answer = evaluateZ(betta, c, steps);
       check.evaluation(betta, c, steps, answer);

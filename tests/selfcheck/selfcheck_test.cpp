@@ -252,11 +252,11 @@ struct OracleCheck {
     if (negative) mpfr_neg(exact.v, exact.v, MPFR_RNDN);
     expect(roundsWithin(r, exact.v, 0), 6, "roundPack gave " + describe(r));
   }
-  void bytes(real a, const std::array<std::uint8_t, 6>& b, real back) {
-    bool ok = back.bits() == a.bits();
+  void bytes(std::uint64_t pattern, const std::array<std::uint8_t, 6>& b, std::uint64_t back) {
+    bool ok = back == pattern;
     for (int i = 0; i < 6; ++i)
-      ok = ok && b[static_cast<std::size_t>(i)] == ((a.bits() >> (8 * i)) & 0xff);
-    expect(ok, 7, "bytes of " + describe(a));
+      ok = ok && b[static_cast<std::size_t>(i)] == ((pattern >> (8 * i)) & 0xff);
+    expect(ok, 7, "bytes of " + describe(real::fromBits(pattern)));
   }
   void written(real a, int decimals, std::string_view text) {
     const int count = decimals < 0 ? 0 : (decimals > kMaxDecimals ? kMaxDecimals : decimals);
