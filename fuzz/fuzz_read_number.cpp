@@ -1,5 +1,6 @@
 // Arbitrary bytes as typed lines through readNumber and skipRestOfLine: every number read is a
-// clean `real`, and its text reads back close to it.
+// clean `real`, and its text reads back close to it; a token has a fault exactly when it is not
+// wholly a number.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -64,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view token(reinterpret_cast<const char*>(data),
                                std::min<std::size_t>(size, kMaxTokenLength));
   const auto converted = numberFromText(token);
+  // The fault says none exactly when the whole token converts; a token the reader fails on
+  // has a fault, and so has one it leaves characters of.
+  const NumberFault fault = numberFault(token);
+  check((fault == NumberFault::none) == (converted && converted->unconsumed == 0));
   if (converted) {
     check(converted->unconsumed >= 0 && converted->unconsumed <= static_cast<int>(token.size()));
     checkRoundTrip(converted->value);

@@ -123,6 +123,9 @@ Charset charsetOfUpperHalf(const UpperHalf& upperHalf) {
     charset.toTerminal[b] = static_cast<unsigned char>(b);
     charset.fromTerminal[b] = static_cast<unsigned char>(b);
   }
+  for (int t = 0; t < 32; ++t) {
+    if (upperHalf[t] == 0x80 + t) charset.c1Controls |= std::uint32_t{1} << t;
+  }
   for (int b = 0x80; b < 0x100; ++b) {
     charset.toTerminal[b] = '?';
     for (int t = 0; t < 0x80; ++t) {
@@ -134,6 +137,29 @@ Charset charsetOfUpperHalf(const UpperHalf& upperHalf) {
     }
   }
   return charset;
+}
+
+// The bytes 0x80 to 0x9F that the platform's converter takes for U+0080 to U+009F.
+std::uint32_t c1ControlsOf(const char* codeset) {
+  iconv_t converter = iconv_open("UTF-8", codeset);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
+  std::uint32_t controls = 0;
+  for (int t = 0; t < 32; ++t) {
+    char in = static_cast<char>(0x80 + t);
+    char outBytes[8];
+    char* inPointer = &in;
+    char* outPointer = outBytes;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof outBytes;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == 0 &&
+        outPointer - outBytes == 2 && static_cast<unsigned char>(outBytes[0]) == 0xc2 &&
+        static_cast<unsigned char>(outBytes[1]) == 0x80 + t) {
+      controls |= std::uint32_t{1} << t;
+    }
+  }
+  iconv_close(converter);
+  return controls;
 }
 
 }  // namespace
@@ -209,6 +235,7 @@ Charset charsetForCodeset(const char* codeset) {
   }
   iconv_close(converter);
   charset.utf8 = false;
+  charset.c1Controls = c1ControlsOf(codeset);
   return charset;
 }
 

@@ -15,6 +15,9 @@ struct Charset {
   std::array<unsigned char, 256> toTerminal{};
   // The code page 866 byte for each terminal byte; 0 where code page 866 has none.
   std::array<unsigned char, 256> fromTerminal{};
+  // Bit i set: terminal byte 0x80 + i is a C1 control character (U+0080 + i) of a single-byte
+  // charset, as in ISO-8859-5.
+  std::uint32_t c1Controls = 0;
 };
 
 // The Unicode code point of a code page 866 byte.

@@ -63,34 +63,145 @@ class Mantissa {
   real value_;
 };
 
+// Sets *why when it is given; the reader itself passes none, so that the checks cost nothing.
+template <bool kWhy>
+constexpr void note(NumberFault* why, NumberFault fault) {
+  if constexpr (kWhy) *why = fault;
+}
+
 // The written exponent after "E" or "e" at token[i]; moves i past what it consumes. Fails on
 // a token that ends after the letter or its sign, on "$" without a hexadecimal digit and on a
 // hexadecimal value beyond 32 bits. A character that is neither a digit nor "$" stays
 // unconsumed and gives 0.
-std::optional<std::int64_t> readExponent(std::string_view token, std::size_t& i) {
+template <bool kWhy>
+std::optional<std::int64_t> readExponent(std::string_view token, std::size_t& i, NumberFault* why) {
   const std::size_t n = token.size();
   bool negative = false;
   if (i < n && (token[i] == '+' || token[i] == '-')) {
     negative = token[i] == '-';
     ++i;
   }
-  if (i >= n) return std::nullopt;
+  if (i >= n) {
+    note<kWhy>(why, NumberFault::syntax);
+    return std::nullopt;
+  }
   std::int64_t e = 0;
   if (token[i] == '$') {
     ++i;
     std::uint32_t bits = 0;
     const std::size_t first = i;
     for (int v; i < n && (v = hexDigitValue(token[i])) >= 0; ++i) {
-      if (bits >> 28) return std::nullopt;
+      if (bits >> 28) {
+        note<kWhy>(why, NumberFault::exponent);
+        return std::nullopt;
+      }
       bits = (bits << 4) | static_cast<std::uint32_t>(v);
     }
-    if (i == first) return std::nullopt;
+    if (i == first) {
+      note<kWhy>(why, NumberFault::syntax);
+      return std::nullopt;
+    }
     e = static_cast<std::int32_t>(bits);
   } else {
     for (; i < n && isDigit(token[i]); ++i)
       e = std::min<std::int64_t>(e * 10 + (token[i] - '0'), kCountCap);
   }
   return negative ? -e : e;
+}
+
+// numberFromText, and with kWhy what makes it fail.
+template <bool kWhy>
+std::optional<ConvertedNumber> convertToken(std::string_view token, NumberFault* why) {
+  const auto fail = [why](NumberFault fault) {
+    note<kWhy>(why, fault);
+    return std::nullopt;
+  };
+  const std::size_t n = token.size();
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < n && (token[i] == '+' || token[i] == '-')) {
+    negative = token[i] == '-';
+    ++i;
+  }
+
+  Mantissa m;
+  const std::size_t wholeStart = i;
+  for (; i < n && isDigit(token[i]); ++i)
+    if (!m.takeDigit(token[i] - '0')) return fail(NumberFault::digits);
+  int f = 0;
+  bool point = false;
+  if (i == wholeStart) {
+    if (i >= n || token[i] != '.') return fail(NumberFault::syntax);
+    point = true;
+  } else {
+    point = i < n && token[i] == '.';
+  }
+  if (point) {
+    ++i;
+    for (; i < n && isDigit(token[i]); ++i) {
+      if (!m.takeDigit(token[i] - '0')) return fail(NumberFault::digits);
+      f = std::min(f + 1, kCountCap);
+    }
+  }
+
+  std::int64_t e = 0;
+  if (i < n && (token[i] == 'E' || token[i] == 'e')) {
+    ++i;
+    const auto written = readExponent<kWhy>(token, i, why);
+    if (!written) return std::nullopt;
+    if (*written < -63 || *written > 63) return fail(NumberFault::exponent);
+    e = *written;
+  }
+
+  int s = static_cast<int>(e) - f;
+  real value = m.value();
+  if (s < -36) {
+    value = *div(value, powersOfTen[9]);  // a division by more than 1 never overflows
+    s += 36;
+  }
+  const maybeReal scaled = scaleByPowerOfTen(value, s);
+  if (!scaled) {
+    // Beyond 10^38 a value of at least 1 is beyond the largest `real`.
+    const bool beyond = s <= 38 ? s >= -38 : !value.isZero();
+    return fail(beyond ? NumberFault::range : NumberFault::scale);
+  }
+  // Positive zero whatever the sign.
+  const real result = negative ? negate(*scaled) : *scaled;
+  return ConvertedNumber{result, static_cast<int>(n - i)};
+}
+
+// Whether the whole token has the syntax of a number: a sign, digits with a point (or a point
+// alone), and an exponent letter with a sign and decimal digits or "$" and hexadecimal ones.
+bool followsNumberSyntax(std::string_view token) {
+  const std::size_t n = token.size();
+  std::size_t i = 0;
+  const auto sign = [&] {
+    if (i < n && (token[i] == '+' || token[i] == '-')) ++i;
+  };
+  const auto digits = [&](auto isOne) {
+    const std::size_t start = i;
+    while (i < n && isOne(token[i])) ++i;
+    return i > start;
+  };
+  sign();
+  const bool whole = digits(isDigit);
+  if (i < n && token[i] == '.') {
+    ++i;
+    digits(isDigit);
+  } else if (!whole) {
+    return false;
+  }
+  if (i < n && (token[i] == 'E' || token[i] == 'e')) {
+    ++i;
+    sign();
+    if (i < n && token[i] == '$') {
+      ++i;
+      if (!digits([](char ch) { return hexDigitValue(ch) >= 0; })) return false;
+    } else if (!digits(isDigit)) {
+      return false;
+    }
+  }
+  return i == n;
 }
 
 }  // namespace
@@ -106,53 +217,15 @@ maybeReal scaleByPowerOfTen(real value, int n) {
 }
 
 std::optional<ConvertedNumber> numberFromText(std::string_view token) {
-  const std::size_t n = token.size();
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < n && (token[i] == '+' || token[i] == '-')) {
-    negative = token[i] == '-';
-    ++i;
-  }
+  return convertToken<false>(token, nullptr);
+}
 
-  Mantissa m;
-  const std::size_t wholeStart = i;
-  for (; i < n && isDigit(token[i]); ++i)
-    if (!m.takeDigit(token[i] - '0')) return std::nullopt;
-  int f = 0;
-  bool point = false;
-  if (i == wholeStart) {
-    if (i >= n || token[i] != '.') return std::nullopt;
-    point = true;
-  } else {
-    point = i < n && token[i] == '.';
-  }
-  if (point) {
-    ++i;
-    for (; i < n && isDigit(token[i]); ++i) {
-      if (!m.takeDigit(token[i] - '0')) return std::nullopt;
-      f = std::min(f + 1, kCountCap);
-    }
-  }
-
-  std::int64_t e = 0;
-  if (i < n && (token[i] == 'E' || token[i] == 'e')) {
-    ++i;
-    const auto written = readExponent(token, i);
-    if (!written || *written < -63 || *written > 63) return std::nullopt;
-    e = *written;
-  }
-
-  int s = static_cast<int>(e) - f;
-  real value = m.value();
-  if (s < -36) {
-    value = *div(value, powersOfTen[9]);  // a division by more than 1 never overflows
-    s += 36;
-  }
-  const maybeReal scaled = scaleByPowerOfTen(value, s);
-  if (!scaled) return std::nullopt;
-  // Positive zero whatever the sign.
-  const real result = negative ? negate(*scaled) : *scaled;
-  return ConvertedNumber{result, static_cast<int>(n - i)};
+NumberFault numberFault(std::string_view token) {
+  if (!followsNumberSyntax(token)) return NumberFault::syntax;
+  NumberFault why = NumberFault::none;
+  const auto converted = convertToken<true>(token, &why);
+  // Every token of the syntax is consumed whole when it converts.
+  return converted ? NumberFault::none : why;
 }
 
 DigitString decimalDigits(real value) {

@@ -57,6 +57,19 @@ struct ConvertedNumber {
 // number or whose number is out of range.
 std::optional<ConvertedNumber> numberFromText(std::string_view token);
 
+// Why numberFromText does not take a token whole, for a message that says so; the first that
+// applies of the syntax, then what the conversion meets first.
+enum class NumberFault : std::uint8_t {
+  none,      // the whole token is a number
+  syntax,    // not wholly of the syntax of a number
+  digits,    // all the digits, the point left aside, form a whole number beyond `real`
+  exponent,  // a written exponent outside −63 to 63
+  scale,     // the exponent less the digits after the point outside −74 to 38
+  range,     // the value lies beyond the largest `real`
+};
+// Reads the token again for its fault: meant for the tokens that failed.
+NumberFault numberFault(std::string_view token);
+
 // The magnitude of a non-zero value is about d0.d1…d11 × 10^E with d0 in 1 to 9; zero gives
 // twelve zeros and E = 0. The digits are those of the value scaled by one rounded division or
 // multiplication, cut after the twelfth.

@@ -1,6 +1,7 @@
 // The program zvalue-table: reads pairs of betta and c, one pair a line, from files or standard
 // input and writes one row of results a pair to standard output.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/console_charset.h"
+#include "console/write_fully.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"
 
@@ -24,11 +26,14 @@ constexpr std::string_view kProgram = "zvalue-table";
 constexpr int kInvalidLineStatus = 1;
 constexpr int kTroubleStatus = 2;
 
-// Longer lines are invalid and are passed over without being kept.
+// Longer lines are invalid and are passed over without being kept; a CR before the LF is not
+// counted.
 constexpr std::size_t kMaxLineLength = 1 << 16;
 constexpr std::size_t kInputCapacity = 4 * kMaxLineLength;
 // How much of a line a message shows.
 constexpr std::size_t kShownLength = 200;
+// The UTF-8 byte order mark that spreadsheets write at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 constexpr std::string_view kUsage =
     "Usage: zvalue-table [OPTION]... [FILE]...\n"
@@ -37,10 +42,15 @@ constexpr std::string_view kUsage =
     "equals c, betta when it is greater, cos(betta degrees) betta when it is smaller.\n"
     "\n"
     "With no FILE, or when FILE is -, read standard input. The two numbers of a line are\n"
-    "separated by blanks, a tab or one comma; blank lines and lines starting with # are\n"
+    "separated by blanks, a tab, one comma or one semicolon, and may be quoted as in CSV; a\n"
+    "byte order mark, a first line of column names, blank lines and lines starting with # are\n"
     "passed over. Each row holds betta and c as typed, the branch (equal, greater, smaller),\n"
     "x with 12 significant digits and z as the dialogue shows it.\n"
     "\n"
+    "      --fields=B,C  read betta from field B and c from field C of each line, counted\n"
+    "                 from 1 as cut -f does, and pass over the other fields; fields are\n"
+    "                 separated by tabs if the line has one, else by semicolons, else by\n"
+    "                 commas, else by blanks\n"
     "      --csv      write RFC 4180 CSV instead of tab-separated rows\n"
     "      --trace    add every step of the evaluation, as a decimal with 12 significant\n"
     "                 digits and as its 48-bit pattern in hexadecimal\n"
@@ -50,75 +60,80 @@ constexpr std::string_view kUsage =
     "Exit status: 0 if every line was valid, 1 if some line was not, 2 if a file could not be\n"
     "read, the output could not be written, or an option was not known.\n";
 
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+constexpr std::string_view kVersion =
+    "zvalue-table (zvalue) " ZVALUE_VERSION
+    "\n"
+    "Copyright (C) 2026 zvalue developers\n"
+    "This is free software; see the source for copying conditions. There is NO warranty.\n";
 
 void message(std::string_view text) {
   std::string line(kProgram);
   line += ": ";
   line += text;
   line += '\n';
-  writeAll(STDERR_FILENO, line);
+  writeFully(STDERR_FILENO, line);
 }
 
-[[noreturn]] void usageError(std::string_view what) {
-  std::string text(what);
-  text += "\nTry 'zvalue-table --help' for more information.";
-  message(text);
+[[noreturn]] void failedOutput(int error) {
+  message(std::string("write error: ") + std::strerror(error));
   _exit(kTroubleStatus);
 }
 
-// The line as a message shows it: control bytes and bytes that are not UTF-8 (in a UTF-8
-// locale) as \xNN, cut after kShownLength bytes.
-std::string shownText(std::string_view line, bool utf8, bool cut) {
-  std::string out;
+// Text from outside as a message shows it: control bytes and bytes that are not UTF-8 (in a
+// UTF-8 locale) as \xNN.
+std::string shownText(std::string_view text, const LineRules& rules) {
+  std::string out(text.size() * kShownPerByte, '\0');
+  out.resize(writeShown(text, rules, out.data()));
+  return out;
+}
+
+// A line as a message shows it: cut after kShownLength bytes, and then followed by "...".
+std::string shownLine(std::string_view line, const LineRules& rules, bool cut) {
   if (line.size() > kShownLength) {
     line = line.substr(0, kShownLength);
     cut = true;
   }
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(line[i]);
-    bool plain = byte >= 32 && byte != 127;
-    std::size_t length = 1;
-    if (plain && byte >= 0x80 && utf8) {
-      length = utf8SequenceLength(line, i);
-      plain = length > 0;
-    }
-    if (plain) {
-      out.append(line.substr(i, length));
-      i += length - 1;
-    } else {
-      constexpr std::string_view kHex = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  if (cut) out += "...";
-  return out;
+  return shownText(line, rules) + (cut ? "..." : "");
+}
+
+[[noreturn]] void usageError(const std::string& what) {
+  message(what + "\nTry 'zvalue-table --help' for more information.");
+  _exit(kTroubleStatus);
 }
 
 struct Run {
   RowFormat format;
+  LineRules rules;
   OutputBuffer out;
   int status = 0;
+  bool headerWritten = false;
+  // Until the first line of a file that is not passed over.
+  bool headerPossible = true;
+  // Standard output, when it is a regular file that an input could be.
+  bool outputIsFile = false;
+  struct stat output {};
 
+  // The header goes out with the first row, so that a run that fails before any row writes
+  // nothing.
   void writeRow(const PairLine& line) {
-    if (!out.hasRoomForRow() && !out.flush()) failedOutput();
+    if (!out.hasRoomForRow() && !out.flush()) failedOutput(out.error);
+    if (!headerWritten) {
+      appendHeader(out, format);
+      headerWritten = true;
+      if (!out.hasRoomForRow() && !out.flush()) failedOutput(out.error);
+    }
     appendRow(out, format, line);
   }
 
-  [[noreturn]] void failedOutput() {
-    message(std::string("write error: ") + std::strerror(out.error));
-    _exit(kTroubleStatus);
+  void finish() {
+    if (!headerWritten && status < kTroubleStatus) appendHeader(out, format);
+    if (!out.flush()) failedOutput(out.error);
+  }
+
+  bool isOutput(int fd) const {
+    struct stat input;
+    return outputIsFile && ::fstat(fd, &input) == 0 && input.st_dev == output.st_dev &&
+           input.st_ino == output.st_ino;
   }
 
   void invalidLine(std::string_view name, long number, std::string_view what, std::string_view text,
@@ -129,32 +144,57 @@ struct Run {
     line += ": ";
     line += what;
     line += ": ";
-    line += shownText(text, format.charset.utf8, cut);
+    line += shownLine(text, rules, cut);
     message(line);
     if (status < kInvalidLineStatus) status = kInvalidLineStatus;
   }
 
   void processLine(std::string_view name, long number, std::string_view line) {
-    const PairLine pair = parsePairLine(line, format.charset.utf8);
+    const PairLine pair = parsePairLine(line, rules);
     if (pair.kind == PairLine::skipped) return;
-    if (pair.kind == PairLine::invalid) invalidLine(name, number, pair.what, line, false);
+    const bool mayBeHeader = headerPossible;
+    headerPossible = false;
+    if (pair.kind == PairLine::invalid) {
+      if (mayBeHeader && pair.headerLike) return;
+      invalidLine(name, number, pair.what, line, false);
+    }
     writeRow(pair);
   }
 
   void tooLong(std::string_view name, long number, std::string_view start) {
+    headerPossible = false;
     invalidLine(name, number, "line longer than 65536 bytes", start, true);
     PairLine invalid;
     invalid.kind = PairLine::invalid;
     writeRow(invalid);
   }
 
+  static std::string_view withoutByteOrderMark(long number, std::string_view line) {
+    if (number == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    return line;
+  }
+
+  // A whole line without its LF.
+  void takeLine(std::string_view name, long number, std::string_view line) {
+    line = withoutByteOrderMark(number, line);
+    const std::size_t length = line.size() - (line.ends_with('\r') ? 1 : 0);
+    if (length > kMaxLineLength) {
+      tooLong(name, number, line);
+    } else {
+      processLine(name, number, line);
+    }
+  }
+
   // Reads the file in large blocks and hands on each line; a line beyond the limit is passed
   // over block by block, so that nothing grows with the input.
   void processFile(int fd, std::string_view name, std::vector<char>& buffer) {
+    // Beyond this, a line without its LF is too long whatever comes.
+    constexpr std::size_t kMostKept = kMaxLineLength + kByteOrderMark.size() + 1;
     std::size_t begin = 0, end = 0;
     long number = 0;
     bool discarding = false;
     std::string longStart;
+    headerPossible = true;
     for (;;) {
       const char* data = buffer.data();
       while (begin < end) {
@@ -165,17 +205,15 @@ struct Run {
         if (discarding) {
           tooLong(name, number, longStart);
           discarding = false;
-        } else if (newline - begin > kMaxLineLength) {
-          tooLong(name, number, {data + begin, kShownLength});
         } else {
-          processLine(name, number, {data + begin, newline - begin});
+          takeLine(name, number, {data + begin, newline - begin});
         }
         begin = newline + 1;
       }
       if (discarding) {
         begin = end = 0;
-      } else if (end - begin > kMaxLineLength) {
-        longStart.assign(data + begin, kShownLength);
+      } else if (end - begin > kMostKept) {
+        longStart = withoutByteOrderMark(number + 1, {data + begin, kShownLength + 3});
         discarding = true;
         begin = end = 0;
       } else if (begin > 0) {
@@ -186,7 +224,7 @@ struct Run {
 
       // What is read so far is used up: its rows go out before waiting for more, so that a
       // pair typed on a terminal, or sent down a pipe, gets its row at once.
-      if (out.size > 0 && !out.flush()) failedOutput();
+      if (out.size > 0 && !out.flush()) failedOutput(out.error);
       const ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - end);
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -201,10 +239,40 @@ struct Run {
     if (discarding) {
       tooLong(name, number + 1, longStart);
     } else if (end > begin) {
-      processLine(name, number + 1, {buffer.data() + begin, end - begin});
+      takeLine(name, number + 1, {buffer.data() + begin, end - begin});
     }
   }
 };
+
+// The long options; each may be given by any prefix that no other one shares.
+struct LongOption {
+  std::string_view name;
+  bool hasArgument;
+};
+constexpr LongOption kLongOptions[] = {
+    {"csv", false}, {"fields", true}, {"help", false}, {"trace", false}, {"version", false},
+};
+
+// "B,C": two field numbers from 1.
+bool readFieldList(std::string_view list, int& betta, int& c) {
+  const auto number = [&](int& field) {
+    field = 0;
+    std::size_t digits = 0;
+    while (!list.empty() && list[0] >= '0' && list[0] <= '9' && digits < 7) {
+      field = field * 10 + (list[0] - '0');
+      list.remove_prefix(1);
+      ++digits;
+    }
+    return field > 0;
+  };
+  if (!number(betta) || !list.starts_with(',')) return false;
+  list.remove_prefix(1);
+  return number(c) && list.empty();
+}
+
+void writeOrFail(std::string_view text) {
+  if (const int error = writeFully(STDOUT_FILENO, text)) failedOutput(error);
+}
 
 }  // namespace
 }  // namespace zvalue::table
@@ -213,50 +281,98 @@ int main(int argc, char** argv) {
   using namespace zvalue::table;
   std::vector<std::string_view> files;
   RowFormat format;
+  format.charset = zvalue::localeCharset();
+  LineRules rules{format.charset.utf8, format.charset.c1Controls, 0, 0};
+  const auto shown = [&](std::string_view text) { return shownText(text, rules); };
+
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
       files.push_back(argument);
-    } else if (argument == "--") {
+      continue;
+    }
+    if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--csv") {
+      continue;
+    }
+    if (argument[1] != '-') {
+      usageError("invalid option -- '" + shown(argument.substr(1, 1)) + "'");
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(2, equals - 2);
+    const LongOption* option = nullptr;
+    std::string possibilities;
+    int matches = 0;
+    for (const LongOption& candidate : kLongOptions) {
+      if (candidate.name == name) {
+        option = &candidate;
+        matches = 1;
+        break;
+      }
+      if (candidate.name.starts_with(name)) {
+        option = &candidate;
+        ++matches;
+        possibilities += " '--" + std::string(candidate.name) + "'";
+      }
+    }
+    if (matches == 0) usageError("unrecognized option '" + shown(argument) + "'");
+    if (matches > 1) {
+      usageError("option '" + shown(argument.substr(0, equals)) +
+                 "' is ambiguous; possibilities:" + possibilities);
+    }
+    const std::string full = "--" + std::string(option->name);
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      if (!option->hasArgument) usageError("option '" + full + "' doesn't allow an argument");
+      value = argument.substr(equals + 1);
+    } else if (option->hasArgument) {
+      if (i + 1 == argc) usageError("option '" + full + "' requires an argument");
+      value = argv[++i];
+    }
+
+    if (option->name == "csv") {
       format.csv = true;
-    } else if (argument == "--trace") {
+    } else if (option->name == "trace") {
       format.trace = true;
-    } else if (argument == "--help") {
-      writeAll(STDOUT_FILENO, kUsage);
+    } else if (option->name == "fields") {
+      if (!readFieldList(value, rules.bettaField, rules.cField)) {
+        usageError("invalid argument '" + shown(value) + "' for '--fields'\n" +
+                   "The argument is two field numbers from 1, as in --fields=1,2.");
+      }
+    } else if (option->name == "help") {
+      writeOrFail(kUsage);
       return 0;
-    } else if (argument == "--version") {
-      writeAll(STDOUT_FILENO, "zvalue-table (zvalue) " ZVALUE_VERSION "\n");
-      return 0;
-    } else if (argument.substr(0, 2) == "--") {
-      usageError("unrecognized option '" + std::string(argument) + "'");
     } else {
-      usageError("invalid option -- '" + std::string(argument.substr(1, 1)) + "'");
+      writeOrFail(kVersion);
+      return 0;
     }
   }
   if (files.empty()) files.push_back("-");
 
-  format.charset = zvalue::localeCharset();
   Run run;
   run.format = format;
+  run.rules = rules;
+  run.outputIsFile = ::fstat(STDOUT_FILENO, &run.output) == 0 && S_ISREG(run.output.st_mode);
   std::vector<char> buffer(kInputCapacity);
-  appendHeader(run.out, run.format);
-  for (std::string_view name : files) {
-    if (name == "-") {
-      run.processFile(STDIN_FILENO, "(standard input)", buffer);
-      continue;
-    }
-    const int fd = ::open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC);
+  for (std::string_view file : files) {
+    const bool standardInput = file == "-";
+    const std::string name = standardInput ? "(standard input)" : shown(file);
+    const int fd =
+        standardInput ? STDIN_FILENO : ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      message(std::string(name) + ": " + std::strerror(errno));
+      message(name + ": " + std::strerror(errno));
       run.status = kTroubleStatus;
       continue;
     }
-    run.processFile(fd, name, buffer);
-    ::close(fd);
+    if (run.isOutput(fd)) {
+      message(name + ": input file is output file");
+      run.status = kTroubleStatus;
+    } else {
+      run.processFile(fd, name, buffer);
+    }
+    if (!standardInput) ::close(fd);
   }
-  if (!run.out.flush()) run.failedOutput();
+  run.finish();
   return run.status;
 }

@@ -1,15 +1,13 @@
 // Forming the rows of zvalue-table from the evaluation, with the program's own number writer.
 #include "table/table_row.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "calculation/evaluate_z.h"
+#include "console/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
 
@@ -62,6 +60,10 @@ constexpr std::array<std::string_view, stepsInOrder.size()> kStepNames = {
     "cubeRoot", "xSquare", "lnXSquare", "cosXRad",     "difference", "quotient", "z",
 };
 
+constexpr bool isBlank(char ch) {
+  return ch == ' ' || ch == '\t';
+}
+
 // Where a step left the range of `real`, in place of its value.
 constexpr std::string_view kOutOfRangeMark = "out of range";
 
@@ -72,7 +74,10 @@ class RowAppender {
   void cell(std::string_view text) {
     if (!first_) put(format_.csv ? ',' : '\t');
     first_ = false;
-    if (format_.csv && text.find_first_of("\",\r\n") != std::string_view::npos) {
+    // A semicolon, and blanks at either end, would read back otherwise.
+    if (format_.csv && !text.empty() &&
+        (text.find_first_of("\",;\r\n") != std::string_view::npos || isBlank(text.front()) ||
+         isBlank(text.back()))) {
       put('"');
       for (char ch : text) {
         if (ch == '"') put('"');
@@ -85,6 +90,24 @@ class RowAppender {
     if (text.empty()) return;
     std::memcpy(out_.data.data() + out_.size, text.data(), text.size());
     out_.size += text.size();
+  }
+
+  // A field of an invalid line: its doubled quotes single, a control byte of the charset as
+  // \xNN.
+  void outsideCell(std::string_view text, bool doubledQuotes) {
+    if (text.size() > static_cast<std::size_t>(kMaxTokenLength)) text = {};
+    char single[kMaxTokenLength];
+    if (doubledQuotes) {
+      std::size_t length = 0;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        single[length++] = text[i];
+        if (text[i] == '"') ++i;
+      }
+      text = {single, length};
+    }
+    const LineRules rules{format_.charset.utf8, format_.charset.c1Controls};
+    char shown[kMaxTokenLength * kShownPerByte];
+    cell({shown, writeShown(text, rules, shown)});
   }
 
   // Code page 866 text in the locale's charset; never needs CSV quotes.
@@ -144,15 +167,7 @@ void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {
 }  // namespace
 
 bool OutputBuffer::flush() {
-  std::size_t written = 0;
-  while (error == 0 && written < size) {
-    const ssize_t n = ::write(fd, data.data() + written, size - written);
-    if (n >= 0) {
-      written += static_cast<std::size_t>(n);
-    } else if (errno != EINTR) {
-      error = errno;
-    }
-  }
+  if (error == 0) error = writeFully(fd, {data.data(), size});
   size = 0;
   return error == 0;
 }
@@ -175,9 +190,9 @@ void appendHeader(OutputBuffer& out, const RowFormat& format) {
 
 void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line) {
   RowAppender row(out, format);
-  row.cell(line.bettaText);
-  row.cell(line.cText);
   if (line.kind != PairLine::pair) {
+    row.outsideCell(line.bettaText, line.bettaQuotes);
+    row.outsideCell(line.cText, line.cQuotes);
     row.cell("invalid");
     row.cell("");
     row.cell("");
@@ -188,6 +203,8 @@ void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line)
     return;
   }
 
+  row.cell(line.bettaText);
+  row.cell(line.cText);
   Steps steps;
   const Answer answer = evaluateZ(line.betta, line.c, steps);
   row.cell(branchOf(line.betta, line.c));

@@ -326,6 +326,46 @@ TEST(NumberFromText, ValueAndUnconsumedCharacters) {
   }
 }
 
+TEST(NumberFault, SaysWhyATokenIsNotWhollyANumber) {
+  const struct {
+    std::string token;
+    NumberFault fault;
+  } rows[] = {
+      {"12", NumberFault::none},
+      {"-.", NumberFault::none},
+      {"1E-$A", NumberFault::none},
+      {"12345678901234567890", NumberFault::none},  // rounded to 40 bits
+      {"1e-40", NumberFault::none},                 // below the smallest `real`: 0
+      {"1.7014118346E38", NumberFault::none},
+      {"", NumberFault::syntax},
+      {"abc", NumberFault::syntax},
+      {"12abc", NumberFault::syntax},
+      {"1,5", NumberFault::syntax},
+      {"1E", NumberFault::syntax},
+      {"1E$g", NumberFault::syntax},
+      {"1EA", NumberFault::syntax},
+      {"1e40abc", NumberFault::syntax},  // the syntax first
+      {std::string(39, '9'), NumberFault::digits},
+      {"1." + std::string(40, '0'), NumberFault::digits},
+      {"1E64", NumberFault::exponent},
+      {"1E-64", NumberFault::exponent},
+      {"1E$100000000", NumberFault::exponent},
+      {"0E39", NumberFault::scale},
+      {"1." + std::string(12, '0') + "E-63", NumberFault::scale},
+      {"0." + std::string(75, '0'), NumberFault::scale},
+      {"1E39", NumberFault::range},
+      {"1e40", NumberFault::range},
+      {"-2E38", NumberFault::range},
+      {"1E$27", NumberFault::range},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.token);
+    EXPECT_EQ(numberFault(row.token), row.fault);
+    const auto converted = numberFromText(row.token);
+    EXPECT_EQ(row.fault == NumberFault::none, converted && converted->unconsumed == 0);
+  }
+}
+
 // Every digit is folded by rounded operations (the fast integer fold must agree with them),
 // and the decimal scale goes through scaleByPowerOfTen, dividing first by 10^36 below −36.
 TEST(NumberFromText, MatchesTheModelOfEachOperation) {

@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace zvalue::table_test {
 namespace {
@@ -27,6 +31,25 @@ std::string readAll(const std::string& path) {
   for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) text.append(block, n);
   close(fd);
   return text;
+}
+
+std::vector<char*> argumentVector(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv = {const_cast<char*>(program())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+void limitWrites() {
+  const rlimit limit{kMostWritten, kMostWritten};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+int statusOf(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 }  // namespace
@@ -49,11 +72,10 @@ ScratchFile::~ScratchFile() {
 }
 
 TableRun runTable(const std::vector<std::string>& arguments, std::string_view input,
-                  const std::vector<std::string>& environment, const char* outputPath) {
+                  const std::vector<std::string>& environment, const char* outputPath,
+                  const char* inputPath) {
   const ScratchFile in(input), out(""), err("");
-  std::vector<char*> argv = {const_cast<char*>(program())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argumentVector(arguments);
   std::vector<char*> envp = {const_cast<char*>("PATH=/usr/bin:/bin")};
   for (const std::string& variable : environment)
     envp.push_back(const_cast<char*>(variable.c_str()));
@@ -62,22 +84,56 @@ TableRun runTable(const std::vector<std::string>& arguments, std::string_view in
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    const int inFd = open(in.path().c_str(), O_RDONLY);
+    const int inFd = open(inputPath != nullptr ? inputPath : in.path().c_str(), O_RDONLY);
     const int outFd =
-        open(outputPath != nullptr ? outputPath : out.path().c_str(), O_WRONLY | O_TRUNC);
+        open(outputPath != nullptr ? outputPath : out.path().c_str(), O_WRONLY | O_APPEND);
     const int errFd = open(err.path().c_str(), O_WRONLY | O_TRUNC);
     if (inFd < 0 || outFd < 0 || errFd < 0) _exit(120);
     dup2(inFd, STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
+    limitWrites();
     execve(argv[0], argv.data(), envp.data());
     _exit(121);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  const int status = statusOf(pid);
+  return {status, readAll(out.path()), readAll(err.path())};
+}
+
+TableRun runTableIntoSlowPipe(const std::vector<std::string>& arguments, std::string_view input) {
+  const ScratchFile in(input), err("");
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  std::vector<char*> argv = argumentVector(arguments);
+  char* envp[] = {const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    const int inFd = open(in.path().c_str(), O_RDONLY);
+    const int errFd = open(err.path().c_str(), O_WRONLY | O_TRUNC);
+    if (inFd < 0 || errFd < 0) _exit(120);
+    dup2(inFd, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    // The flag belongs to the open pipe, which the reader's side shares in a shell pipeline.
+    fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    execve(argv[0], argv.data(), envp);
+    _exit(121);
   }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), readAll(out.path()),
-          readAll(err.path())};
+  close(out[1]);
+  std::string text;
+  char block[16384];
+  for (ssize_t n; (n = read(out[0], block, sizeof block)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(block, static_cast<std::size_t>(n));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  close(out[0]);
+  const int status = statusOf(pid);
+  return {status, std::move(text), readAll(err.path())};
 }
 
 PipedTable::PipedTable() {
@@ -90,6 +146,7 @@ PipedTable::PipedTable() {
     dup2(out[1], STDOUT_FILENO);
     char* argv[] = {const_cast<char*>(program()), nullptr};
     char* envp[] = {const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
+    limitWrites();
     execve(argv[0], argv, envp);
     _exit(121);
   }
@@ -128,11 +185,9 @@ bool PipedTable::waitForOutputEnding(std::string_view text, int timeoutMilliseco
 int PipedTable::finish() {
   if (in_ >= 0) close(in_);
   in_ = -1;
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0) {
-  }
+  const int status = statusOf(pid_);
   pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return status;
 }
 
 std::vector<std::vector<std::string>> rowsOf(std::string_view out) {

@@ -15,11 +15,18 @@ struct TableRun {
 };
 
 // The program from ZVALUE_TABLE_PROGRAM in the environment when it is set, else the one built
-// with the tests. The environment holds PATH and the given variables only.
-// Standard output goes to outputPath when it is given (out stays empty then).
+// with the tests. The environment holds PATH and the given variables only. Standard output is
+// appended to outputPath when it is given (out stays empty then); standard input is the file
+// inputPath when given, else a file holding input. Files the program writes are limited to
+// kMostWritten bytes, so that a run that never stops writing ends (with -SIGXFSZ).
+inline constexpr long kMostWritten = 16 << 20;
 TableRun runTable(const std::vector<std::string>& arguments, std::string_view input,
                   const std::vector<std::string>& environment = {"LC_ALL=C.UTF-8"},
-                  const char* outputPath = nullptr);
+                  const char* outputPath = nullptr, const char* inputPath = nullptr);
+
+// zvalue-table with standard output on a pipe set to O_NONBLOCK, read a block at a time with a
+// pause after each, so that the program finds the pipe full again and again.
+TableRun runTableIntoSlowPipe(const std::vector<std::string>& arguments, std::string_view input);
 
 // zvalue-table with pipes on its standard input and output, fed and read a piece at a time.
 class PipedTable {

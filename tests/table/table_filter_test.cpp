@@ -1,7 +1,10 @@
 // zvalue-table as a filter: its rows, separators, bad input, files, options and charsets.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -39,9 +42,9 @@ TEST(TableFilter, EveryBranchAndOutcome) {
 
 TEST(TableFilter, EachRowGoesOutOnceTheInputSoFarIsUsedUp) {
   PipedTable table;
-  EXPECT_TRUE(table.waitForOutputEnding(kHeader));
   table.send("30 10\n");
-  EXPECT_TRUE(table.waitForOutputEnding("30\t10\tgreater\t30.0000000000\t-85.31\n"));
+  EXPECT_TRUE(
+      table.waitForOutputEnding(std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n"));
   table.send("0 5\n");
   EXPECT_TRUE(table.waitForOutputEnding("Не существует\n")) << table.output();
   EXPECT_EQ(table.finish(), 0);
@@ -89,14 +92,33 @@ TEST(TableFilter, AnInvalidLineGetsAMessageAndARowAndTheRestGoesOn) {
       {"30 ", "only one number", "30\t"},
       {"30 10 junk", "text after the second number", "30\t10"},
       {"30 10,", "text after the second number", "30\t10"},
-      {"1E39 0", "betta is not a number", "1E39\t0"},
+      {"1E39 0", "betta is beyond the range of a real", "1E39\t0"},
+      {"1e40 1", "betta is beyond the range of a real", "1e40\t1"},
+      {"30 -2E38", "c is beyond the range of a real", "30\t-2E38"},
+      {"1e40abc 0", "betta is not a number", "1e40abc\t0"},
+      {std::string(40, '1') + " 1", "betta has more digits than a real holds",
+       std::string(40, '1') + "\t1"},
+      {"1E64 1", "the exponent of betta is beyond -63..63", "1E64\t1"},
+      {"1 1E-64", "the exponent of c is beyond -63..63", "1\t1E-64"},
+      {"0E39 1", "the exponent of betta less its decimals is beyond -74..38", "0E39\t1"},
       {"12abc 0", "betta is not a number", "12abc\t0"},
       {"1.5.0 1", "betta is not a number", "1.5.0\t1"},
       {"- 5", "betta is not a number", "-\t5"},
       {",5", "no number before the comma", "\t5"},
       {"30,", "no number after the comma", "30\t"},
       {"30,,10", "no number after the comma", "30\t"},
-      {token65 + " 1", "betta is not a number", "\t1"},
+      {token65 + " 1", "betta is longer than 64 characters", "\t1"},
+      {"30 " + token65, "c is longer than 64 characters", "30\t"},
+      {"0,5;10", "betta has a decimal comma, and a comma is no decimal point", "0,5\t10"},
+      {"10;-0,5", "c has a decimal comma, and a comma is no decimal point", "10\t-0,5"},
+      {"\"0,5\" 1", "betta has a decimal comma, and a comma is no decimal point", "0,5\t1"},
+      {";5", "no number before the semicolon", "\t5"},
+      {"30;", "no number after the semicolon", "30\t"},
+      {"30;10;", "text after the second number", "30\t10"},
+      {"30 10;5", "betta is not a number", "30 10\t5"},
+      {"\"30 10", "a quote is not closed", "30 10\t"},
+      {"\"30\"x 10", "text after a closing quote", "30\t"},
+      {"30,\"10\"\"\"", "c is not a number", "30\t10\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -190,16 +212,34 @@ TEST(TableFilter, AnOutputThatCannotBeWrittenIsReportedWithStatusTwo) {
 
 TEST(TableFilter, UnknownOptionsGiveUsageAndStatusTwo) {
   const struct {
-    const char* option;
+    std::vector<std::string> options;
     const char* message;
   } cases[] = {
-      {"--frobnicate", "unrecognized option '--frobnicate'"},
-      {"--cs", "unrecognized option '--cs'"},
-      {"-t", "invalid option -- 't'"},
+      {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+      {{"--csvx"}, "unrecognized option '--csvx'"},
+      {{"--fr\x1b[31m"}, "unrecognized option '--fr\\x1b[31m'"},
+      {{"-t"}, "invalid option -- 't'"},
+      {{"--=1"},
+       "option '--' is ambiguous; possibilities: '--csv' '--fields' '--help' '--trace' "
+       "'--version'"},
+      {{"--csv=yes"}, "option '--csv' doesn't allow an argument"},
+      {{"--tr=1"}, "option '--trace' doesn't allow an argument"},
+      {{"--fields"}, "option '--fields' requires an argument"},
+      {{"--fields=1"},
+       "invalid argument '1' for '--fields'\n"
+       "The argument is two field numbers from 1, as in --fields=1,2."},
+      {{"--fi", "0,2"},
+       "invalid argument '0,2' for '--fields'\n"
+       "The argument is two field numbers from 1, as in --fields=1,2."},
+      {{"--fields", "1,2,3"},
+       "invalid argument '1,2,3' for '--fields'\n"
+       "The argument is two field numbers from 1, as in --fields=1,2."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.option);
-    const TableRun run = runTable({"--csv", c.option}, "30 10\n");
+    SCOPED_TRACE(c.options[0]);
+    std::vector<std::string> arguments = {"--csv"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const TableRun run = runTable(arguments, "30 10\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("zvalue-table: ") + c.message +
@@ -207,19 +247,50 @@ TEST(TableFilter, UnknownOptionsGiveUsageAndStatusTwo) {
   }
 }
 
-TEST(TableFilter, HelpAndVersionInTheGnuForm) {
-  const TableRun help = runTable({"--help", "--frobnicate"}, "");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: zvalue-table [OPTION]... [FILE]...\n", 0), 0u);
-  for (const char* option : {"--csv", "--trace", "--help", "--version"}) {
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+TEST(TableFilter, ALongOptionMayBeCutToAnyPrefixOfItsOwn) {
+  const std::vector<std::string> spellings[] = {
+      {"--csv", "--fields", "1,2"}, {"--c", "--f", "1,2"}, {"--cs", "--fields=1,2"},
+      {"--csv", "--fie=1,2"},       {"--c", "--", "-"},
+  };
+  for (const auto& arguments : spellings) {
+    SCOPED_TRACE(arguments[1]);
+    const TableRun run = runTable(arguments, "30,10\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "betta,c,branch,x,z\r\n30,10,greater,30.0000000000,-85.31\r\n");
   }
-  EXPECT_EQ(help.err, "");
+  const TableRun trace = runTable({"--tr"}, "30 10\n");
+  EXPECT_EQ(rowsOf(trace.out).at(1).size(), 5u + 28u);
+}
 
-  const TableRun version = runTable({"--version"}, "");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("zvalue-table (zvalue) ", 0), 0u) << version.out;
-  EXPECT_EQ(version.out.back(), '\n');
+TEST(TableFilter, HelpAndVersionInTheGnuForm) {
+  for (const char* option : {"--help", "--he", "--h"}) {
+    const TableRun help = runTable({option, "--frobnicate"}, "");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: zvalue-table [OPTION]... [FILE]...\n", 0), 0u);
+    for (const char* name : {"--csv", "--fields=B,C", "--trace", "--help", "--version"}) {
+      EXPECT_NE(help.out.find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(help.err, "");
+  }
+
+  for (const char* option : {"--version", "--v"}) {
+    const TableRun version = runTable({option}, "");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out,
+              "zvalue-table (zvalue) 1.0.0\n"
+              "Copyright (C) 2026 zvalue developers\n"
+              "This is free software; see the source for copying conditions. There is NO "
+              "warranty.\n");
+  }
+}
+
+TEST(TableFilter, HelpAndVersionThatCannotBeWrittenFailWithStatusTwo) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const TableRun run = runTable({option}, "", {"LC_ALL=C.UTF-8"}, "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "zvalue-table: write error: No space left on device\n");
+  }
 }
 
 TEST(TableFilter, AfterADoubleDashEveryArgumentIsAFile) {
@@ -231,12 +302,15 @@ TEST(TableFilter, AfterADoubleDashEveryArgumentIsAFile) {
 }
 
 TEST(TableFilter, CsvFollowsRfc4180) {
-  const TableRun run = runTable({"--csv"}, "30,10\n\"1\" 2\n0 1\n");
+  const TableRun run = runTable({"--csv"}, "30,10\n\"\"\"1\" 2\n\"a;b\" 1\n\" x\" 1\n0 1\n");
   EXPECT_EQ(run.status, 1);
+  // Also a semicolon and a blank at either end are quoted, as they would read back otherwise.
   EXPECT_EQ(run.out,
             "betta,c,branch,x,z\r\n"
             "30,10,greater,30.0000000000,-85.31\r\n"
-            "\"\"\"1\"\"\",2,invalid,,\r\n"
+            "\"\"\"1\",2,invalid,,\r\n"
+            "\"a;b\",1,invalid,,\r\n"
+            "\" x\",1,invalid,,\r\n"
             "0,1,smaller,0.00000000000,Не существует\r\n");
 }
 
@@ -376,6 +450,272 @@ TEST(TableFilter, ASingleByteLocaleTakesEveryByteAsText) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             lineMessage("(standard input):1", "text after the second number", "30 10 \xff"));
+}
+
+std::string contentsOf(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  char block[4096];
+  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) text.append(block, n);
+  close(fd);
+  return text;
+}
+
+TEST(TableFilter, AnInputThatIsTheOutputFileIsPassedOverWithStatusTwo) {
+  const std::string pairs = "1 2\n3 4\n";
+  {
+    const ScratchFile file(pairs);
+    const TableRun run = runTable({file.path()}, "", {"LC_ALL=C.UTF-8"}, file.path().c_str());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "zvalue-table: " + file.path() + ": input file is output file\n");
+    EXPECT_EQ(contentsOf(file.path()), pairs);
+  }
+  {
+    const ScratchFile file(pairs);
+    const TableRun run =
+        runTable({}, "", {"LC_ALL=C.UTF-8"}, file.path().c_str(), file.path().c_str());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "zvalue-table: (standard input): input file is output file\n");
+    EXPECT_EQ(contentsOf(file.path()), pairs);
+  }
+  {
+    // The other inputs are read, and their rows go to the file.
+    const ScratchFile file(pairs), other("30 10\n");
+    const TableRun run =
+        runTable({file.path(), other.path()}, "", {"LC_ALL=C.UTF-8"}, file.path().c_str());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(contentsOf(file.path()),
+              pairs + std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n");
+  }
+}
+
+TEST(TableFilter, NoHeaderWhenTheInputFailsBeforeAnyRow) {
+  const ScratchFile empty(""), pairs("30 10\n");
+  const struct {
+    std::vector<std::string> files;
+    std::string out;
+  } cases[] = {
+      {{"/nonexistent"}, ""},
+      {{empty.path(), "/nonexistent"}, ""},
+      {{empty.path()}, std::string(kHeader)},
+      {{"/nonexistent", pairs.path()},
+       std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files[0]);
+    const TableRun run = runTable(c.files, "");
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST(TableFilter, ControlBytesFromOutsideAreShownAsHex) {
+  const struct {
+    std::vector<std::string> environment;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string err;
+    std::string row;  // the cells before "invalid"
+  } cases[] = {
+      {{"LC_ALL=C.UTF-8"},
+       {"no\x1b[31mRED"},
+       "",
+       "zvalue-table: no\\x1b[31mRED: No such file or directory\n",
+       ""},
+      {{"LC_ALL=C.UTF-8"},
+       {"a\xc2\x9b"
+        "b\x7f"},
+       "",
+       "zvalue-table: a\\xc2\\x9bb\\x7f: No such file or directory\n",
+       ""},
+      {{"LC_ALL=C.UTF-8"},
+       {},
+       "30 10\xc2\x85\n",
+       lineMessage("(standard input):1", "control character", "30 10\\xc2\\x85"),
+       "\t"},
+      {{"LC_ALL=C.UTF-8"},
+       {},
+       "\"a\tb\xc3\xa9\" 1\n",
+       lineMessage("(standard input):1", "betta is not a number", "\"a\\x09b\xc3\xa9\" 1"),
+       "a\\x09b\xc3\xa9\t1"},
+      {{"LC_ALL=ru_RU.ISO-8859-5"},
+       {},
+       "30 10 \x85\n",
+       lineMessage("(standard input):1", "control character", "30 10 \\x85"),
+       "\t"},
+      // Bytes 0x80 to 0x9F are letters and box drawing in KOI8-R.
+      {{"LC_ALL=ru_RU.KOI8-R"},
+       {},
+       "\x85\x9b 1\n",
+       lineMessage("(standard input):1", "betta is not a number", "\x85\x9b 1"),
+       "\x85\x9b\t1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const TableRun run = runTable(c.arguments, c.input, c.environment);
+    EXPECT_EQ(run.err, c.err);
+    if (!c.row.empty()) {
+      EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), c.row + "\tinvalid\t\t\n");
+    }
+  }
+}
+
+TEST(TableFilter, EveryRowReachesANonBlockingPipeThatIsReadSlowly) {
+  std::string input;
+  for (int i = 0; i < 200000; ++i) input += std::to_string(i % 500) + " 10\n";
+  const TableRun run = runTableIntoSlowPipe({}, input);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const auto rows = rowsOf(run.out);
+  ASSERT_EQ(rows.size(), 200001u);
+  for (int i = 0; i < 200000; i += 997) {
+    EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].at(0), std::to_string(i % 500));
+  }
+  EXPECT_EQ(run.out.back(), '\n');
+}
+
+TEST(TableFilter, TheLineLimitLeavesOutTheFinalCr) {
+  const std::string line = "30" + std::string(65536 - 4, ' ') + "10";
+  const std::string valid = "30\t10\tgreater\t30.0000000000\t-85.31\n";
+  const std::string tooLong = lineMessage("(standard input):1", "line longer than 65536 bytes",
+                                          "30" + std::string(198, ' ') + "...");
+  const struct {
+    std::string input;
+    bool read;
+  } cases[] = {
+      {line + "\r\n", true},   {line + "\r", true},   {"\xef\xbb\xbf" + line + "\r\n", true},
+      {line + " \r\n", false}, {line + " \n", false}, {line + " ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.size());
+    const TableRun run = runTable({}, c.input);
+    EXPECT_EQ(run.status, c.read ? 0 : 1);
+    EXPECT_EQ(run.err, c.read ? "" : tooLong);
+    EXPECT_EQ(run.out, std::string(kHeader) + (c.read ? valid : "\t\tinvalid\t\t\n"));
+  }
+}
+
+TEST(TableFilter, AByteOrderMarkAtTheStartOfEachInputIsPassedOver) {
+  const std::string mark = "\xef\xbb\xbf";
+  const ScratchFile first(mark + "30,10\r\n"), second(mark + "# c\n" + mark + "2,1\n");
+  const TableRun run = runTable({first.path(), "-", second.path()}, mark + "betta;c\n0;0\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, std::string(kHeader) +
+                         "30\t10\tgreater\t30.0000000000\t-85.31\n"
+                         "0\t0\tequal\t0.00000000000\tНе существует\n" +
+                         mark + "2\t1\tinvalid\t\t\n");
+  // Only at the start of a file: later it is a character of the line.
+  EXPECT_EQ(run.err, lineMessage(second.path() + ":2", "betta is not a number", mark + "2,1"));
+}
+
+TEST(TableFilter, TheFirstLineOfColumnNamesIsPassedOver) {
+  const std::string valid = "30\t10\tgreater\t30.0000000000\t-85.31\n";
+  const struct {
+    std::string input;
+    std::string rows;  // after the header
+    std::string err;
+  } cases[] = {
+      {"betta,c\n30,10\n", valid, ""},
+      {"betta,c,branch,x,z\r\n30,10\r\n", valid, ""},
+      {"# pairs\n\n  \"betta\" ; \"c\"\n30;10\n", valid, ""},
+      {"1st 2nd\n30 10\n", valid, ""},
+      {"30 10\nbetta,c\n", valid + "betta\tc\tinvalid\t\t\n",
+       lineMessage("(standard input):2", "betta is not a number", "betta,c")},
+      {"betta,c\nbetta,c\n", "betta\tc\tinvalid\t\t\n",
+       lineMessage("(standard input):2", "betta is not a number", "betta,c")},
+      {"x 1\n", "x\t1\tinvalid\t\t\n",
+       lineMessage("(standard input):1", "betta is not a number", "x 1")},
+      {"betta\n", "betta\t\tinvalid\t\t\n",
+       lineMessage("(standard input):1", "betta is not a number", "betta")},
+      {"1e40,1e40\n", "1e40\t1e40\tinvalid\t\t\n",
+       lineMessage("(standard input):1", "betta is beyond the range of a real", "1e40,1e40")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const TableRun run = runTable({}, c.input);
+    EXPECT_EQ(run.out, std::string(kHeader) + c.rows);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // Each file may have its own.
+  const ScratchFile first("betta,c\n30,10\n"), second("b;c\n30;10\n");
+  const TableRun run = runTable({first.path(), second.path()}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string(kHeader) + valid + valid);
+}
+
+TEST(TableFilter, QuotedFieldsAndSemicolonsAsSpreadsheetsWriteThem) {
+  const char* lines[] = {"\"30\",\"10\"", "\"30\" \"10\"", "30;10",           " 30 ; 10 \r",
+                         "\"30\";\"10\"", "\"30\"\t10",    "\"30\" , \"10\"", "\"3;0\" 30,10"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const TableRun run = runTable({}, std::string(line) + "\n");
+    if (std::string_view(line).starts_with("\"3;")) {
+      // A semicolon inside quotes separates nothing.
+      EXPECT_EQ(run.err, lineMessage("(standard input):1", "betta is not a number", line));
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n");
+  }
+}
+
+TEST(TableFilter, FieldsNameWhereBettaAndCAreAndTheOthersArePassedOver) {
+  const std::string row = "30\t10\tgreater\t30.0000000000\t-85.31\n";
+  const struct {
+    std::string fields;
+    std::string line;
+    std::string row;  // the row, or the cells before "invalid"
+    std::string what;
+  } cases[] = {
+      {"2,4", "a,30,b,10,c", row, ""},
+      {"2,4", "\"a,b\";30;\"x\"\"y\";10;", row, ""},
+      {"3,1", "10 x\t30", "\t10 x\tinvalid", "too few fields for betta"},
+      {"3,1", "10  x   30  ", row.substr(0, 0) + "30\t10\tgreater\t30.0000000000\t-85.31\n", ""},
+      {"1,2", "30\t10\tНе существует\tout of range", row, ""},
+      {"2,3", "\t30\t10", row, ""},
+      {"1,2", "\t30\t10", "\t30\tinvalid", "the field of betta is empty"},
+      {"1,2", "30,", "30\t\tinvalid", "the field of c is empty"},
+      {"1,3", "30,10", "30\t\tinvalid", "too few fields for c"},
+      {"1,2", "30;0,5", "30\t0,5\tinvalid",
+       "c has a decimal comma, and a comma is no decimal point"},
+      {"1,2", "30,\"10", "30\t10\tinvalid", "a quote is not closed"},
+      {"1,3", "30,\"x\"y,10", "30\t\tinvalid", "text after a closing quote"},
+      {"1,2", "30,10,\"x", row, ""},  // never reached
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields + ": " + c.line);
+    const TableRun run = runTable({"--fields", c.fields}, c.line + "\n");
+    if (c.what.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, std::string(kHeader) + c.row);
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, std::string(kHeader) + c.row + "\t\t\n");
+      std::string shown;
+      for (char ch : c.line) shown += ch == '\t' ? std::string("\\x09") : std::string(1, ch);
+      EXPECT_EQ(run.err, lineMessage("(standard input):1", c.what, shown));
+    }
+  }
+}
+
+// Its own output, read back with the fields of betta and c, gives the same rows again.
+TEST(TableFilter, ItsOwnTableReadsBackAsItIs) {
+  const std::string pairs =
+      "betta c\n"
+      "30 30\n30 60\n30 10\n0 5\n-2 -2\n1e20 0\n1e-37 0\n7e18 7e18\n90 100\n1E$10 -.5\n"
+      "abc 5\n30\n\"a,\"\"b\" 1\n0,5;10\n1e40 1\n\x01\n" +
+      std::string(70000, '7') + "\n";
+  const std::vector<std::string> formats[] = {{"--csv"}, {"--csv", "--trace"}, {}, {"--trace"}};
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.empty() ? "tab-separated" : format.back());
+    const TableRun table = runTable(format, pairs);
+    ASSERT_EQ(table.status, 1);
+    std::vector<std::string> again = format;
+    again.insert(again.end(), {"--fields", "1,2"});
+    const TableRun back = runTable(again, table.out);
+    EXPECT_EQ(back.status, 1);
+    EXPECT_EQ(back.out, table.out);
+    EXPECT_EQ(std::count(back.err.begin(), back.err.end(), '\n'), 7) << back.err;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Writing a whole buffer to a file descriptor, whatever kind of file it is.
+#pragma once
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
+namespace zvalue {
+
+// Writes every byte or fails: goes on after a short write and after a signal, and waits in
+// poll(2) until a non-blocking descriptor (a pipe or terminal set to O_NONBLOCK by whoever
+// shares it) takes more. Returns 0, or the errno of the failure.
+inline int writeFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    pollfd writable{fd, POLLOUT, 0};
+    if (::poll(&writable, 1, -1) < 0 && errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace zvalue
