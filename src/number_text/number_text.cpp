@@ -327,11 +327,20 @@ ShortestDigits shortestDigits(real value) {
   while (v < doublePower(E)) --E;
   while (v >= doublePower(E + 1)) ++E;
 
+  // v in units of the last of twelve digits at 10^E.
+  const int s12 = E - 11;
+  const double t12 = v * doublePower(-s12);
+  // A text of k digits reads back only where a multiple of 10^(12-k) lies within the bounds of
+  // its reading around t12: when not even a multiple of 10 does, no text of k < 12 digits can.
+  const double reach = std::max(readingSlack(E - 10), readingSlack(E)) * t12 + kMargin;
+  const auto highest = static_cast<std::uint64_t>(t12 + reach);
+  const bool shorter = static_cast<double>(highest - highest % 10) >= t12 - reach;
+
   // With k digits up to 11, the last at 10^s, a text reads back only within 7 × 2^-40 × 10^k
   // < 0.64 units of its last digit of v, so only the k-digit neighbours below and above v can:
   // texts one place lower (below 10^E) lie 0.1 units or more below v, 0.064 more than the
   // bound there. t is v in those units, and a text outside the bound is not read.
-  for (int k = 1; k <= 11; ++k) {
+  for (int k = 1; shorter && k <= 11; ++k) {
     const int s = E - k + 1;
     const double t = v * doublePower(-s);
     const double window = readingSlack(s) * t + kMargin;
@@ -339,7 +348,7 @@ ShortestDigits shortestDigits(real value) {
     const auto below = static_cast<std::uint64_t>(t);
     const double above = t - static_cast<double>(below);
     if (above > window && 1 - above > window) continue;
-    const bool upFirst = above > 0.5;
+    const bool upFirst = above >= 0.5;
     for (int i = 0; i < 2; ++i) {
       const bool up = (i == 0) == upFirst;
       if ((up ? 1 - above : above) > window) continue;
@@ -382,8 +391,8 @@ ShortestDigits shortestDigits(real value) {
     return std::nullopt;
   };
   // The nearest of the three runs, in units of the last of 12 digits at 10^E.
-  const int s = E - 11;
-  const double t = v * doublePower(-s);
+  const int s = s12;
+  const double t = t12;
   const double window = readingSlack(s) * t + kMargin;
   ShortestDigits best{0, 12, E, false};
   double bestDistance = 0;
@@ -405,12 +414,23 @@ ShortestDigits shortestDigits(real value) {
   }
   if (best.readsBack) return best;
 
-  // No text reads back: the exact value rounded, "d.ddddddddddde+XX" from to_chars.
+  // No text reads back: the exact value rounded to twelve digits, from t unless it lies near
+  // a half, where to_chars decides: "d.ddddddddddde+XX".
+  ShortestDigits rounded{0, 12, E, false};
+  const auto whole = static_cast<std::uint64_t>(t);
+  const double part = t - static_cast<double>(whole);
+  if (std::fabs(part - 0.5) > kMargin) {
+    rounded.digits = whole + (part > 0.5 ? 1 : 0);
+    if (rounded.digits == kWholePowers[12]) {
+      rounded.digits = kWholePowers[11];
+      ++rounded.E;
+    }
+    return rounded;
+  }
   std::array<char, 32> scientific;
   const char* end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), v,
                                   std::chars_format::scientific, 11)
                         .ptr;
-  ShortestDigits rounded{0, 12, 0, false};
   const char* p = scientific.data();
   for (; *p != 'e'; ++p) {
     if (*p != '.') rounded.digits = rounded.digits * 10 + static_cast<std::uint64_t>(*p - '0');
