@@ -296,16 +296,17 @@ maybeReal readBack(std::uint64_t digits, int count, int E) {
 }
 
 // A text that reads back as v has an exact value within w × 2^-40 × v of v. Its reading
-// rounds once, within 2^-40 of v, when the power of ten of its scale s is exact (|s| <= 17);
-// otherwise the power itself (its table entry and up to three products by 10) and, for
+// rounds once, within 2^-40 of v, when the power of ten of its scale s is exact (|s| <= 17):
+// w = 1. Otherwise the power (its table entry and up to three products by 10) and, for
 // s < -36, the digits are rounded first: at most five more roundings, each within 2^-40 of its
-// result, so w = 6.01. A scale s or s + 1 (after a carry, see below) decides the bound.
+// result, so w is about 6, and 7 is taken. The bound holds for s and s + 1, so that it also
+// covers a text whose digits carried into one place higher.
 constexpr double kUnit = 1.0 / 1099511627776.0;  // 2^-40
 constexpr double readingSlack(int s) {
   return (s >= -17 && s <= 16 ? 1 : 7) * kUnit;
 }
-// More than the error of t, the value in units of a candidate's last digit, as a product of
-// doubles (below 10^12 × 2^-51).
+// More than the error of t, the value in units of a candidate's last digit, as a product of two
+// doubles (below 10^12 × 2^-52).
 constexpr double kMargin = 1e-3;
 
 }  // namespace
@@ -336,10 +337,12 @@ ShortestDigits shortestDigits(real value) {
   const auto highest = static_cast<std::uint64_t>(t12 + reach);
   const bool shorter = static_cast<double>(highest - highest % 10) >= t12 - reach;
 
-  // With k digits up to 11, the last at 10^s, a text reads back only within 7 × 2^-40 × 10^k
-  // < 0.64 units of its last digit of v, so only the k-digit neighbours below and above v can:
-  // texts one place lower (below 10^E) lie 0.1 units or more below v, 0.064 more than the
-  // bound there. t is v in those units, and a text outside the bound is not read.
+  // With k digits up to 11, the last at 10^s, and t the value in units of that digit
+  // (t < 10^11), a text that reads back lies within 7 × 2^-40 × t < 0.64 units of t. So of the
+  // texts whose first digit stands at 10^E only the two next to t can; of those one place
+  // lower, below 10^E, which step by 0.1 units, none: they lie 0.1 or more below t, where the
+  // bound is below 7 × 2^-40 × 10^(k-1) < 0.064; of those one place higher, which step by 10,
+  // only 10^k itself, the carry of the upper neighbour. Each is read only within the bound.
   for (int k = 1; shorter && k <= 11; ++k) {
     const int s = E - k + 1;
     const double t = v * doublePower(-s);
@@ -365,10 +368,11 @@ ShortestDigits shortestDigits(real value) {
     }
   }
 
-  // With 12 digits the bound reaches 6.4 units, and across 10^E 64 units of the texts one place
-  // lower. For one power of ten of the first digit, the reading grows with the digits (the same
-  // rounded operations), so the digits that read back form one run: walking from the nearest
-  // text towards v finds the nearest of them, or passes v.
+  // With 12 digits the bound reaches 6.4 units, and 64 units of the texts one place lower, so
+  // several texts and, next to 10^E, texts whose first digit stands at 10^(E-1) may read back.
+  // For one power of ten of the first digit the reading grows with the digits (the same
+  // rounded operations), so the digits that read back form one run: walking from the text
+  // nearest t towards v finds the nearest of them, or passes v.
   const auto walk = [&](int e, double t, double window) -> std::optional<std::uint64_t> {
     constexpr double kLeast = 1e11;
     constexpr double kMost = 1e12 - 1;
@@ -390,7 +394,8 @@ ShortestDigits shortestDigits(real value) {
     }
     return std::nullopt;
   };
-  // The nearest of the three runs, in units of the last of 12 digits at 10^E.
+  // Texts from 10^E, from 10^(E-1) when v is near 10^E, and 1 at 10^(E+1) when v is near that:
+  // the nearest, in units of the last of 12 digits at 10^E.
   const int s = s12;
   const double t = t12;
   const double window = readingSlack(s) * t + kMargin;
