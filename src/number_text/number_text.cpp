@@ -285,14 +285,30 @@ constexpr bool isFixedText(int E) {
   return E >= -5 && E < 12;
 }
 
+// 10^n up to 10^17, exact (5^17 < 2^40): the power that scaleByPowerOfTen forms from
+// powersOfTen by exact products.
+constexpr std::array<real, 18> kExactPowers = [] {
+  std::array<real, 18> powers;
+  std::int64_t p = 1;
+  for (auto& power : powers) {
+    power = real::fromInt(p);
+    p *= 10;
+  }
+  return powers;
+}();
+
 // What numberFromText makes of that text: the digits fold exactly into one whole number (below
 // 10^12 < 2^40), without point or exponent the number itself, else scaled by the exponent less
-// the digits after the point.
+// the digits after the point, with a power up to 10^17 in one operation, as it is exact.
 maybeReal readBack(std::uint64_t digits, int count, int E) {
   if (isWholeText(count, E)) {
     return real::fromInt(static_cast<std::int64_t>(digits * kWholePowers[E + 1 - count]));
   }
-  return scaledMantissa(real::fromInt(static_cast<std::int64_t>(digits)), E - count + 1);
+  const real m = real::fromInt(static_cast<std::int64_t>(digits));
+  const int s = E - count + 1;
+  if (s < -17 || s > 17) return scaledMantissa(m, s);
+  if (s < 0) return div(m, kExactPowers[static_cast<std::size_t>(-s)]);
+  return mul(m, kExactPowers[static_cast<std::size_t>(s)]);
 }
 
 // A text that reads back as v has an exact value within w × 2^-40 × v of v. Its reading
