@@ -2,6 +2,7 @@
 // pair over the same 1,000 inputs.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,43 @@ void BM_snprintf(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_snprintf);
+
+// The values of the typed tokens, whose shortest texts are those tokens, and computed values,
+// most of which take twelve digits or have none that reads back.
+void BM_shortestText_typed(benchmark::State& state) {
+  std::vector<real> list;
+  for (const std::string& token : tokens()) list.push_back(numberFromText(token)->value);
+  for (auto _ : state) {
+    for (real value : list) benchmark::DoNotOptimize(shortestText(value));
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_shortestText_typed);
+
+void BM_shortestText_computed(benchmark::State& state) {
+  const auto& list = values();
+  for (auto _ : state) {
+    for (real value : list) benchmark::DoNotOptimize(shortestText(value));
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_shortestText_computed);
+
+// Yardstick: twelve digits of the exact value, as std::to_chars gives them.
+void BM_toChars12(benchmark::State& state) {
+  std::vector<double> list;
+  for (real value : values()) list.push_back(value.toDouble());
+  char text[32];
+  for (auto _ : state) {
+    for (double value : list) {
+      benchmark::DoNotOptimize(
+          std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 11));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_toChars12);
 
 }  // namespace
 }  // namespace zvalue

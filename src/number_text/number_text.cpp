@@ -3,6 +3,9 @@
 #include "number_text/number_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
 
 namespace zvalue {
 
@@ -109,6 +112,16 @@ std::optional<std::int64_t> readExponent(std::string_view token, std::size_t& i,
   return negative ? -e : e;
 }
 
+// The value of a number's digits, folded into the whole number m, at the decimal scale s (the
+// written exponent less the digits after the point). Fails for s outside -74 to 38.
+maybeReal scaledMantissa(real m, int s) {
+  if (s < -36) {
+    m = *div(m, powersOfTen[9]);  // a division by more than 1 never overflows
+    s += 36;
+  }
+  return scaleByPowerOfTen(m, s);
+}
+
 // numberFromText, and with kWhy what makes it fail.
 template <bool kWhy>
 std::optional<ConvertedNumber> convertToken(std::string_view token, NumberFault* why) {
@@ -153,16 +166,12 @@ std::optional<ConvertedNumber> convertToken(std::string_view token, NumberFault*
     e = *written;
   }
 
-  int s = static_cast<int>(e) - f;
-  real value = m.value();
-  if (s < -36) {
-    value = *div(value, powersOfTen[9]);  // a division by more than 1 never overflows
-    s += 36;
-  }
-  const maybeReal scaled = scaleByPowerOfTen(value, s);
+  const int s = static_cast<int>(e) - f;
+  const maybeReal scaled = scaledMantissa(m.value(), s);
   if (!scaled) {
-    // Beyond 10^38 a value of at least 1 is beyond the largest `real`.
-    const bool beyond = s <= 38 ? s >= -38 : !value.isZero();
+    // A scale within -74..38 fails only beyond the largest `real`; beyond 10^38, a value of at
+    // least 1 is beyond it too.
+    const bool beyond = s >= -74 && (s <= 38 || !m.value().isZero());
     return fail(beyond ? NumberFault::range : NumberFault::scale);
   }
   // Positive zero whatever the sign.
@@ -301,6 +310,260 @@ NumberText numberToText(real value, int decimals) {
     } else {
       for (int i = 1; i <= count; ++i) put(digitAt(E + i));
     }
+  }
+  return text;
+}
+
+namespace {
+
+constexpr std::array<std::uint64_t, 13> kWholePowers = {
+    1,        10,        100,        1000,        10000,        100000,        1000000,
+    10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000,
+};
+
+// 10^n for n from -40 to 50, each the double nearest to it, as the compiler rounds the literals.
+constexpr std::array<double, 91> kDoublePowers = {
+    1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28,
+    1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
+    1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,
+    1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,
+    1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24,
+    1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,
+    1e38,  1e39,  1e40,  1e41,  1e42,  1e43,  1e44,  1e45,  1e46,  1e47,  1e48,  1e49,  1e50,
+};
+constexpr double doublePower(int n) {
+  return kDoublePowers[static_cast<std::size_t>(n + 40)];
+}
+
+// A `real` as a double compared with doublePower(n) tells exactly whether it is at least 10^n:
+// up to 10^22 the entries are exact; every other one has a set bit among its 13 lowest
+// significand bits, so no value of 40 significant bits equals it, and as the nearest double it
+// has none between itself and 10^n.
+constexpr bool powersCompareExactly() {
+  for (int n = -40; n <= 50; ++n) {
+    const auto bits = std::bit_cast<std::uint64_t>(doublePower(n));
+    if ((n < 0 || n > 22) && (bits & 0x1fff) == 0) return false;
+  }
+  return true;
+}
+static_assert(powersCompareExactly());
+
+// The forms of shortestText, by the power of ten E of the first of `count` digits.
+constexpr bool isWholeText(int count, int E) {
+  return E >= 0 && E < 12 && count <= E + 1;
+}
+constexpr bool isFixedText(int E) {
+  return E >= -5 && E < 12;
+}
+
+// 10^n up to 10^17, exact (5^17 < 2^40): the power that scaleByPowerOfTen forms from
+// powersOfTen by exact products.
+constexpr std::array<real, 18> kExactPowers = [] {
+  std::array<real, 18> powers;
+  std::int64_t p = 1;
+  for (auto& power : powers) {
+    power = real::fromInt(p);
+    p *= 10;
+  }
+  return powers;
+}();
+
+// What numberFromText makes of that text: the digits fold exactly into one whole number (below
+// 10^12 < 2^40), without point or exponent the number itself, else scaled by the exponent less
+// the digits after the point, with a power up to 10^17 in one operation, as it is exact.
+maybeReal readBack(std::uint64_t digits, int count, int E) {
+  if (isWholeText(count, E)) {
+    return real::fromInt(static_cast<std::int64_t>(digits * kWholePowers[E + 1 - count]));
+  }
+  const real m = real::fromInt(static_cast<std::int64_t>(digits));
+  const int s = E - count + 1;
+  if (s < -17 || s > 17) return scaledMantissa(m, s);
+  if (s < 0) return div(m, kExactPowers[static_cast<std::size_t>(-s)]);
+  return mul(m, kExactPowers[static_cast<std::size_t>(s)]);
+}
+
+// A text that reads back as v has an exact value within w × 2^-40 × v of v. Its reading
+// rounds once, within 2^-40 of v, when the power of ten of its scale s is exact (|s| <= 17):
+// w = 1. Otherwise the power (its table entry and up to three products by 10) and, for
+// s < -36, the digits are rounded first: at most five more roundings, each within 2^-40 of its
+// result, so w is about 6, and 7 is taken. The bound holds for s and s + 1, so that it also
+// covers a text whose digits carried into one place higher.
+constexpr double kUnit = 1.0 / 1099511627776.0;  // 2^-40
+constexpr double readingSlack(int s) {
+  return (s >= -17 && s <= 16 ? 1 : 7) * kUnit;
+}
+// More than the error of t, the value in units of a candidate's last digit, as a product of two
+// doubles (below 10^12 × 2^-52).
+constexpr double kMargin = 1e-3;
+
+}  // namespace
+
+ShortestDigits shortestDigits(real value) {
+  if (value.isZero()) return {};
+  const real magnitude = abs(value);
+  // Exactly, from the fields: 40 significant bits fit a double's 53.
+  const double v = std::bit_cast<double>(
+      (static_cast<std::uint64_t>(magnitude.exponentField() - real::kBias + 1023) << 52) |
+      (magnitude.fraction() << 13));
+  const auto readsBack = [&](std::uint64_t digits, int count, int E) {
+    const maybeReal r = readBack(digits, count, E);
+    return r && r->bits() == magnitude.bits();
+  };
+
+  // 10^E <= v < 10^(E+1), exactly; the estimate is the power or one more.
+  int E = ((value.exponentField() - 128) * 77 + 5) >> 8;
+  while (v < doublePower(E)) --E;
+  while (v >= doublePower(E + 1)) ++E;
+
+  // v in units of the last of twelve digits at 10^E.
+  const int s12 = E - 11;
+  const double t12 = v * doublePower(-s12);
+  // A text of k digits reads back only where a multiple of 10^(12-k) lies within the bounds of
+  // its reading around t12: when not even a multiple of 10 does, no text of k < 12 digits can.
+  const double reach = std::max(readingSlack(E - 10), readingSlack(E)) * t12 + kMargin;
+  const auto highest = static_cast<std::uint64_t>(t12 + reach);
+  const bool shorter = static_cast<double>(highest - highest % 10) >= t12 - reach;
+
+  // With k digits up to 11, the last at 10^s, and t the value in units of that digit
+  // (t < 10^11), a text that reads back lies within 7 × 2^-40 × t < 0.64 units of t. So of the
+  // texts whose first digit stands at 10^E only the two next to t can; of those one place
+  // lower, below 10^E, which step by 0.1 units, none: they lie 0.1 or more below t, where the
+  // bound is below 7 × 2^-40 × 10^(k-1) < 0.064; of those one place higher, which step by 10,
+  // only 10^k itself, the carry of the upper neighbour. Each is read only within the bound.
+  for (int k = 1; shorter && k <= 11; ++k) {
+    const int s = E - k + 1;
+    const double t = v * doublePower(-s);
+    const double window = readingSlack(s) * t + kMargin;
+    // t < 10^11: the conversion is the whole part.
+    const auto below = static_cast<std::uint64_t>(t);
+    const double above = t - static_cast<double>(below);
+    if (above > window && 1 - above > window) continue;
+    const bool upFirst = above >= 0.5;
+    for (int i = 0; i < 2; ++i) {
+      const bool up = (i == 0) == upFirst;
+      if ((up ? 1 - above : above) > window) continue;
+      std::uint64_t digits = below + (up ? 1 : 0);
+      int e = E;
+      if (digits == kWholePowers[k]) {
+        // The carry: a one and k - 1 zeros, one place higher.
+        digits = kWholePowers[k - 1];
+        ++e;
+      }
+      // Below 10^(k-1) only when t is a rounding just below it.
+      if (digits < kWholePowers[k - 1]) continue;
+      if (readsBack(digits, k, e)) return {digits, k, e, true};
+    }
+  }
+
+  // With 12 digits the bound reaches 6.4 units, and 64 units of the texts one place lower, so
+  // several texts and, next to 10^E, texts whose first digit stands at 10^(E-1) may read back.
+  // For one power of ten of the first digit the reading grows with the digits (the same
+  // rounded operations), so the digits that read back form one run: walking from the text
+  // nearest t towards v finds the nearest of them, or passes v.
+  const auto walk = [&](int e, double t, double window) -> std::optional<std::uint64_t> {
+    constexpr double kLeast = 1e11;
+    constexpr double kMost = 1e12 - 1;
+    const double first = std::max(std::ceil(t - window), kLeast);
+    const double last = std::min(std::floor(t + window), kMost);
+    if (first > last) return std::nullopt;
+    const auto lo = static_cast<std::uint64_t>(first);
+    const auto hi = static_cast<std::uint64_t>(last);
+    std::uint64_t d = std::clamp(static_cast<std::uint64_t>(std::llround(t)), lo, hi);
+    maybeReal r = readBack(d, 12, e);
+    if (r && r->bits() == magnitude.bits()) return d;
+    // A reading that fails lies beyond the largest `real`, above v.
+    const bool up = r && *r < magnitude;
+    while (up ? d < hi : d > lo) {
+      d = up ? d + 1 : d - 1;
+      r = readBack(d, 12, e);
+      if (r && r->bits() == magnitude.bits()) return d;
+      if ((r && *r < magnitude) != up) break;
+    }
+    return std::nullopt;
+  };
+  // Texts from 10^E, from 10^(E-1) when v is near 10^E, and 1 at 10^(E+1) when v is near that:
+  // the nearest, in units of the last of 12 digits at 10^E.
+  const int s = s12;
+  const double t = t12;
+  const double window = readingSlack(s) * t + kMargin;
+  ShortestDigits best{0, 12, E, false};
+  double bestDistance = 0;
+  const auto take = [&](std::uint64_t digits, int e, double distance) {
+    if (!best.readsBack || distance < bestDistance) {
+      best = {digits, 12, e, true};
+      bestDistance = distance;
+    }
+  };
+  if (const auto d = walk(E, t, window)) take(*d, E, std::fabs(static_cast<double>(*d) - t));
+  if (t - window < 1e11) {
+    const double lower = 10 * t;
+    if (const auto d = walk(E - 1, lower, readingSlack(s - 1) * lower + 10 * kMargin)) {
+      take(*d, E - 1, std::fabs(static_cast<double>(*d) - lower) / 10);
+    }
+  }
+  if (t + window >= 1e12 && readsBack(kWholePowers[11], 12, E + 1)) {
+    take(kWholePowers[11], E + 1, 1e12 - t);
+  }
+  if (best.readsBack) return best;
+
+  // No text reads back: the exact value rounded to twelve digits, from t unless it lies near
+  // a half, where to_chars decides: "d.ddddddddddde+XX".
+  ShortestDigits rounded{0, 12, E, false};
+  const auto whole = static_cast<std::uint64_t>(t);
+  const double part = t - static_cast<double>(whole);
+  if (std::fabs(part - 0.5) > kMargin) {
+    rounded.digits = whole + (part > 0.5 ? 1 : 0);
+    if (rounded.digits == kWholePowers[12]) {
+      rounded.digits = kWholePowers[11];
+      ++rounded.E;
+    }
+    return rounded;
+  }
+  std::array<char, 32> scientific;
+  const char* end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), v,
+                                  std::chars_format::scientific, 11)
+                        .ptr;
+  const char* p = scientific.data();
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') rounded.digits = rounded.digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  ++p;
+  std::from_chars(p + (*p == '+'), end, rounded.E);
+  return rounded;
+}
+
+NumberText shortestText(real value) {
+  const ShortestDigits shortest = shortestDigits(value);
+  const int count = shortest.count;
+  const int E = shortest.E;
+  std::array<char, 12> digits;
+  std::uint64_t rest = shortest.digits;
+  for (int i = count - 1; i >= 0; --i, rest /= 10) {
+    digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+  }
+  const auto digit = [&](int i) { return i < count ? digits[static_cast<std::size_t>(i)] : '0'; };
+
+  NumberText text;
+  auto put = [&](char c) { text.chars[text.length++] = c; };
+  if (value.signBit()) put('-');
+  if (isFixedText(E) && E >= 0) {
+    for (int i = 0; i <= E; ++i) put(digit(i));
+    if (!isWholeText(count, E)) put('.');
+    for (int i = E + 1; i < count; ++i) put(digit(i));
+  } else if (isFixedText(E)) {
+    put('0');
+    put('.');
+    for (int i = -1; i > E; --i) put('0');
+    for (int i = 0; i < count; ++i) put(digit(i));
+  } else {
+    put(digit(0));
+    if (count > 1) put('.');
+    for (int i = 1; i < count; ++i) put(digit(i));
+    put('E');
+    if (E < 0) put('-');
+    const int magnitudeE = E < 0 ? -E : E;
+    if (magnitudeE >= 10) put(static_cast<char>('0' + magnitudeE / 10));
+    put(static_cast<char>('0' + magnitudeE % 10));
   }
   return text;
 }

@@ -89,6 +89,24 @@ struct NumberText {
 // away from zero on the digits of decimalDigits; "-" whenever the sign bit is set.
 NumberText numberToText(real value, int decimals);
 
+// The fewest significant digits, 1 to 12, whose text in the form of shortestText numberFromText
+// reads back as exactly the value; of two such texts the nearer to the value. Where no text of
+// at most twelve digits reads back, the exact value rounded to twelve digits.
+struct ShortestDigits {
+  // The digits as one whole number of `count` digits, e.g. 15 for 0.0015; zero is 0.
+  std::uint64_t digits = 0;
+  int count = 1;
+  // The power of ten of the first digit.
+  int E = 0;
+  bool readsBack = true;
+};
+ShortestDigits shortestDigits(real value);
+
+// The digits of shortestDigits, "-" whenever the sign bit is set: a whole number below 10^12 as
+// it is ("30", "0"), other values from 10^-5 to below 10^12 in fixed notation ("8.002",
+// "0.001"), all others as d.ddd with "E" and the exponent ("1E20", "-2.5E-7").
+NumberText shortestText(real value);
+
 // Reads numbers from typed lines; keeps the read position in the current line.
 class NumberReader {
  public:

@@ -1,9 +1,7 @@
 // Forming the rows of zvalue-table from the evaluation, with the program's own number writer.
 #include "table/table_row.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <array>
 #include <cstring>
 
 #include "calculation/evaluate_z.h"
@@ -14,46 +12,6 @@
 namespace zvalue::table {
 
 namespace {
-
-// The exact value rounded to twelve significant digits: fixed notation from 10^-5 to below
-// 10^12, else d.ddddddddddd with "E" and the exponent; "-" whenever the sign bit is set. The
-// number reader reads it back.
-std::string_view twelveDigits(real value, std::array<char, 24>& room) {
-  // A `real` is exactly a double, and to_chars rounds the exact value: "d.ddddddddddde+XX".
-  std::array<char, 32> scientific;
-  const double d = std::fabs(value.toDouble());
-  char* end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), d,
-                            std::chars_format::scientific, 11)
-                  .ptr;
-  char* exponent = std::find(scientific.data(), end, 'e') + 1;
-  int E = 0;
-  std::from_chars(exponent + (*exponent == '+'), end, E);
-  const auto digit = [&](int i) {
-    return scientific[static_cast<std::size_t>(i == 0 ? 0 : i + 1)];
-  };
-
-  std::size_t n = 0;
-  const auto put = [&](char ch) { room[n++] = ch; };
-  if (value.signBit()) put('-');
-  if (E >= 0 && E < 12) {
-    for (int i = 0; i <= E; ++i) put(digit(i));
-    if (E < 11) put('.');
-    for (int i = E + 1; i < 12; ++i) put(digit(i));
-  } else if (E < 0 && E >= -5) {
-    put('0');
-    put('.');
-    for (int i = -1; i > E; --i) put('0');
-    for (int i = 0; i < 12; ++i) put(digit(i));
-  } else {
-    for (const char* p = scientific.data(); p + 1 < exponent; ++p) put(*p);
-    put('E');
-    if (E < 0) put('-');
-    const int e = E < 0 ? -E : E;
-    if (e >= 10) put(static_cast<char>('0' + e / 10));
-    put(static_cast<char>('0' + e % 10));
-  }
-  return {room.data(), n};
-}
 
 constexpr std::array<std::string_view, stepsInOrder.size()> kStepNames = {
     "bettaRad", "x",       "xRad",      "bettaSquare", "sum",        "lnSum",    "lnSumThird",
@@ -151,9 +109,8 @@ void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {
   for (const auto step : stepsInOrder) {
     const maybeReal value = steps.*step;
     if (value) {
-      std::array<char, 24> digits;
       std::array<char, 12> hex;
-      row.cell(twelveDigits(*value, digits));
+      row.cell(shortestText(*value).view());
       row.cell(hexBits(*value, hex));
     } else {
       const bool here = answer.kind == Answer::outOfRange && !marked;
@@ -208,8 +165,8 @@ void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line)
   Steps steps;
   const Answer answer = evaluateZ(line.betta, line.c, steps);
   row.cell(branchOf(line.betta, line.c));
-  std::array<char, 24> digits;
-  row.cell(steps.x ? twelveDigits(*steps.x, digits) : std::string_view());
+  const NumberText x = steps.x ? shortestText(*steps.x) : NumberText();
+  row.cell(x.view());
   row.cp866Cell(answerText(answer).view());
   if (format.trace) appendSteps(row, steps, answer);
   row.end();

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "table/run_table.h"
 
@@ -25,7 +27,7 @@ std::string lineMessage(std::string_view where, std::string_view what, std::stri
 TEST(TableFilter, ThirtyAndTenGiveTheDialoguesResult) {
   const TableRun run = runTable({}, "30 10\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n");
+  EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -33,18 +35,18 @@ TEST(TableFilter, EveryBranchAndOutcome) {
   const TableRun run = runTable({}, "30 30\n30 60\n0 5\n1e20 0\n-2 -2\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string(kHeader) +
-                         "30\t30\tequal\t60.0000000000\t-82.99\n"
+                         "30\t30\tequal\t60\t-82.99\n"
                          "30\t60\tsmaller\t25.9807621136\t-85.73\n"
-                         "0\t5\tsmaller\t0.00000000000\tНе существует\n"
-                         "1e20\t0\tgreater\t9.99999999999E19\tВне диапазона\n"
-                         "-2\t-2\tequal\t-4.00000000000\tНе существует\n");
+                         "0\t5\tsmaller\t0\tНе существует\n"
+                         "1e20\t0\tgreater\t1E20\tВне диапазона\n"
+                         "-2\t-2\tequal\t-4\tНе существует\n");
 }
 
 TEST(TableFilter, EachRowGoesOutOnceTheInputSoFarIsUsedUp) {
   PipedTable table;
   table.send("30 10\n");
   EXPECT_TRUE(
-      table.waitForOutputEnding(std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n"));
+      table.waitForOutputEnding(std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n"));
   table.send("0 5\n");
   EXPECT_TRUE(table.waitForOutputEnding("Не существует\n")) << table.output();
   EXPECT_EQ(table.finish(), 0);
@@ -57,18 +59,22 @@ TEST(TableFilter, BlanksATabOrOneCommaSeparateTheNumbers) {
     SCOPED_TRACE(line);
     const TableRun run = runTable({}, std::string(line) + "\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n");
+    EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n");
   }
 }
 
 TEST(TableFilter, NumbersAreReadAsAtAPromptAndShownAsTyped) {
-  const TableRun run = runTable({}, "1E$1 +010.0\n.5 0.5\n-. 7\n1.7014118346E38 0\n");
+  const TableRun run =
+      runTable({}, "1E$1 +010.0\n.5 0.5\n-. 7\n1.7014118346E38 0\n0.001 0\n8.002 1\n-12.5e-7 -1\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string(kHeader) +
-                         "1E$1\t+010.0\tequal\t20.0000000000\t-14.09\n"
-                         ".5\t0.5\tequal\t1.00000000000\t0.70\n"
-                         "-.\t7\tsmaller\t0.00000000000\tНе существует\n"
-                         "1.7014118346E38\t0\tgreater\t1.70141183460E38\tВне диапазона\n");
+                         "1E$1\t+010.0\tequal\t20\t-14.09\n"
+                         ".5\t0.5\tequal\t1\t0.70\n"
+                         "-.\t7\tsmaller\t0\tНе существует\n"
+                         "1.7014118346E38\t0\tgreater\t1.7014118346E38\tВне диапазона\n"
+                         "0.001\t0\tgreater\t0.001\t-3.82\n"
+                         "8.002\t1\tgreater\t8.002\t-10.99\n"
+                         "-12.5e-7\t-1\tgreater\t-1.25E-6\t-120.02\n");
 }
 
 TEST(TableFilter, BlankAndCommentLinesArePassedOverButCounted) {
@@ -124,8 +130,8 @@ TEST(TableFilter, AnInvalidLineGetsAMessageAndARowAndTheRestGoesOn) {
     SCOPED_TRACE(c.line);
     const TableRun run = runTable({}, c.line + "\n2 1\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, std::string(kHeader) + c.row + "\tinvalid\t\t\n" +
-                           "2\t1\tgreater\t2.00000000000\t-0.27\n");
+    EXPECT_EQ(run.out,
+              std::string(kHeader) + c.row + "\tinvalid\t\t\n" + "2\t1\tgreater\t2\t-0.27\n");
     EXPECT_EQ(run.err, lineMessage("(standard input):1", c.what, c.line));
   }
 }
@@ -167,7 +173,7 @@ TEST(TableFilter, ALineOfAMegabyteIsInvalidAndPassedOver) {
     const bool first = input[0] == '7';
     EXPECT_EQ(run.err, lineMessage(first ? "(standard input):1" : "(standard input):2",
                                    "line longer than 65536 bytes", std::string(200, '7') + "..."));
-    const std::string valid = "30\t10\tgreater\t30.0000000000\t-85.31\n";
+    const std::string valid = "30\t10\tgreater\t30\t-85.31\n";
     const std::string invalid = "\t\tinvalid\t\t\n";
     EXPECT_EQ(run.out, std::string(kHeader) + (first ? invalid + valid : valid + invalid));
   }
@@ -177,7 +183,7 @@ TEST(TableFilter, ALineJustWithinTheLimitIsRead) {
   const std::string line = "30" + std::string(65536 - 4, ' ') + "10";
   const TableRun run = runTable({}, line + "\n");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n");
+  EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n");
 }
 
 TEST(TableFilter, FilesInTurnAndStandardInputForADash) {
@@ -185,10 +191,10 @@ TEST(TableFilter, FilesInTurnAndStandardInputForADash) {
   const TableRun run = runTable({first.path(), "-", second.path()}, "0 0\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, std::string(kHeader) +
-                         "30\t10\tgreater\t30.0000000000\t-85.31\n"
+                         "30\t10\tgreater\t30\t-85.31\n"
                          "bad\t\tinvalid\t\t\n"
-                         "0\t0\tequal\t0.00000000000\tНе существует\n"
-                         "2\t1\tgreater\t2.00000000000\t-0.27\n");
+                         "0\t0\tequal\t0\tНе существует\n"
+                         "2\t1\tgreater\t2\t-0.27\n");
   EXPECT_EQ(run.err, lineMessage(first.path() + ":2", "betta is not a number", "bad"));
 }
 
@@ -196,8 +202,7 @@ TEST(TableFilter, AFileThatCannotBeReadIsReportedAndTheOthersAreRead) {
   const ScratchFile good("30 10\n");
   const TableRun run = runTable({"/nonexistent/pairs", good.path(), "/tmp", "-"}, "x\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n" +
-                         "x\t\tinvalid\t\t\n");
+  EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n" + "x\t\tinvalid\t\t\n");
   EXPECT_EQ(run.err,
             "zvalue-table: /nonexistent/pairs: No such file or directory\n"
             "zvalue-table: /tmp: Is a directory\n" +
@@ -256,7 +261,7 @@ TEST(TableFilter, ALongOptionMayBeCutToAnyPrefixOfItsOwn) {
     SCOPED_TRACE(arguments[1]);
     const TableRun run = runTable(arguments, "30,10\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "betta,c,branch,x,z\r\n30,10,greater,30.0000000000,-85.31\r\n");
+    EXPECT_EQ(run.out, "betta,c,branch,x,z\r\n30,10,greater,30,-85.31\r\n");
   }
   const TableRun trace = runTable({"--tr"}, "30 10\n");
   EXPECT_EQ(rowsOf(trace.out).at(1).size(), 5u + 28u);
@@ -298,7 +303,7 @@ TEST(TableFilter, AfterADoubleDashEveryArgumentIsAFile) {
   const TableRun run = runTable({"--", "--csv", pairs.path()}, "");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "zvalue-table: --csv: No such file or directory\n");
-  EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n");
+  EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n");
 }
 
 TEST(TableFilter, CsvFollowsRfc4180) {
@@ -307,11 +312,11 @@ TEST(TableFilter, CsvFollowsRfc4180) {
   // Also a semicolon and a blank at either end are quoted, as they would read back otherwise.
   EXPECT_EQ(run.out,
             "betta,c,branch,x,z\r\n"
-            "30,10,greater,30.0000000000,-85.31\r\n"
+            "30,10,greater,30,-85.31\r\n"
             "\"\"\"1\",2,invalid,,\r\n"
             "\"a;b\",1,invalid,,\r\n"
             "\" x\",1,invalid,,\r\n"
-            "0,1,smaller,0.00000000000,Не существует\r\n");
+            "0,1,smaller,0,Не существует\r\n");
 }
 
 // The value of a 48-bit pattern: exponent field in bits 0-7 (bias 129), fraction in bits 8-46,
@@ -362,15 +367,63 @@ TEST(TableFilter, TraceOfThirtyAndTenShowsEveryStepInOrder) {
     ASSERT_EQ(hex.size(), 12u);
     const double shown = std::strtod(decimal.c_str(), nullptr);
     EXPECT_NEAR(shown, expected[i], std::fabs(expected[i]) * 1e-10) << decimal;
-    // Twelve significant digits of the value the pattern holds.
-    EXPECT_EQ(decimal.size() - (decimal[0] == '-') - (decimal.find('.') != std::string::npos),
-              12u + (std::fabs(shown) < 1))
-        << decimal;
     EXPECT_NEAR(valueOfBits(hex), shown, std::fabs(shown) * 5e-12) << hex;
   }
   EXPECT_EQ(rows[1][5 + 2 * 13], "-85.3125491494");
-  EXPECT_EQ(rows[1][5 + 2 * 1], "30.0000000000");
+  EXPECT_EQ(rows[1][5 + 2 * 1], "30");
   EXPECT_EQ(rows[1][6 + 2 * 1], "700000000085");
+  EXPECT_EQ(rows[1][5 + 2 * 3], "900");
+}
+
+// Significant digits of a decimal cell: those of the mantissa after its leading zeros.
+int significantDigits(const std::string& decimal) {
+  int count = 0;
+  for (char ch : decimal.substr(0, decimal.find('E'))) {
+    if (ch >= '1' && ch <= '9') ++count;
+    if (ch == '0' && count > 0) ++count;
+  }
+  return count;
+}
+
+// Each decimal cell of a trace, given back to the tool as betta against a c below every value,
+// is read as the pattern of its hex cell (x is then betta itself), unless it has twelve
+// digits: then it may be the exact value rounded to twelve digits, where none reads back.
+TEST(TableFilter, TheDecimalCellsOfATraceReadBackAsTheirPatterns) {
+  const TableRun run = runTable(
+      {"--trace"}, "30 10\n30 30\n30 60\n-0.001 -7\n8.002 1e-30\n1e20 1e-20\n-2.5E-30 -1\n");
+  const auto rows = rowsOf(run.out);
+  ASSERT_EQ(rows.size(), 8u);
+  std::string again;
+  std::vector<std::string> decimals, patterns;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    for (std::size_t i = 0; i < 14; ++i) {
+      const std::string& decimal = rows[r][5 + 2 * i];
+      if (decimal.empty() || decimal == "out of range") continue;
+      again += decimal + " -1.7E38\n";
+      decimals.push_back(decimal);
+      patterns.push_back(rows[r][6 + 2 * i]);
+    }
+  }
+  const TableRun back = runTable({"--trace"}, again);
+  ASSERT_EQ(back.status, 0) << back.err;
+  const auto backRows = rowsOf(back.out);
+  ASSERT_EQ(backRows.size(), patterns.size() + 1);
+  int readBack = 0;
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    SCOPED_TRACE(decimals[i]);
+    EXPECT_EQ(backRows[i + 1][2], "greater");
+    if (backRows[i + 1][6 + 2 * 1] == patterns[i]) {
+      ++readBack;
+      EXPECT_EQ(backRows[i + 1][3], decimals[i]);
+      continue;
+    }
+    EXPECT_EQ(significantDigits(decimals[i]), 12);
+    char rounded[32];
+    std::snprintf(rounded, sizeof rounded, "%.11e", valueOfBits(patterns[i]));
+    EXPECT_EQ(std::strtod(decimals[i].c_str(), nullptr), std::strtod(rounded, nullptr));
+  }
+  // The x of each pair at least.
+  EXPECT_GE(readBack, 7);
 }
 
 TEST(TableFilter, TraceLeavesUnreachedStepsEmptyAndMarksTheOneOutOfRange) {
@@ -438,10 +491,9 @@ TEST(TableFilter, TextsAreInTheLocalesCharset) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.charset);
     const TableRun run = runTable({}, "0 1\n1e20 0\n", c.environment);
-    EXPECT_EQ(run.out, std::string(kHeader) + "0\t1\tsmaller\t0.00000000000\t" +
-                           converted(c.charset, "Не существует") + "\n" +
-                           "1e20\t0\tgreater\t9.99999999999E19\t" +
-                           converted(c.charset, "Вне диапазона") + "\n");
+    EXPECT_EQ(run.out,
+              std::string(kHeader) + "0\t1\tsmaller\t0\t" + converted(c.charset, "Не существует") +
+                  "\n" + "1e20\t0\tgreater\t1E20\t" + converted(c.charset, "Вне диапазона") + "\n");
   }
 }
 
@@ -485,7 +537,7 @@ TEST(TableFilter, AnInputThatIsTheOutputFileIsPassedOverWithStatusTwo) {
         runTable({file.path(), other.path()}, "", {"LC_ALL=C.UTF-8"}, file.path().c_str());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(contentsOf(file.path()),
-              pairs + std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n");
+              pairs + std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n");
   }
 }
 
@@ -499,7 +551,7 @@ TEST(TableFilter, NoHeaderWhenTheInputFailsBeforeAnyRow) {
       {{empty.path(), "/nonexistent"}, ""},
       {{empty.path()}, std::string(kHeader)},
       {{"/nonexistent", pairs.path()},
-       std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n"},
+       std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.files[0]);
@@ -575,7 +627,7 @@ TEST(TableFilter, EveryRowReachesANonBlockingPipeThatIsReadSlowly) {
 
 TEST(TableFilter, TheLineLimitLeavesOutTheFinalCr) {
   const std::string line = "30" + std::string(65536 - 4, ' ') + "10";
-  const std::string valid = "30\t10\tgreater\t30.0000000000\t-85.31\n";
+  const std::string valid = "30\t10\tgreater\t30\t-85.31\n";
   const std::string tooLong = lineMessage("(standard input):1", "line longer than 65536 bytes",
                                           "30" + std::string(198, ' ') + "...");
   const struct {
@@ -600,15 +652,15 @@ TEST(TableFilter, AByteOrderMarkAtTheStartOfEachInputIsPassedOver) {
   const TableRun run = runTable({first.path(), "-", second.path()}, mark + "betta;c\n0;0\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, std::string(kHeader) +
-                         "30\t10\tgreater\t30.0000000000\t-85.31\n"
-                         "0\t0\tequal\t0.00000000000\tНе существует\n" +
+                         "30\t10\tgreater\t30\t-85.31\n"
+                         "0\t0\tequal\t0\tНе существует\n" +
                          mark + "2\t1\tinvalid\t\t\n");
   // Only at the start of a file: later it is a character of the line.
   EXPECT_EQ(run.err, lineMessage(second.path() + ":2", "betta is not a number", mark + "2,1"));
 }
 
 TEST(TableFilter, TheFirstLineOfColumnNamesIsPassedOver) {
-  const std::string valid = "30\t10\tgreater\t30.0000000000\t-85.31\n";
+  const std::string valid = "30\t10\tgreater\t30\t-85.31\n";
   const struct {
     std::string input;
     std::string rows;  // after the header
@@ -654,12 +706,12 @@ TEST(TableFilter, QuotedFieldsAndSemicolonsAsSpreadsheetsWriteThem) {
       continue;
     }
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30.0000000000\t-85.31\n");
+    EXPECT_EQ(run.out, std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n");
   }
 }
 
 TEST(TableFilter, FieldsNameWhereBettaAndCAreAndTheOthersArePassedOver) {
-  const std::string row = "30\t10\tgreater\t30.0000000000\t-85.31\n";
+  const std::string row = "30\t10\tgreater\t30\t-85.31\n";
   const struct {
     std::string fields;
     std::string line;
@@ -669,7 +721,7 @@ TEST(TableFilter, FieldsNameWhereBettaAndCAreAndTheOthersArePassedOver) {
       {"2,4", "a,30,b,10,c", row, ""},
       {"2,4", "\"a,b\";30;\"x\"\"y\";10;", row, ""},
       {"3,1", "10 x\t30", "\t10 x\tinvalid", "too few fields for betta"},
-      {"3,1", "10  x   30  ", row.substr(0, 0) + "30\t10\tgreater\t30.0000000000\t-85.31\n", ""},
+      {"3,1", "10  x   30  ", row.substr(0, 0) + "30\t10\tgreater\t30\t-85.31\n", ""},
       {"1,2", "30\t10\tНе существует\tout of range", row, ""},
       {"2,3", "\t30\t10", row, ""},
       {"1,2", "\t30\t10", "\t30\tinvalid", "the field of betta is empty"},
