@@ -111,24 +111,14 @@ fuzz:
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target; \
 	done
 
+# Uninstall removes the files that install puts there, and the folders that install made once
+# they are empty (tools/install-tree says how it knows them). A trailing / on DESTDIR makes no
+# difference, and DESTDIR=/ is the same as none.
 install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	@tools/install-tree install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
-# Removes exactly the files that install puts there, listed by installing into a scratch
-# folder. Under a DESTDIR, folders left empty go too, up to DESTDIR itself.
 uninstall: all
-	@set -e; scratch=$$(mktemp -d); trap 'rm -rf "$$scratch"' EXIT; \
-	DESTDIR="$$scratch" cmake --install $(BUILD) --prefix "$(PREFIX)" > /dev/null; \
-	cd "$$scratch"; find . ! -type d | while read -r file; do \
-	  target="$(DESTDIR)$${file#.}"; \
-	  if [ -e "$$target" ] || [ -L "$$target" ]; then echo "removing $$target"; rm -f "$$target"; fi; \
-	  if [ -n "$(DESTDIR)" ]; then \
-	    folder=$$(dirname "$$target"); \
-	    while [ "$$folder" != "$(DESTDIR)" ] && [ "$$folder" != / ] && rmdir "$$folder" 2>/dev/null; do \
-	      folder=$$(dirname "$$folder"); \
-	    done; \
-	  fi; \
-	done
+	@tools/install-tree uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
 # A Debian package of the programs and their manual pages, in $(BUILD).
 package: all
