@@ -71,7 +71,7 @@
 #include <ctime>
 #include <optional>
 
-#include "console/console_charset.h"
+#include "charset/charset.h"
 #include "console/console_output.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_charset.h"
+#include "charset/charset.h"
 #include "console/write_fully.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"

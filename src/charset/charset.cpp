@@ -1,6 +1,6 @@
 // Code page 866 against the terminal's charset: fixed tables for Unicode and the usual Cyrillic
 // charsets, iconv for any other.
-#include "console/console_charset.h"
+#include "charset/charset.h"
 
 #include <iconv.h>
 #include <langinfo.h>

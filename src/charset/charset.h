@@ -1,5 +1,6 @@
-// The terminal's character set as the console sees it: which bytes stand for each code page 866
-// character on output, and which code page 866 character a typed character is.
+// Code page 866 and the terminal's charset, as the console and zvalue-table use them: which bytes
+// stand for each code page 866 character on output, and which code page 866 character a typed
+// character is.
 #pragma once
 
 #include <array>
