@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "charset/utf8.h"
+
 namespace zvalue {
 namespace {
 
@@ -68,28 +70,14 @@ DecodedKey decodeEscape(std::span<const unsigned char> bytes, const Charset& cha
   return key;
 }
 
-DecodedKey decodeUtf8(std::span<const unsigned char> bytes, bool complete) {
-  const unsigned char lead = bytes[0];
-  std::size_t length;
-  char32_t u;
-  char32_t least;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2, u = lead & 0x1f, least = 0x80;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3, u = lead & 0x0f, least = 0x800;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4, u = lead & 0x07, least = 0x10000;
-  } else {
-    return {Key{Key::unmapped, 0}, 1};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == bytes.size()) return complete ? DecodedKey{Key{Key::unmapped, 0}, i} : needMore();
-    if ((bytes[i] & 0xc0) != 0x80) return {Key{Key::unmapped, 0}, i};
-    u = (u << 6) | (bytes[i] & 0x3f);
-  }
-  const unsigned char byte = u < least ? 0 : cp866OfCodePoint(u);
-  if (byte == 0) return {Key{Key::unmapped, 0}, length};
-  return {Key{Key::character, byte}, length};
+// A character of a UTF-8 terminal, which may come in several reads.
+DecodedKey decodeUtf8Key(std::span<const unsigned char> bytes, bool complete) {
+  const Utf8Sequence sequence = decodeUtf8(bytes.data(), bytes.size());
+  if (sequence.status == Utf8Sequence::cut && !complete) return needMore();
+  const unsigned char byte =
+      sequence.status == Utf8Sequence::character ? cp866OfCodePoint(sequence.codePoint) : 0;
+  if (byte == 0) return {Key{Key::unmapped, 0}, sequence.length};
+  return {Key{Key::character, byte}, sequence.length};
 }
 
 }  // namespace
@@ -101,7 +89,7 @@ DecodedKey decodeKey(std::span<const unsigned char> bytes, const Charset& charse
   if (b == '\r' && bytes.size() > 1 && bytes[1] == '\n') return {Key{Key::control, b}, 2};
   if (b < 0x20 || b == 0x7f) return {Key{Key::control, b}, 1};
   if (b < 0x80) return {Key{Key::character, b}, 1};
-  if (charset.utf8) return decodeUtf8(bytes, complete);
+  if (charset.utf8) return decodeUtf8Key(bytes, complete);
   const unsigned char byte = charset.fromTerminal[b];
   return {byte != 0 ? Key{Key::character, byte} : Key{Key::unmapped, 0}, 1};
 }
