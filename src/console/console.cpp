@@ -75,6 +75,7 @@
 #include "console/console_output.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
+#include "io/write_fully.h"
 
 namespace zvalue::console {
 namespace {
@@ -248,13 +249,9 @@ void readSize() {
   _exit(kNoTerminalStatus);
 }
 
+// A terminal that takes no more has gone: the run ends as by a hang-up.
 void writeToTerminal(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(terminal.fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) leave(kHangUpStatus);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (writeFully(terminal.fd, bytes) != 0) leave(kHangUpStatus);
 }
 
 timespec now() {

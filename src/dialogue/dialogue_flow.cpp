@@ -2,13 +2,13 @@
 // for a key. --help and --version answer on standard output without touching the terminal.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
 #include "console/console.h"
+#include "io/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
 
@@ -61,18 +61,6 @@ constexpr std::string_view kVersion =
     "Copyright (C) 2026 zvalue developers\n"
     "This is free software; see the source for copying conditions. There is NO warranty.\n";
 
-// Returns 0, or the errno of the write that failed.
-int writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
 // --help or --version, on standard output; any other argument is a usage error. Returns the
 // exit status.
 int answerArguments(int argc, char** argv) {
@@ -81,15 +69,15 @@ int answerArguments(int argc, char** argv) {
     if (argument != "--help" && argument != "--version") {
       const std::string line =
           "zvalue: unknown argument '" + std::string(argument) + "'; try 'zvalue --help'\n";
-      writeAll(STDERR_FILENO, line);
+      writeFully(STDERR_FILENO, line);
       return kUsageStatus;
     }
   }
   const int error =
-      writeAll(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? kUsage : kVersion);
+      writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? kUsage : kVersion);
   if (error != 0) {
     const std::string line = std::string("zvalue: write error: ") + std::strerror(error) + "\n";
-    writeAll(STDERR_FILENO, line);
+    writeFully(STDERR_FILENO, line);
     return kUsageStatus;
   }
   return 0;
