@@ -8,6 +8,7 @@
 
 #include "calculation/evaluate_z.h"
 #include "console/console.h"
+#include "dialogue/text_writer.h"
 #include "io/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/text_writer.h"
 #include "number_text/number_text.h"
 #include "real/mpfr_oracle.h"
 
