@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "real/mpfr_oracle.h"
+#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {

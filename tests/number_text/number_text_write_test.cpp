@@ -9,7 +9,7 @@
 
 #include "dialogue/text_writer.h"
 #include "number_text/number_text.h"
-#include "real/mpfr_oracle.h"
+#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {
