@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
+#include "charset/cp866.h"
 #include "console/console.h"
 #include "dialogue/text_writer.h"
 #include "io/write_fully.h"
@@ -20,14 +21,11 @@
 namespace zvalue {
 namespace {
 
-// The texts in code page 866.
-constexpr std::string_view kBettaPrompt =  // "Введите угол betta= "
-    "\x82\xa2\xa5\xa4\xa8\xe2\xa5 \xe3\xa3\xae\xab betta= ";
-constexpr std::string_view kCPrompt =  // "Введите число с= ", with the Cyrillic es
-    "\x82\xa2\xa5\xa4\xa8\xe2\xa5 \xe7\xa8\xe1\xab\xae \xe1= ";
-constexpr std::string_view kZLabel = "\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= ";  // "Значение z= "
-constexpr std::string_view kInvalidNumber =  // "Неверный формат числа"
-    "\x8d\xa5\xa2\xa5\xe0\xad\xeb\xa9 \xe4\xae\xe0\xac\xa0\xe2 \xe7\xa8\xe1\xab\xa0";
+// The texts, in code page 866.
+constexpr std::string_view kBettaPrompt = u8"Введите угол betta= "_cp866;
+constexpr std::string_view kCPrompt = u8"Введите число с= "_cp866;  // with the Cyrillic es
+constexpr std::string_view kZLabel = u8"Значение z= "_cp866;
+constexpr std::string_view kInvalidNumber = u8"Неверный формат числа"_cp866;
 
 constexpr int kInvalidNumberStatus = 1;
 constexpr int kUsageStatus = 2;
