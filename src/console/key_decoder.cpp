@@ -1,11 +1,21 @@
-// Key decoding. Sequences are recognised by their form, not from a list of known keys:
-//   ESC [ params final      CSI (xterm, tmux, screen, the Linux console), params 0x30-0x3F and
-//                           final 0x20-0x7E (0x20-0x2F too, for rxvt's "$" forms)
-//   ESC [ [ letter          the Linux console's F1-F5
-//   ESC O params final      SS3 (application cursor keys, F1-F4)
-//   ESC ESC [ or ESC ESC O  Alt with a CSI or SS3 key (ESC ESC [ A is Alt+Up)
-//   ESC key                 Alt+key when one read brings just these (KeyStream), else Esc, key
-// A sequence ends early at a byte that cannot belong to it; that byte starts the next key.
+// Key decoding: the keys the console takes from the terminal, each whole sequence as one key.
+// Sequences are recognised by their form, not from a list of known keys:
+//   characters              UTF-8 or the locale's charset, to code page 866; a character that
+//                           code page 866 lacks, or bytes that are none, put nothing
+//   CR, LF, CR LF           Enter
+//   DEL, BS, other controls as they are (line_editor.cpp says what each does to a line)
+//   ESC                     the Esc key, when no further byte comes within 100 ms
+//   ESC [ params final      CSI (xterm, tmux, screen, the Linux console: arrows, function keys,
+//                           with modifiers), params 0x30-0x3F and final 0x20-0x7E (0x20-0x2F
+//                           too, for rxvt's "$" forms); dropped
+//   ESC [ [ letter          the Linux console's F1-F5, dropped
+//   ESC O params final      SS3 (application cursor keys, F1-F4), dropped
+//   ESC ESC [ or ESC ESC O  Alt with a CSI or SS3 key (ESC ESC [ A is Alt+Up), dropped
+//   ESC key                 Alt+key when one read brings just these (KeyStream), dropped; else
+//                           Esc, then key
+//   FS (Ctrl-\)             the break key, which the console looks for in every read
+// A sequence ends early at a byte that cannot belong to it; that byte starts the next key. The
+// bytes of one key may come in several reads up to 100 ms apart, as over a slow link.
 #include "console/key_decoder.h"
 
 #include <cstring>
