@@ -18,7 +18,7 @@ SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: all run test test-portable test-sanitize test-table-sanitize test-screen-sanitize \
-  differential cross bench fuzz install uninstall package clean
+  check-layers differential cross bench fuzz install uninstall package clean
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
 # BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
@@ -76,6 +76,13 @@ test-screen-sanitize:
 	  ./$(SCREEN_SANITIZE_BUILD)/zvalue_screen_tests --gtest_brief=1 || status=$$?; \
 	if [ -n "$$(ls -A "$$reports")" ]; then cat "$$reports"/* >&2; exit 1; fi; \
 	[ $$status = 0 ] && echo "sanitized screen tests: no reports"
+
+# The layering check: a file that includes a header of a layer its target does not use fails to
+# compile, and one that includes a header of a layer it uses compiles (check_layers in
+# CMakeLists.txt). Needs nothing but the compiler; make test runs the same check.
+check-layers:
+	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
+	@cmake --build $(BUILD) --target check_layers -- --no-print-directory -s
 
 # The arithmetic in binary64 against its exact integer forms on DIFFERENTIAL_COUNT random
 # operands per entry point (10^9 unless given), on all cores.

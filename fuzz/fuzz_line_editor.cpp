@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/console_charset.h"
+#include "charset/charset.h"
 #include "console/console_output.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"

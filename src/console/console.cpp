@@ -1,34 +1,9 @@
 // The console on a Unix terminal: /dev/tty in raw mode, owned here and given back on every way
 // out. Standard input and output are never used.
 //
-// Sent to the terminal (nothing else; no colours, modes or queries):
-//   ESC [ H ESC [ 2 J   clear the screen: cursor to the top-left corner, every cell blank
-//                       (the scrollback is left alone)
-//   CR, LF              start of the row, one row down (scrolling at the bottom)
-//   CR LF               after a character in the last column, so that the cursor is at the
-//                       start of the next row at once and not held in the last column
-//   BS SP BS            take back a character in the same row
-//   ESC [ A, ESC [ n G  take back across the row boundary: up one row, to column n (the last),
-//                       then SP and ESC [ n G again, which also ends the terminal's wrap wait
-//   CR ESC [ J,         a line being read drawn again (after a continue, and after a resize
-//   LF CR ESC [ J,      that changed its rows): to the start of the cursor's row, of a fresh
-//   ESC [ n A CR ESC [ J  row, or of the line's first row n rows up, blank from there to the
-//                       end of the screen, then what was written on the line (its prompt)
-//                       and what is typed so far
-//   the characters      code page 866 as UTF-8 or as the locale's Cyrillic charset
-//
-// Keys decoded (key_decoder.cpp has the forms), each whole sequence as one key:
-//   characters          UTF-8 or the locale's charset, to code page 866; others put nothing
-//   CR, LF, CR LF       Enter
-//   DEL, BS, Ctrl-S     Backspace; Ctrl-A takes back all, Ctrl-D and Ctrl-F bring back
-//   ESC                 the Esc key, when no further byte comes within 100 ms
-//   ESC [ ... final     CSI keys (arrows, function keys, with modifiers), dropped
-//   ESC [ [ A to E      the Linux console's F1 to F5, dropped
-//   ESC O ... final     SS3 keys, dropped
-//   ESC ESC [ ...       Alt with a CSI or SS3 key, dropped
-//   ESC key             Alt+key when one read brings just these two, dropped; else Esc, then key
-//   FS (Ctrl-\)         the break key, wherever it comes, ahead of the keys waiting before it
-// The bytes of one key may come in several reads up to 100 ms apart, as over a slow link.
+// What is sent to the terminal is listed where it is formed, in console_output.cpp; the keys
+// decoded, in key_decoder.cpp, and what each does to a line, in line_editor.cpp. The break key
+// FS (Ctrl-\) is looked for here, in every read, ahead of the keys waiting before it.
 //
 // Signals:
 //   SIGINT, SIGQUIT     the break key. Blocked but while waiting for input (ppoll, or pselect
@@ -71,10 +46,11 @@
 #include <ctime>
 #include <optional>
 
-#include "console/console_charset.h"
+#include "charset/charset.h"
 #include "console/console_output.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
+#include "io/write_fully.h"
 
 namespace zvalue::console {
 namespace {
@@ -248,13 +224,9 @@ void readSize() {
   _exit(kNoTerminalStatus);
 }
 
+// A terminal that takes no more has gone: the run ends as by a hang-up.
 void writeToTerminal(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(terminal.fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) leave(kHangUpStatus);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (writeFully(terminal.fd, bytes) != 0) leave(kHangUpStatus);
 }
 
 timespec now() {

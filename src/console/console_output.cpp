@@ -1,4 +1,19 @@
-// The console's screen operations as terminal bytes.
+// The console's screen operations as terminal bytes. What is sent to the terminal (nothing else;
+// no colours, modes or queries):
+//   ESC [ H ESC [ 2 J   clear the screen: cursor to the top-left corner, every cell blank
+//                       (the scrollback is left alone)
+//   CR, LF              start of the row, one row down (scrolling at the bottom)
+//   CR LF               after a character in the last column, so that the cursor is at the
+//                       start of the next row at once and not held in the last column
+//   BS SP BS            take back a character in the same row
+//   ESC [ A, ESC [ n G  take back across the row boundary: up one row, to column n (the last),
+//                       then SP and ESC [ n G again, which also ends the terminal's wrap wait
+//   CR ESC [ J,         a line being read drawn again (after a continue, and after a resize
+//   LF CR ESC [ J,      that changed its rows): to the start of the cursor's row, of a fresh
+//   ESC [ n A CR ESC [ J  row, or of the line's first row n rows up, blank from there to the
+//                       end of the screen, then what was written on the line (its prompt)
+//                       and what is typed so far
+//   the characters      code page 866 as UTF-8 or as the locale's Cyrillic charset
 #include "console/console_output.h"
 
 #include <algorithm>

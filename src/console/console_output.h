@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/console_charset.h"
+#include "charset/charset.h"
 
 namespace zvalue {
 

@@ -1,14 +1,26 @@
-// Key decoding. Sequences are recognised by their form, not from a list of known keys:
-//   ESC [ params final      CSI (xterm, tmux, screen, the Linux console), params 0x30-0x3F and
-//                           final 0x20-0x7E (0x20-0x2F too, for rxvt's "$" forms)
-//   ESC [ [ letter          the Linux console's F1-F5
-//   ESC O params final      SS3 (application cursor keys, F1-F4)
-//   ESC ESC [ or ESC ESC O  Alt with a CSI or SS3 key (ESC ESC [ A is Alt+Up)
-//   ESC key                 Alt+key when one read brings just these (KeyStream), else Esc, key
-// A sequence ends early at a byte that cannot belong to it; that byte starts the next key.
+// Key decoding: the keys the console takes from the terminal, each whole sequence as one key.
+// Sequences are recognised by their form, not from a list of known keys:
+//   characters              UTF-8 or the locale's charset, to code page 866; a character that
+//                           code page 866 lacks, or bytes that are none, put nothing
+//   CR, LF, CR LF           Enter
+//   DEL, BS, other controls as they are (line_editor.cpp says what each does to a line)
+//   ESC                     the Esc key, when no further byte comes within 100 ms
+//   ESC [ params final      CSI (xterm, tmux, screen, the Linux console: arrows, function keys,
+//                           with modifiers), params 0x30-0x3F and final 0x20-0x7E (0x20-0x2F
+//                           too, for rxvt's "$" forms); dropped
+//   ESC [ [ letter          the Linux console's F1-F5, dropped
+//   ESC O params final      SS3 (application cursor keys, F1-F4), dropped
+//   ESC ESC [ or ESC ESC O  Alt with a CSI or SS3 key (ESC ESC [ A is Alt+Up), dropped
+//   ESC key                 Alt+key when one read brings just these (KeyStream), dropped; else
+//                           Esc, then key
+//   FS (Ctrl-\)             the break key, which the console looks for in every read
+// A sequence ends early at a byte that cannot belong to it; that byte starts the next key. The
+// bytes of one key may come in several reads up to 100 ms apart, as over a slow link.
 #include "console/key_decoder.h"
 
 #include <cstring>
+
+#include "charset/utf8.h"
 
 namespace zvalue {
 namespace {
@@ -68,28 +80,14 @@ DecodedKey decodeEscape(std::span<const unsigned char> bytes, const Charset& cha
   return key;
 }
 
-DecodedKey decodeUtf8(std::span<const unsigned char> bytes, bool complete) {
-  const unsigned char lead = bytes[0];
-  std::size_t length;
-  char32_t u;
-  char32_t least;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2, u = lead & 0x1f, least = 0x80;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3, u = lead & 0x0f, least = 0x800;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4, u = lead & 0x07, least = 0x10000;
-  } else {
-    return {Key{Key::unmapped, 0}, 1};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == bytes.size()) return complete ? DecodedKey{Key{Key::unmapped, 0}, i} : needMore();
-    if ((bytes[i] & 0xc0) != 0x80) return {Key{Key::unmapped, 0}, i};
-    u = (u << 6) | (bytes[i] & 0x3f);
-  }
-  const unsigned char byte = u < least ? 0 : cp866OfCodePoint(u);
-  if (byte == 0) return {Key{Key::unmapped, 0}, length};
-  return {Key{Key::character, byte}, length};
+// A character of a UTF-8 terminal, which may come in several reads.
+DecodedKey decodeUtf8Key(std::span<const unsigned char> bytes, bool complete) {
+  const Utf8Sequence sequence = decodeUtf8(bytes.data(), bytes.size());
+  if (sequence.status == Utf8Sequence::cut && !complete) return needMore();
+  const unsigned char byte =
+      sequence.status == Utf8Sequence::character ? cp866OfCodePoint(sequence.codePoint) : 0;
+  if (byte == 0) return {Key{Key::unmapped, 0}, sequence.length};
+  return {Key{Key::character, byte}, sequence.length};
 }
 
 }  // namespace
@@ -101,7 +99,7 @@ DecodedKey decodeKey(std::span<const unsigned char> bytes, const Charset& charse
   if (b == '\r' && bytes.size() > 1 && bytes[1] == '\n') return {Key{Key::control, b}, 2};
   if (b < 0x20 || b == 0x7f) return {Key{Key::control, b}, 1};
   if (b < 0x80) return {Key{Key::character, b}, 1};
-  if (charset.utf8) return decodeUtf8(bytes, complete);
+  if (charset.utf8) return decodeUtf8Key(bytes, complete);
   const unsigned char byte = charset.fromTerminal[b];
   return {byte != 0 ? Key{Key::character, byte} : Key{Key::unmapped, 0}, 1};
 }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "console/console_charset.h"
+#include "charset/charset.h"
 
 namespace zvalue {
 

@@ -1,4 +1,10 @@
-// The line editing keys, as a PC text console knows them.
+// The line editing keys, as a PC text console knows them:
+//   a character       goes on the line, while it has fewer than 126
+//   BS, DEL, Ctrl-S   Backspace: takes back the last character
+//   Esc, Ctrl-A       take back the whole line
+//   Ctrl-D, Ctrl-F    bring back one character, or the rest, of the line typed before
+//   CR, LF (CR LF)    Enter: the line ends
+// Every other key puts nothing.
 #include "console/line_editor.h"
 
 #include <algorithm>

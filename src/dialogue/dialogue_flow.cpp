@@ -2,13 +2,15 @@
 // for a key. --help and --version answer on standard output without touching the terminal.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
+#include "charset/cp866.h"
 #include "console/console.h"
+#include "dialogue/text_writer.h"
+#include "io/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
 
@@ -19,14 +21,11 @@
 namespace zvalue {
 namespace {
 
-// The texts in code page 866.
-constexpr std::string_view kBettaPrompt =  // "Введите угол betta= "
-    "\x82\xa2\xa5\xa4\xa8\xe2\xa5 \xe3\xa3\xae\xab betta= ";
-constexpr std::string_view kCPrompt =  // "Введите число с= ", with the Cyrillic es
-    "\x82\xa2\xa5\xa4\xa8\xe2\xa5 \xe7\xa8\xe1\xab\xae \xe1= ";
-constexpr std::string_view kZLabel = "\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= ";  // "Значение z= "
-constexpr std::string_view kInvalidNumber =  // "Неверный формат числа"
-    "\x8d\xa5\xa2\xa5\xe0\xad\xeb\xa9 \xe4\xae\xe0\xac\xa0\xe2 \xe7\xa8\xe1\xab\xa0";
+// The texts, in code page 866.
+constexpr std::string_view kBettaPrompt = u8"Введите угол betta= "_cp866;
+constexpr std::string_view kCPrompt = u8"Введите число с= "_cp866;  // with the Cyrillic es
+constexpr std::string_view kZLabel = u8"Значение z= "_cp866;
+constexpr std::string_view kInvalidNumber = u8"Неверный формат числа"_cp866;
 
 constexpr int kInvalidNumberStatus = 1;
 constexpr int kUsageStatus = 2;
@@ -61,18 +60,6 @@ constexpr std::string_view kVersion =
     "Copyright (C) 2026 zvalue developers\n"
     "This is free software; see the source for copying conditions. There is NO warranty.\n";
 
-// Returns 0, or the errno of the write that failed.
-int writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
 // --help or --version, on standard output; any other argument is a usage error. Returns the
 // exit status.
 int answerArguments(int argc, char** argv) {
@@ -81,15 +68,15 @@ int answerArguments(int argc, char** argv) {
     if (argument != "--help" && argument != "--version") {
       const std::string line =
           "zvalue: unknown argument '" + std::string(argument) + "'; try 'zvalue --help'\n";
-      writeAll(STDERR_FILENO, line);
+      writeFully(STDERR_FILENO, line);
       return kUsageStatus;
     }
   }
   const int error =
-      writeAll(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? kUsage : kVersion);
+      writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? kUsage : kVersion);
   if (error != 0) {
     const std::string line = std::string("zvalue: write error: ") + std::strerror(error) + "\n";
-    writeAll(STDERR_FILENO, line);
+    writeFully(STDERR_FILENO, line);
     return kUsageStatus;
   }
   return 0;

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <string_view>
 
+#include "charset/cp866.h"
+
 namespace zvalue {
 
 namespace {
 
-constexpr std::string_view kNoValue =  // "Не существует"
-    "\x8d\xa5 \xe1\xe3\xe9\xa5\xe1\xe2\xa2\xe3\xa5\xe2";
-constexpr std::string_view kOutOfRange =  // "Вне диапазона"
-    "\x82\xad\xa5 \xa4\xa8\xa0\xaf\xa0\xa7\xae\xad\xa0";
+constexpr std::string_view kNoValue = u8"Не существует"_cp866;
+constexpr std::string_view kOutOfRange = u8"Вне диапазона"_cp866;
 
 NumberText textOf(std::string_view text) {
   NumberText out;

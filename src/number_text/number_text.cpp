@@ -1,5 +1,5 @@
 // Number text: the typed syntax of numbers, their conversion by rounded `real` operations, the
-// digits and fixed notation of a `real`, and the console output buffer.
+// digits and fixed notation of a `real`.
 #include "number_text/number_text.h"
 
 #include <algorithm>
@@ -583,48 +583,6 @@ maybeReal NumberReader::readNumber() {
   const auto converted = numberFromText(line_.substr(start, position_ - start));
   if (!converted || converted->unconsumed != 0) return std::nullopt;
   return converted->value;
-}
-
-void TextWriter::append(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t room = buffer_.size() - static_cast<std::size_t>(length_);
-    const std::size_t taken = std::min(room, text.size());
-    std::copy_n(text.data(), taken, buffer_.data() + length_);
-    length_ += static_cast<int>(taken);
-    text.remove_prefix(taken);
-    if (length_ == kOutputBufferSize) endWrite();
-  }
-}
-
-void TextWriter::appendBlanks(int count) {
-  constexpr std::string_view kBlanks =
-      "                                                                ";
-  while (count > 0) {
-    const int taken = std::min(count, static_cast<int>(kBlanks.size()));
-    append(kBlanks.substr(0, static_cast<std::size_t>(taken)));
-    count -= taken;
-  }
-}
-
-void TextWriter::writeText(std::string_view text, int width) {
-  if (static_cast<std::int64_t>(width) > static_cast<std::int64_t>(text.size()))
-    appendBlanks(width - static_cast<int>(text.size()));
-  append(text);
-}
-
-void TextWriter::writeNumber(real value, int width, int decimals) {
-  const NumberText text = numberToText(value, decimals);
-  writeText(text.view(), width);
-}
-
-void TextWriter::endWrite() {
-  sink_(std::string_view(buffer_.data(), static_cast<std::size_t>(length_)));
-  length_ = 0;
-}
-
-void TextWriter::endWriteLine() {
-  append("\r\n");
-  endWrite();
 }
 
 }  // namespace zvalue

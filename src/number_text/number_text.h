@@ -1,5 +1,5 @@
-// Number text: reading typed numbers from the console's lines and writing numbers and texts
-// through the console's 128-character output buffer.
+// Number text: reading typed numbers from the console's lines, and the digits and fixed notation
+// of numbers.
 #pragma once
 
 #include <array>
@@ -19,14 +19,10 @@ namespace zvalue {
 // ended; the console never returns one, but a finite source (a test's list of lines) may.
 using LineSource = std::function<std::string_view()>;
 
-// Receives each finished piece of console output.
-using TextSink = std::function<void(std::string_view)>;
-
 inline constexpr int kMaxTokenLength = 64;
 inline constexpr int kMaxDecimals = 11;
 // A minus, 39 digits, the point and 11 decimals.
 inline constexpr int kMaxNumberTextLength = 52;
-inline constexpr int kOutputBufferSize = 128;
 
 // 10^(4k) for k = 0 to 9, each the nearest `real`; entries 0 to 4 are exact.
 inline constexpr std::array<real, 10> powersOfTen = {
@@ -124,28 +120,6 @@ class NumberReader {
   LineSource source_;
   std::string_view line_;
   std::size_t position_ = 0;
-};
-
-// Collects the characters of one write statement and hands them to the sink in pieces of at
-// most 128 characters: whenever the buffer is full, and at the end of the statement.
-class TextWriter {
- public:
-  explicit TextWriter(TextSink sink) : sink_(std::move(sink)) {}
-
-  // Blanks in front up to the width, then the text; never cut.
-  void writeText(std::string_view text, int width);
-  void writeNumber(real value, int width, int decimals);
-  // Hands over what waits, also when nothing does (then an empty piece).
-  void endWrite();
-  void endWriteLine();
-
- private:
-  void append(std::string_view text);
-  void appendBlanks(int count);
-
-  TextSink sink_;
-  std::array<char, kOutputBufferSize> buffer_{};
-  int length_ = 0;
 };
 
 }  // namespace zvalue

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "charset/utf8.h"
 #include "number_text/number_text.h"
 
 namespace zvalue::table {
@@ -37,6 +38,12 @@ constexpr std::array<std::uint8_t, 256> kByteClass = [] {
 
 constexpr unsigned char byteAt(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
+}
+
+// The length of the UTF-8 character that starts at s[i], 0 when the bytes there are none.
+constexpr std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+  const Utf8Sequence sequence = decodeUtf8(s.data() + i, s.size() - i);
+  return sequence.status == Utf8Sequence::character ? sequence.length : 0;
 }
 
 constexpr bool isBlank(char ch) {
@@ -386,42 +393,6 @@ PairLine parseFields(std::string_view line, const LineRules& rules) {
 }
 
 }  // namespace
-
-// The length of the UTF-8 sequence that starts at s[i], 0 when it is not well formed.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
-  const unsigned char b = byteAt(s, i);
-  if (b < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
-  if (b >= 0xc2 && b <= 0xdf) {
-    length = 2;
-  } else if (b >= 0xe0 && b <= 0xef) {
-    length = 3;
-    if (b == 0xe0) low = 0xa0;   // overlong
-    if (b == 0xed) high = 0x9f;  // surrogates
-  } else if (b >= 0xf0 && b <= 0xf4) {
-    length = 4;
-    if (b == 0xf0) low = 0x90;   // overlong
-    if (b == 0xf4) high = 0x8f;  // past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  if (byteAt(s, i + 1) < low || byteAt(s, i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if ((byteAt(s, i + k) & 0xc0) != 0x80) return 0;
-  }
-  return length;
-}
-
-bool isUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = utf8SequenceLength(bytes, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
 
 std::size_t writeShown(std::string_view text, const LineRules& rules, char* out) {
   std::size_t n = 0;

@@ -50,14 +50,6 @@ struct PairLine {
 // Each number is read as a typed number is at a prompt.
 PairLine parsePairLine(std::string_view line, const LineRules& rules);
 
-// The length of the UTF-8 sequence that starts at s[i], 0 when it is not well formed or is cut
-// off by the end of s.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i);
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
-bool isUtf8(std::string_view bytes);
-
 // The most bytes writeShown makes of one byte.
 inline constexpr std::size_t kShownPerByte = 4;
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_charset.h"
-#include "console/write_fully.h"
+#include "charset/charset.h"
+#include "io/write_fully.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"
 

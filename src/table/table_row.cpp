@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "calculation/evaluate_z.h"
-#include "console/write_fully.h"
+#include "io/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/console_charset.h"
+#include "charset/charset.h"
 #include "real/real.h"
 #include "table/pair_line.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "number_text/number_text.h"
-#include "real/mpfr_oracle.h"
+#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/text_writer.h"
 #include "number_text/number_text.h"
-#include "real/mpfr_oracle.h"
+#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {

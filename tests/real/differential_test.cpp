@@ -1,11 +1,11 @@
 // The operations in binary64 against the integer forms they stand in for: random operands in a
-// short run (the full run is tools/real_differential) and the hard cases next to the rounding
-// boundaries.
-#include "real/differential.h"
+// short run (the full run is tools/checking/real_differential) and the hard cases next to the
+// rounding boundaries.
+#include "checking/differential.h"
 
 #include <gtest/gtest.h>
 
-#include "real/mpfr_oracle.h"
+#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {

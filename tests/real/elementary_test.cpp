@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "real/mpfr_oracle.h"
+#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {

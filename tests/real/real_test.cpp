@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "checking/real_checking.h"
-#include "real/mpfr_oracle.h"
+#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "real/mpfr_oracle.h"
-#include "selfcheck/selfcheck_stream.h"
+#include "checking/mpfr_oracle.h"
+#include "checking/selfcheck_stream.h"
 
 namespace zvalue::selfcheck {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "real/differential.h"
-#include "real/mpfr_oracle.h"
+#include "checking/differential.h"
+#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "selfcheck/selfcheck_stream.h"
+#include "checking/selfcheck_stream.h"
 
 int main() {
   using namespace zvalue::selfcheck;

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "checking/real_checking.h"
+#include "checking/selfcheck_stream.h"
 #include "real/elementary.h"
 #include "real/real.h"
-#include "selfcheck/selfcheck_stream.h"
 
 namespace zvalue::testing {
 

@@ -1,6 +1,6 @@
 // Code page 866 against the terminal's charset: fixed tables for Unicode and the usual Cyrillic
 // charsets, iconv for any other.
-#include "console/console_charset.h"
+#include "charset/charset.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -12,25 +12,10 @@
 namespace zvalue {
 namespace {
 
-// Code points of code page 866 bytes 128 to 255; bytes 0 to 127 are ASCII.
-constexpr std::array<char16_t, 128> kUpperHalf = {
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041a, 0x041b,
-    0x041c, 0x041d, 0x041e, 0x041f, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042a, 0x042b, 0x042c, 0x042d, 0x042e, 0x042f, 0x0430, 0x0431, 0x0432, 0x0433,
-    0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043a, 0x043b, 0x043c, 0x043d, 0x043e, 0x043f,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255d, 0x255c, 0x255b, 0x2510, 0x2514, 0x2534, 0x252c, 0x251c, 0x2500, 0x253c, 0x255e, 0x255f,
-    0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256c, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256b, 0x256a, 0x2518, 0x250c, 0x2588, 0x2584, 0x258c, 0x2590, 0x2580,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044a, 0x044b,
-    0x044c, 0x044d, 0x044e, 0x044f, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040e, 0x045e,
-    0x00b0, 0x2219, 0x00b7, 0x221a, 0x2116, 0x00a4, 0x25a0, 0x00a0,
-};
-
 // The upper halves of the single-byte Cyrillic charsets terminals use, as code points (0 for a
-// byte the charset leaves undefined). Built in, so that they work where the C library has no
-// converter for them, as on small systems and under an emulator without the target's modules.
-using UpperHalf = std::array<char16_t, 128>;
+// byte the charset leaves undefined), as kCp866UpperHalf has code page 866's. Built in, so that
+// they work where the C library has no converter for them, as on small systems and under an
+// emulator without the target's modules.
 constexpr UpperHalf kKoi8r = {
     0x2500, 0x2502, 0x250c, 0x2510, 0x2514, 0x2518, 0x251c, 0x2524, 0x252c, 0x2534, 0x253c, 0x2580,
     0x2584, 0x2588, 0x258c, 0x2590, 0x2591, 0x2592, 0x2593, 0x2320, 0x25a0, 0x2219, 0x221a, 0x2248,
@@ -110,7 +95,7 @@ const UpperHalf* builtInUpperHalf(std::string_view codeset) {
   if (namesCodeset(codeset, "koi8u")) return &kKoi8u;
   if (namesCodeset(codeset, "cp1251") || namesCodeset(codeset, "windows1251")) return &kCp1251;
   if (namesCodeset(codeset, "iso88595")) return &kIso8859_5;
-  if (namesCodeset(codeset, "cp866") || namesCodeset(codeset, "ibm866")) return &kUpperHalf;
+  if (namesCodeset(codeset, "cp866") || namesCodeset(codeset, "ibm866")) return &kCp866UpperHalf;
   return nullptr;
 }
 
@@ -129,7 +114,7 @@ Charset charsetOfUpperHalf(const UpperHalf& upperHalf) {
   for (int b = 0x80; b < 0x100; ++b) {
     charset.toTerminal[b] = '?';
     for (int t = 0; t < 0x80; ++t) {
-      if (upperHalf[t] == kUpperHalf[b - 0x80]) {
+      if (upperHalf[t] == kCp866UpperHalf[b - 0x80]) {
         charset.toTerminal[b] = static_cast<unsigned char>(0x80 + t);
         charset.fromTerminal[0x80 + t] = static_cast<unsigned char>(b);
         break;
@@ -163,18 +148,6 @@ std::uint32_t c1ControlsOf(const char* codeset) {
 }
 
 }  // namespace
-
-char32_t codePointOfCp866(unsigned char byte) {
-  return byte < 0x80 ? byte : kUpperHalf[byte - 0x80];
-}
-
-unsigned char cp866OfCodePoint(char32_t codePoint) {
-  if (codePoint < 0x80) return static_cast<unsigned char>(codePoint);
-  for (int i = 0; i < 128; ++i) {
-    if (kUpperHalf[i] == codePoint) return static_cast<unsigned char>(0x80 + i);
-  }
-  return 0;
-}
 
 int encodeCp866(const Charset& charset, unsigned char byte, char* out) {
   if (!charset.utf8) {

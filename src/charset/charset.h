@@ -1,10 +1,13 @@
-// The terminal's character set as the console sees it: which bytes stand for each code page 866
-// character on output, and which code page 866 character a typed character is.
+// Code page 866 and the terminal's charset, as the console and zvalue-table use them: which bytes
+// stand for each code page 866 character on output, and which code page 866 character a typed
+// character is.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "charset/cp866.h"
 
 namespace zvalue {
 
@@ -19,11 +22,6 @@ struct Charset {
   // charset, as in ISO-8859-5.
   std::uint32_t c1Controls = 0;
 };
-
-// The Unicode code point of a code page 866 byte.
-char32_t codePointOfCp866(unsigned char byte);
-// The code page 866 byte of a code point, or 0 where code page 866 has none (and for U+0000).
-unsigned char cp866OfCodePoint(char32_t codePoint);
 
 // Writes the terminal's bytes for one code page 866 character into out (room for 4 bytes) and
 // returns how many there are.

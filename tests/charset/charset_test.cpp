@@ -1,5 +1,5 @@
 // The terminal's charset: the fixed code page 866 table and the choice from the locale.
-#include "console/console_charset.h"
+#include "charset/charset.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -9,7 +9,7 @@
 namespace zvalue {
 namespace {
 
-TEST(ConsoleCharset, TheTableAgreesWithTheSystemConverter) {
+TEST(Charset, TheTableAgreesWithTheSystemConverter) {
   iconv_t converter = iconv_open("UTF-32LE", "CP866");
   if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no CP866 here";
   for (int b = 0; b < 256; ++b) {
@@ -32,7 +32,7 @@ TEST(ConsoleCharset, TheTableAgreesWithTheSystemConverter) {
 }
 
 // The built-in charsets give the bytes the system converter gives, under every usual name.
-TEST(ConsoleCharset, TheBuiltInCharsetsAgreeWithTheSystemConverter) {
+TEST(Charset, TheBuiltInCharsetsAgreeWithTheSystemConverter) {
   struct Case {
     const char* name;
     const char* converterName;
@@ -68,7 +68,7 @@ TEST(ConsoleCharset, TheBuiltInCharsetsAgreeWithTheSystemConverter) {
   }
 }
 
-TEST(ConsoleCharset, TheCodesetIsThePartOfTheNameAfterThePoint) {
+TEST(Charset, TheCodesetIsThePartOfTheNameAfterThePoint) {
   EXPECT_EQ(codesetOfLocaleName("ru_RU.KOI8-R"), "KOI8-R");
   EXPECT_EQ(codesetOfLocaleName("ru_RU.CP1251@euro"), "CP1251");
   EXPECT_EQ(codesetOfLocaleName("C.UTF-8"), "UTF-8");
@@ -77,7 +77,7 @@ TEST(ConsoleCharset, TheCodesetIsThePartOfTheNameAfterThePoint) {
   EXPECT_EQ(codesetOfLocaleName("ru_RU"), "");
 }
 
-TEST(ConsoleCharset, CyrillicCharsetsAreUsedAndEveryOtherGivesUtf8) {
+TEST(Charset, CyrillicCharsetsAreUsedAndEveryOtherGivesUtf8) {
   struct Case {
     const char* codeset;
     bool utf8;
@@ -102,7 +102,7 @@ TEST(ConsoleCharset, CyrillicCharsetsAreUsedAndEveryOtherGivesUtf8) {
   }
 }
 
-TEST(ConsoleCharset, CharactersACharsetLacksShowAsAQuestionMark) {
+TEST(Charset, CharactersACharsetLacksShowAsAQuestionMark) {
   const Charset koi8 = charsetForCodeset("KOI8-R");
   ASSERT_FALSE(koi8.utf8);
   char out[4];
@@ -112,7 +112,7 @@ TEST(ConsoleCharset, CharactersACharsetLacksShowAsAQuestionMark) {
   EXPECT_EQ(static_cast<unsigned char>(out[0]), 0xe1);
 }
 
-TEST(ConsoleCharset, TheLocaleNamesTheCharsetAlsoWhenItIsNotInstalled) {
+TEST(Charset, TheLocaleNamesTheCharsetAlsoWhenItIsNotInstalled) {
   struct Case {
     const char* lcAll;
     const char* lcCtype;

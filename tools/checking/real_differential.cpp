@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "real/differential.h"
+#include "checking/differential.h"
 
 using zvalue::testing::compareRandom;
 using zvalue::testing::kEntryPoints;

@@ -1,4 +1,5 @@
-// Writing a whole buffer to a file descriptor, whatever kind of file it is.
+// Writing a whole buffer to a file descriptor, whatever kind of file it is: the one write loop of
+// both programs. What a failure means is the caller's to decide.
 #pragma once
 
 #include <poll.h>
@@ -12,14 +13,16 @@ namespace zvalue {
 
 // Writes every byte or fails: goes on after a short write and after a signal, and waits in
 // poll(2) until a non-blocking descriptor (a pipe or terminal set to O_NONBLOCK by whoever
-// shares it) takes more. Returns 0, or the errno of the failure.
+// shares it) takes more. Returns 0, or the errno of the failure (EIO for a write that takes
+// nothing, which would otherwise be tried again without end).
 inline int writeFully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n >= 0) {
+    if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
+    if (n == 0) return EIO;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
     pollfd writable{fd, POLLOUT, 0};

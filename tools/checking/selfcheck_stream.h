@@ -12,6 +12,7 @@
 
 #include "calculation/evaluate_z.h"
 #include "checking/real_checking.h"
+#include "dialogue/text_writer.h"
 #include "number_text/number_text.h"
 #include "real/elementary.h"
 #include "real/real.h"
