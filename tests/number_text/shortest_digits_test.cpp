@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "number_text/number_text.h"
-#include "real/mpfr_oracle.h"
+#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {
