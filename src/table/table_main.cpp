@@ -14,6 +14,7 @@
 #include "io/write_fully.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"
+#include "table/table_run.h"
 
 #ifndef ZVALUE_VERSION
 #define ZVALUE_VERSION "0"
@@ -23,17 +24,7 @@ namespace zvalue::table {
 namespace {
 
 constexpr std::string_view kProgram = "zvalue-table";
-constexpr int kInvalidLineStatus = 1;
-constexpr int kTroubleStatus = 2;
-
-// Longer lines are invalid and are passed over without being kept; a CR before the LF is not
-// counted.
-constexpr std::size_t kMaxLineLength = 1 << 16;
 constexpr std::size_t kInputCapacity = 4 * kMaxLineLength;
-// How much of a line a message shows.
-constexpr std::size_t kShownLength = 200;
-// The UTF-8 byte order mark that spreadsheets write at the start of a file.
-constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 constexpr std::string_view kUsage =
     "Usage: zvalue-table [OPTION]... [FILE]...\n"
@@ -79,54 +70,25 @@ void message(std::string_view text) {
   _exit(kTroubleStatus);
 }
 
-// Text from outside as a message shows it: control bytes and bytes that are not UTF-8 (in a
-// UTF-8 locale) as \xNN.
-std::string shownText(std::string_view text, const LineRules& rules) {
-  std::string out(text.size() * kShownPerByte, '\0');
-  out.resize(writeShown(text, rules, out.data()));
-  return out;
-}
-
-// A line as a message shows it: cut after kShownLength bytes, and then followed by "...".
-std::string shownLine(std::string_view line, const LineRules& rules, bool cut) {
-  if (line.size() > kShownLength) {
-    line = line.substr(0, kShownLength);
-    cut = true;
-  }
-  return shownText(line, rules) + (cut ? "..." : "");
-}
-
 [[noreturn]] void usageError(const std::string& what) {
   message(what + "\nTry 'zvalue-table --help' for more information.");
   _exit(kTroubleStatus);
 }
 
-struct Run {
-  RowFormat format;
-  LineRules rules;
-  OutputBuffer out;
-  int status = 0;
-  bool headerWritten = false;
-  // Until the first line of a file that is not passed over.
-  bool headerPossible = true;
+struct Run : TableRun {
   // Standard output, when it is a regular file that an input could be.
   bool outputIsFile = false;
   struct stat output {};
 
-  // The header goes out with the first row, so that a run that fails before any row writes
-  // nothing.
-  void writeRow(const PairLine& line) {
-    if (!out.hasRoomForRow() && !out.flush()) failedOutput(out.error);
-    if (!headerWritten) {
-      appendHeader(out, format);
-      headerWritten = true;
-      if (!out.hasRoomForRow() && !out.flush()) failedOutput(out.error);
-    }
-    appendRow(out, format, line);
+  Run() {
+    makeRoom = [this] {
+      if (!out.flush()) failedOutput(out.error);
+    };
+    message = [](std::string_view text) { zvalue::table::message(text); };
   }
 
   void finish() {
-    if (!headerWritten && status < kTroubleStatus) appendHeader(out, format);
+    finishRows();
     if (!out.flush()) failedOutput(out.error);
   }
 
@@ -134,55 +96,6 @@ struct Run {
     struct stat input;
     return outputIsFile && ::fstat(fd, &input) == 0 && input.st_dev == output.st_dev &&
            input.st_ino == output.st_ino;
-  }
-
-  void invalidLine(std::string_view name, long number, std::string_view what, std::string_view text,
-                   bool cut) {
-    std::string line(name);
-    line += ':';
-    line += std::to_string(number);
-    line += ": ";
-    line += what;
-    line += ": ";
-    line += shownLine(text, rules, cut);
-    message(line);
-    if (status < kInvalidLineStatus) status = kInvalidLineStatus;
-  }
-
-  void processLine(std::string_view name, long number, std::string_view line) {
-    const PairLine pair = parsePairLine(line, rules);
-    if (pair.kind == PairLine::skipped) return;
-    const bool mayBeHeader = headerPossible;
-    headerPossible = false;
-    if (pair.kind == PairLine::invalid) {
-      if (mayBeHeader && pair.headerLike) return;
-      invalidLine(name, number, pair.what, line, false);
-    }
-    writeRow(pair);
-  }
-
-  void tooLong(std::string_view name, long number, std::string_view start) {
-    headerPossible = false;
-    invalidLine(name, number, "line longer than 65536 bytes", start, true);
-    PairLine invalid;
-    invalid.kind = PairLine::invalid;
-    writeRow(invalid);
-  }
-
-  static std::string_view withoutByteOrderMark(long number, std::string_view line) {
-    if (number == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-    return line;
-  }
-
-  // A whole line without its LF.
-  void takeLine(std::string_view name, long number, std::string_view line) {
-    line = withoutByteOrderMark(number, line);
-    const std::size_t length = line.size() - (line.ends_with('\r') ? 1 : 0);
-    if (length > kMaxLineLength) {
-      tooLong(name, number, line);
-    } else {
-      processLine(name, number, line);
-    }
   }
 
   // Reads the file in large blocks and hands on each line; a line beyond the limit is passed

@@ -1,0 +1,69 @@
+// The lines of one run of zvalue-table, as its files deliver them, turned into rows: byte order
+// marks, header rows and lines passed over, too long lines, and the message of each invalid line.
+// Where the bytes come from and where rows and messages go is up to the caller.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "table/pair_line.h"
+#include "table/table_row.h"
+
+namespace zvalue::table {
+
+inline constexpr int kInvalidLineStatus = 1;
+inline constexpr int kTroubleStatus = 2;
+
+// Longer lines are invalid and are passed over without being kept; a CR before the LF is not
+// counted.
+inline constexpr std::size_t kMaxLineLength = 1 << 16;
+// How much of a line a message shows.
+inline constexpr std::size_t kShownLength = 200;
+// The UTF-8 byte order mark that spreadsheets write at the start of a file.
+inline constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
+// Text from outside as a message shows it: control bytes and bytes that are not UTF-8 (in a
+// UTF-8 locale) as \xNN.
+std::string shownText(std::string_view text, const LineRules& rules);
+
+// A line as a message shows it: cut after kShownLength bytes, and then followed by "...".
+std::string shownLine(std::string_view line, const LineRules& rules, bool cut);
+
+struct TableRun {
+  RowFormat format;
+  LineRules rules;
+  OutputBuffer out;
+  // Makes room in out when a row may not fit: writes it out, or takes it away.
+  std::function<void()> makeRoom;
+  // A message about the input, as "name:number: what: line".
+  std::function<void(std::string_view)> message;
+  int status = 0;
+  bool headerWritten = false;
+  // Until the first line of a file that is not passed over.
+  bool headerPossible = true;
+
+  // The header goes out with the first row, so that a run that fails before any row writes
+  // nothing.
+  void writeRow(const PairLine& line);
+  // The header of a run without rows, unless it failed.
+  void finishRows();
+
+  void invalidLine(std::string_view name, long number, std::string_view what, std::string_view text,
+                   bool cut);
+  // A line that is too long; start is at least its first kShownLength + 3 bytes.
+  void tooLong(std::string_view name, long number, std::string_view start);
+  // A whole line without its LF.
+  void takeLine(std::string_view name, long number, std::string_view line);
+
+  static std::string_view withoutByteOrderMark(long number, std::string_view line) {
+    if (number == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    return line;
+  }
+
+ private:
+  void processLine(std::string_view name, long number, std::string_view line);
+};
+
+}  // namespace zvalue::table
