@@ -1,5 +1,7 @@
 // The program zvalue: one dialogue on the console that asks for betta and c, shows z and waits
 // for a key. --help and --version answer on standard output without touching the terminal.
+#include "dialogue/dialogue_flow.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "calculation/evaluate_z.h"
 #include "charset/cp866.h"
 #include "console/console.h"
+#include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
 #include "io/write_fully.h"
 #include "number_text/answer_text.h"
@@ -20,12 +23,6 @@
 
 namespace zvalue {
 namespace {
-
-// The texts, in code page 866.
-constexpr std::string_view kBettaPrompt = u8"Введите угол betta= "_cp866;
-constexpr std::string_view kCPrompt = u8"Введите число с= "_cp866;  // with the Cyrillic es
-constexpr std::string_view kZLabel = u8"Значение z= "_cp866;
-constexpr std::string_view kInvalidNumber = u8"Неверный формат числа"_cp866;
 
 constexpr int kInvalidNumberStatus = 1;
 constexpr int kUsageStatus = 2;
@@ -95,11 +92,8 @@ real readNumberOrEnd(NumberReader& input, TextWriter& output) {
 }
 
 }  // namespace
-}  // namespace zvalue
 
-int main(int argc, char** argv) {
-  using namespace zvalue;
-  if (argc > 1) return answerArguments(argc, argv);
+void runDialogue() {
   console::start();
   NumberReader input([] { return console::readLine(); });
   TextWriter output([](std::string_view text) { console::write(text); });
@@ -119,4 +113,11 @@ int main(int argc, char** argv) {
 
   console::waitKey();
   console::finish(0);
+}
+
+}  // namespace zvalue
+
+int main(int argc, char** argv) {
+  if (argc > 1) return zvalue::answerArguments(argc, argv);
+  zvalue::runDialogue();
 }
