@@ -8,6 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 PORTABLE_BUILD ?= build-portable
 SANITIZE_BUILD ?= build-sanitize
 SCREEN_SANITIZE_BUILD ?= build-sanitize-screen
+WEB_BUILD ?= build-web
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -18,7 +19,7 @@ SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: all run test test-portable test-sanitize test-table-sanitize test-screen-sanitize \
-  check-layers differential cross bench fuzz install uninstall package clean
+  check-layers differential cross bench fuzz web web-test install uninstall package clean
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
 # BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
@@ -118,6 +119,31 @@ fuzz:
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target; \
 	done
 
+# The web page in $(WEB_BUILD)/site: the module built for wasm32-wasi with Debian's clang, and the
+# JavaScript packages of web/package-lock.json installed by npm ci in $(WEB_BUILD)/npm (again
+# only when the lock file changed).
+web:
+	@tools/ensure-packages web
+	@mkdir -p $(WEB_BUILD)/npm
+	@if ! cmp -s web/package-lock.json $(WEB_BUILD)/npm/package-lock.json || \
+	    [ ! -d $(WEB_BUILD)/npm/node_modules ]; then \
+	  cp web/package.json web/package-lock.json $(WEB_BUILD)/npm/ && \
+	  cd $(WEB_BUILD)/npm && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund; \
+	fi
+	$(call configure,$(WEB_BUILD),-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
+	  -DZVALUE_NPM_FOLDER=$(CURDIR)/$(WEB_BUILD)/npm,Release)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The pages in headless Chromium (Debian's, or CHROMIUM), against the native zvalue-table;
+# screenshots of both pages in $(WEB_BUILD)/screenshots.
+web-test: web all
+	@tools/ensure-packages web-test
+	ZVALUE_SITE=$(CURDIR)/$(WEB_BUILD)/site ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
+	  ZVALUE_SELFCHECK_MODULE=$(CURDIR)/$(WEB_BUILD)/zvalue_selfcheck_module \
+	  ZVALUE_SCREENSHOTS=$(CURDIR)/$(WEB_BUILD)/screenshots \
+	  NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules \
+	  node --test --test-concurrency=1 web/test/
+
 # Uninstall removes the files that install puts there, and the folders that install made once
 # they are empty (tools/install-tree says how it knows them). A trailing / on DESTDIR makes no
 # difference, and DESTDIR=/ is the same as none.
@@ -135,4 +161,4 @@ package: all
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) \
-	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) build-cross
+	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(WEB_BUILD) build-cross

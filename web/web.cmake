@@ -1,0 +1,54 @@
+# The web page: the module of the table, the number text and the dialogue compiled to wasm, made
+# able to wait for keys (binaryen's asyncify over the two imports that wait), and the static site
+# around it in site/. ZVALUE_NPM_FOLDER holds the installed JavaScript packages (web/package.json).
+find_program(WASM_OPT wasm-opt REQUIRED)
+set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
+
+add_executable(zvalue_web web/zvalue_web.cpp src/dialogue/dialogue_flow.cpp)
+target_link_libraries(zvalue_web PRIVATE zvalue_table zvalue_dialogue zvalue_console
+                      zvalue_number_text zvalue_calculation zvalue_charset zvalue_io)
+target_link_options(zvalue_web PRIVATE -Wl,--strip-all)
+zvalue_optimise(zvalue_web)
+
+# The self-check in the browser, for the tests; not part of the site.
+add_executable(zvalue_selfcheck_module tools/checking/selfcheck_module.cpp)
+zvalue_expose(zvalue_selfcheck_module PRIVATE tools/checking)
+target_link_libraries(zvalue_selfcheck_module PRIVATE zvalue_real zvalue_calculation
+                      zvalue_number_text zvalue_dialogue)
+target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
+
+set(site ${CMAKE_BINARY_DIR}/site)
+set(wasm ${site}/zvalue.wasm)
+add_custom_command(
+  OUTPUT ${wasm}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+  COMMAND ${WASM_OPT} -O3 --asyncify
+          --pass-arg=asyncify-imports@env.zv_read_keys,env.zv_finish
+          $<TARGET_FILE:zvalue_web> -o ${wasm}
+  DEPENDS zvalue_web VERBATIM)
+# The module as a classic script too, for pages opened from disk, where nothing can be fetched.
+add_custom_command(
+  OUTPUT ${site}/zvalue-wasm.js
+  COMMAND sh ${CMAKE_SOURCE_DIR}/web/embed-wasm ${wasm} ${site}/zvalue-wasm.js
+  DEPENDS ${wasm} web/embed-wasm VERBATIM)
+
+set(pages index.html table.html style.css zvalue-api.js zvalue.mjs dialogue.js table.js
+          table-worker.js plot.js)
+set(copied)
+foreach(page ${pages})
+  add_custom_command(OUTPUT ${site}/${page}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page} ${site}/${page}
+                     DEPENDS web/${page} VERBATIM)
+  list(APPEND copied ${site}/${page})
+endforeach()
+if(ZVALUE_NPM_FOLDER)
+  set(xterm ${ZVALUE_NPM_FOLDER}/node_modules/@xterm/xterm)
+  foreach(file lib/xterm.js css/xterm.css LICENSE)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${site}/xterm/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/${file} ${site}/xterm/${name}
+                       DEPENDS ${xterm}/${file} VERBATIM)
+    list(APPEND copied ${site}/xterm/${name})
+  endforeach()
+endif()
+add_custom_target(site ALL DEPENDS ${wasm} ${site}/zvalue-wasm.js ${copied})

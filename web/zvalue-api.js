@@ -1,0 +1,176 @@
+// zvalue's wasm module from a script: instantiating it, zvalue-table's rows, the dialogue's
+// result row, and a dialogue driven by a terminal. A classic script, so that pages opened from
+// disk can use it; zvalue.mjs and the table's worker take the same code.
+function zvalueApiDefine(global) {
+  'use strict';
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  // The input goes to the module in pieces of about this size, each ending at a line end.
+  const kChunkBytes = 1 << 18;
+
+  function bytesOfBase64(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // The module compiled from the page's embedded copy (zvalue-wasm.js), or from bytes.
+  function compile(bytes) {
+    return WebAssembly.compile(bytes || bytesOfBase64(global.zvalueWasmBase64));
+  }
+
+  function notInATable() {
+    throw new Error('zvalue: the dialogue\'s console is not connected');
+  }
+  const tableImports = {
+    env: { zv_read_keys: notInATable, zv_write: notInATable, zv_now: notInATable,
+           zv_finish: notInATable },
+  };
+
+  // The table and the result row on one instance of the module.
+  async function tables(module) {
+    const instance = await WebAssembly.instantiate(module, tableImports);
+    const e = instance.exports;
+    e._initialize();
+    const view = (pointer, size) => new Uint8Array(e.memory.buffer, pointer, size);
+    const put = (bytes) => view(e.zv_input(bytes.length), bytes.length).set(bytes);
+    const output = () => view(e.zv_output(), e.zv_output_size()).slice();
+    const messages = () => decoder.decode(view(e.zv_messages(), e.zv_messages_size()));
+
+    // The rows of zvalue-table [--csv] [--trace] for input bytes, piece by piece: each piece's
+    // rows (bytes, whole rows), its messages (text, one a line) and how much of the input is
+    // done go to onPiece. Returns the exit status.
+    function tableBytes(bytes, options, onPiece) {
+      e.zv_table_begin(options && options.csv ? 1 : 0, options && options.trace ? 1 : 0);
+      for (let begin = 0; begin < bytes.length;) {
+        let end = Math.min(bytes.length, begin + kChunkBytes);
+        if (end < bytes.length) {
+          const newline = bytes.indexOf(10, end - 1);
+          end = newline < 0 ? bytes.length : newline + 1;
+        }
+        put(bytes.subarray(begin, end));
+        e.zv_table_lines(end - begin);
+        onPiece(output(), messages(), end);
+        begin = end;
+      }
+      const status = e.zv_table_end();
+      onPiece(output(), messages(), bytes.length);
+      return status;
+    }
+
+    // What zvalue-table prints for the text, as text.
+    function table(text, options) {
+      const parts = [];
+      tableBytes(encoder.encode(text), options, (rows) => parts.push(decoder.decode(rows)));
+      return parts.join('');
+    }
+
+    // The row the dialogue shows for betta and c typed at its prompts.
+    function evaluate(bettaText, cText) {
+      const betta = encoder.encode(String(bettaText));
+      const c = encoder.encode(String(cText));
+      const both = new Uint8Array(betta.length + c.length);
+      both.set(betta);
+      both.set(c, betta.length);
+      put(both);
+      e.zv_evaluate(betta.length, c.length);
+      return decoder.decode(output());
+    }
+
+    return { table, tableBytes, evaluate };
+  }
+
+  // One dialogue on a terminal: terminal.write(text) shows its output; keys(bytes) is to be
+  // called with the bytes of each key typed; onEnd(status) comes when the run ends. The module
+  // waits for keys by unwinding its stack into its unwind buffer and returning, and is called
+  // again to rewind it when keys come or the time runs out.
+  async function dialogue(module, terminal, onEnd) {
+    let e = null;
+    let waiting = null;  // the timeout of a wait for keys
+    let rewinding = false;
+    let ended = false;
+    let timer = 0;
+    const pending = [];
+    const outputDecoder = new TextDecoder();
+
+    function takeKeys(pointer, capacity) {
+      const room = new Uint8Array(e.memory.buffer, pointer, capacity);
+      let count = 0;
+      while (pending.length > 0 && count < capacity) {
+        const bytes = pending[0];
+        const n = Math.min(bytes.length, capacity - count);
+        room.set(bytes.subarray(0, n), count);
+        count += n;
+        if (n === bytes.length) pending.shift(); else pending[0] = bytes.subarray(n);
+      }
+      return count;
+    }
+
+    const imports = {
+      env: {
+        zv_read_keys(pointer, capacity, timeoutMs) {
+          if (rewinding) {
+            e.asyncify_stop_rewind();
+            rewinding = false;
+            return takeKeys(pointer, capacity);
+          }
+          if (pending.length > 0 || timeoutMs === 0) return takeKeys(pointer, capacity);
+          waiting = { timeoutMs };
+          unwind();
+          return 0;
+        },
+        zv_write(pointer, count) {
+          const bytes = new Uint8Array(e.memory.buffer, pointer, count);
+          terminal.write(outputDecoder.decode(bytes, { stream: true }));
+        },
+        zv_now: () => performance.now(),
+        zv_finish(status) {
+          ended = true;
+          unwind();
+          setTimeout(() => onEnd(status), 0);
+        },
+      },
+    };
+    const instance = await WebAssembly.instantiate(module, imports);
+    e = instance.exports;
+    e._initialize();
+    const unwindBuffer = e.zv_unwind_buffer();
+
+    // The unwound stack goes at the start of the buffer's room, after its two addresses.
+    function unwind() {
+      new Uint32Array(e.memory.buffer, unwindBuffer, 1)[0] = unwindBuffer + 8;
+      e.asyncify_start_unwind(unwindBuffer);
+    }
+
+    function resume() {
+      timer = 0;
+      waiting = null;
+      rewinding = true;
+      e.asyncify_start_rewind(unwindBuffer);
+      run();
+    }
+
+    function run() {
+      e.zv_dialogue();
+      e.asyncify_stop_unwind();
+      if (ended) return;
+      if (waiting.timeoutMs > 0) timer = setTimeout(resume, waiting.timeoutMs);
+    }
+
+    function keys(bytes) {
+      if (ended) return;
+      pending.push(typeof bytes === 'string' ? encoder.encode(bytes) : bytes);
+      if (waiting && !rewinding) {
+        if (timer) clearTimeout(timer);
+        resume();
+      }
+    }
+
+    setTimeout(run, 0);
+    return { keys, get ended() { return ended; } };
+  }
+
+  global.zvalueApi = { compile, tables, dialogue, bytesOfBase64 };
+}
+zvalueApiDefine(globalThis);

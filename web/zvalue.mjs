@@ -1,0 +1,24 @@
+// zvalue for other pages, over http(s): the same module as the pages run.
+//   load()                      the module, once: { table(text, {csv, trace}), evaluate(b, c) }
+//   evaluate(bettaText, cText)  the row the dialogue shows, such as "Значение z= -85.31"
+import './zvalue-api.js';
+
+const api = globalThis.zvalueApi;
+let loaded = null;
+
+export function load() {
+  if (!loaded) {
+    loaded = fetch(new URL('zvalue.wasm', import.meta.url))
+      .then((response) => {
+        if (!response.ok) throw new Error(`zvalue: zvalue.wasm: ${response.status}`);
+        return response.arrayBuffer();
+      })
+      .then((bytes) => api.compile(new Uint8Array(bytes)))
+      .then((module) => api.tables(module));
+  }
+  return loaded;
+}
+
+export async function evaluate(bettaText, cText) {
+  return (await load()).evaluate(bettaText, cText);
+}

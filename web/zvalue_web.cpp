@@ -1,0 +1,181 @@
+// The web page's module: zvalue-table's rows for text the page hands in, the dialogue's result
+// row for two typed lines, and the dialogue itself on the page's terminal. Text goes in and out
+// through one buffer each way, in UTF-8; the page reads the results where the exports say.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calculation/evaluate_z.h"
+#include "charset/charset.h"
+#include "console/key_decoder.h"
+#include "console/line_editor.h"
+#include "dialogue/dialogue_flow.h"
+#include "dialogue/dialogue_texts.h"
+#include "dialogue/text_writer.h"
+#include "number_text/answer_text.h"
+#include "number_text/number_text.h"
+#include "table/table_run.h"
+
+#define ZV_EXPORT(name) extern "C" [[clang::export_name(name)]]
+
+namespace {
+
+using namespace zvalue;
+
+std::string input;
+std::string output;
+std::string messages;
+
+// The input's name in messages, as zvalue-table names the text it reads from a pipe.
+constexpr std::string_view kInputName = "(standard input)";
+
+struct PageTable {
+  table::TableRun run;
+  long number = 0;
+};
+PageTable* page = nullptr;
+
+void takeRows() {
+  table::OutputBuffer& out = page->run.out;
+  output.append(out.data.data(), out.size);
+  out.size = 0;
+}
+
+// Code page 866 text in UTF-8.
+void appendUtf8(std::string& to, std::string_view cp866) {
+  const Charset utf8;
+  for (const char ch : cp866) {
+    char bytes[4];
+    to.append(bytes,
+              static_cast<std::size_t>(encodeCp866(utf8, static_cast<unsigned char>(ch), bytes)));
+  }
+}
+
+// A text typed at a prompt, key by key, as the line editor makes a line of it: up to its first
+// Enter, or all of it and then Enter. The same editor serves both lines of a run, so the second
+// has the first as its template, as in the dialogue.
+std::string_view typedLine(LineEditor& editor, std::string_view text) {
+  KeyStream keys;
+  const Charset utf8;
+  editor.startLine();
+  for (;;) {
+    const std::span<unsigned char> room = keys.room();
+    const std::size_t count = std::min(room.size(), text.size());
+    std::copy_n(text.begin(), count, room.begin());
+    text.remove_prefix(count);
+    keys.received(count, true);
+    keys.pause();
+    while (const std::optional<Key> key = keys.next(utf8)) {
+      if (editor.apply(*key).lineEnded) return editor.line();
+    }
+    if (text.empty()) break;
+  }
+  editor.apply(Key{Key::control, '\r'});
+  return editor.line();
+}
+
+maybeReal numberOfLine(std::string_view line) {
+  bool given = false;
+  NumberReader reader([&]() -> std::string_view {
+    if (given) return {};
+    given = true;
+    return line;
+  });
+  return reader.readNumber();
+}
+
+}  // namespace
+
+// Room for size bytes of input; the page writes its text there before a call.
+ZV_EXPORT("zv_input") char* zvInput(std::uint32_t size) {
+  input.resize(size);
+  return input.data();
+}
+
+ZV_EXPORT("zv_output") const char* zvOutput() {
+  return output.data();
+}
+ZV_EXPORT("zv_output_size") std::uint32_t zvOutputSize() {
+  return static_cast<std::uint32_t>(output.size());
+}
+ZV_EXPORT("zv_messages") const char* zvMessages() {
+  return messages.data();
+}
+ZV_EXPORT("zv_messages_size") std::uint32_t zvMessagesSize() {
+  return static_cast<std::uint32_t>(messages.size());
+}
+
+// Starts a table as zvalue-table [--csv] [--trace] starts on its standard input.
+ZV_EXPORT("zv_table_begin") void zvTableBegin(int csv, int trace) {
+  delete page;
+  page = new PageTable;
+  table::TableRun& run = page->run;
+  run.format.csv = csv != 0;
+  run.format.trace = trace != 0;
+  run.makeRoom = takeRows;
+  run.message = [](std::string_view text) {
+    messages += "zvalue-table: ";
+    messages += text;
+    messages += '\n';
+  };
+}
+
+// The next size bytes of the input, which end at a line end, or are the last ones; the rows
+// and messages of their lines replace the output and messages of the call before.
+ZV_EXPORT("zv_table_lines") void zvTableLines(std::uint32_t size) {
+  output.clear();
+  messages.clear();
+  std::string_view text(input.data(), size);
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    page->run.takeLine(kInputName, ++page->number, text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  takeRows();
+}
+
+// Ends the table: the rest of the output; returns zvalue-table's exit status.
+ZV_EXPORT("zv_table_end") int zvTableEnd() {
+  output.clear();
+  messages.clear();
+  page->run.finishRows();
+  takeRows();
+  return page->run.status;
+}
+
+// The row the dialogue shows for betta and c typed as the first bettaSize bytes of the input
+// and the cSize after them: the value of z, "Не существует", or the message of a line without
+// a valid number; in the output.
+ZV_EXPORT("zv_evaluate") void zvEvaluate(std::uint32_t bettaSize, std::uint32_t cSize) {
+  output.clear();
+  const std::string_view text(input.data(), bettaSize + cSize);
+  LineEditor editor;
+  const maybeReal betta = numberOfLine(typedLine(editor, text.substr(0, bettaSize)));
+  const maybeReal c = betta ? numberOfLine(typedLine(editor, text.substr(bettaSize))) : maybeReal();
+  std::string row;
+  TextWriter writer([&](std::string_view piece) { row += piece; });
+  if (!c) {
+    writer.writeText(kInvalidNumber, 0);
+  } else {
+    const Answer z = evaluateZ(*betta, *c);
+    if (z.kind == Answer::value) writer.writeText(kZLabel, 0);
+    writer.writeText(answerText(z).view(), 0);
+  }
+  writer.endWrite();
+  appendUtf8(output, row);
+}
+
+// One dialogue on the page's terminal; it waits for keys through the page (console_browser).
+ZV_EXPORT("zv_dialogue") void zvDialogue() {
+  runDialogue();
+}
+
+// Where the stack of a waiting dialogue is kept while the page waits for keys: a header of two
+// addresses, then the room.
+ZV_EXPORT("zv_unwind_buffer") std::uint32_t* zvUnwindBuffer() {
+  static std::uint32_t buffer[4096];
+  buffer[0] = reinterpret_cast<std::uintptr_t>(buffer + 2);
+  buffer[1] = reinterpret_cast<std::uintptr_t>(buffer + 4096);
+  return buffer;
+}
