@@ -142,7 +142,7 @@ web-test: web all
 	  ZVALUE_SELFCHECK_MODULE=$(CURDIR)/$(WEB_BUILD)/zvalue_selfcheck_module \
 	  ZVALUE_SCREENSHOTS=$(CURDIR)/$(WEB_BUILD)/screenshots \
 	  NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules \
-	  node --test --test-concurrency=1 web/test/
+	  node --test --test-concurrency=1 web/test/*.test.mjs
 
 # Uninstall removes the files that install puts there, and the folders that install made once
 # they are empty (tools/install-tree says how it knows them). A trailing / on DESTDIR makes no

@@ -51,6 +51,20 @@
   });
   $('again').addEventListener('click', startRun);
 
+  // For scripts driving the page (the tests): the terminal's rows as text without the blanks at
+  // their ends, and the cursor.
+  window.zvalueDialoguePage = {
+    screen() {
+      const buffer = terminal.buffer.active;
+      const rows = [];
+      for (let i = 0; i < terminal.rows; ++i) {
+        rows.push(buffer.getLine(buffer.viewportY + i).translateToString(true).trimEnd());
+      }
+      return rows;
+    },
+    cursor: () => [terminal.buffer.active.cursorY, terminal.buffer.active.cursorX],
+  };
+
   zvalueApi.compile().then((compiled) => {
     module = compiled;
     startRun();

@@ -29,6 +29,7 @@ function zvalueTableWorker(self) {
     const messages = [];
     let size = 0;
     let reported = 0;
+    const started = performance.now();
     const status = (await tables).tableBytes(bytes, { csv, trace }, (rows, text, done) => {
       pieces.push(rows);
       size += rows.length;
@@ -40,6 +41,7 @@ function zvalueTableWorker(self) {
       }
     });
     const rows = joined(pieces, size);
-    self.postMessage({ kind: 'done', id, rows, messages, status }, [rows.buffer]);
+    const seconds = (performance.now() - started) / 1000;
+    self.postMessage({ kind: 'done', id, rows, messages, status, seconds }, [rows.buffer]);
   };
 }

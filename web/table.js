@@ -67,7 +67,8 @@
                            trace: format.trace });
     }).then((message) => {
       progress.hidden = true;
-      message.seconds = (performance.now() - started) / 1000;
+      // The module's time in the worker, and the time the page waited for it.
+      message.waited = (performance.now() - started) / 1000;
       return message;
     });
     results.set(key, promise);
@@ -132,7 +133,7 @@
     $('rows-note').textContent = count > kShownRows
       ? `Показаны первые ${kShownRows} строк из ${count}; в файлах для скачивания все.` : '';
     $('summary').textContent = `Строк: ${count}, из них неверных: ${message.messages.length}` +
-      ` (${message.seconds.toFixed(2)} с).`;
+      ` (${message.waited.toFixed(2)} с).`;
     $('results').hidden = false;
     drawPlot();
   }
@@ -288,7 +289,8 @@
   // For scripts driving the page (the tests): the output of the current input in a format.
   window.zvalueTablePage = {
     rowsOf: (format) => rowsOf(format).then((m) => ({ rows: m.rows, messages: m.messages,
-                                                      status: m.status, seconds: m.seconds })),
+                                                      status: m.status, seconds: m.seconds,
+                                                      waited: m.waited })),
     setText(text) { $('pairs').value = text; takeText(); return compute(); },
     setBytes(bytes) { setInput(bytes, ''); return compute(); },
   };

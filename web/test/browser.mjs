@@ -1,0 +1,124 @@
+// What the browser tests share: Debian's Chromium started headless through puppeteer-core, the
+// site served over http from its folder, every request outside the site failing the test, and
+// the native zvalue-table to compare with.
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, readFileSync, statSync, existsSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require('puppeteer-core');
+
+export const site = process.env.ZVALUE_SITE;
+export const tableProgram = process.env.ZVALUE_TABLE_PROGRAM;
+export const screenshots = process.env.ZVALUE_SCREENSHOTS;
+export const selfcheckModule = process.env.ZVALUE_SELFCHECK_MODULE;
+
+// CHROMIUM, or chromium on the PATH.
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(folder, name);
+      if (existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('no chromium on the PATH; install Debian\'s chromium or set CHROMIUM');
+}
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// A plain static server of the site folder, as python3 -m http.server would be.
+export async function serveSite() {
+  const server = createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(site, name.endsWith('/') ? `${name}index.html` : name);
+    if (!file.startsWith(site) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { base: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+export const siteFileBase = pathToFileURL(site).href + '/';
+
+export async function launch() {
+  const profile = mkdtempSync(path.join(tmpdir(), 'zvalue-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${profile}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
+                                           userDataDir: profile });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A page whose requests must all lie under base (the site's folder); any other request is
+// failed and recorded in page.outside, and errors of the page's scripts in page.errors.
+export async function openPage(browser, base, file) {
+  const page = await browser.newPage();
+  page.outside = [];
+  page.errors = [];
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const url = request.url();
+    if (url.startsWith(base) || url.startsWith('blob:') || url.startsWith('data:')) {
+      request.continue();
+    } else {
+      page.outside.push(url);
+      request.abort();
+    }
+  });
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') page.errors.push(message.text());
+  });
+  await page.setViewport({ width: 1100, height: 900 });
+  await page.goto(base + file, { waitUntil: 'load' });
+  return page;
+}
+
+// The native zvalue-table on input bytes: its output, its messages and its status.
+export function nativeTable(input, options = []) {
+  const run = spawnSync(tableProgram, options, { input, env: { ...process.env, LC_ALL: 'C.UTF-8' },
+                                                  maxBuffer: 1 << 30 });
+  return { rows: run.stdout, messages: run.stderr.toString(), status: run.status };
+}
+
+// The table page's output for input bytes, through its worker.
+export async function pageTable(page, input, format) {
+  return page.evaluate(async (text, fmt) => {
+    const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    await window.zvalueTablePage.setBytes(bytes);
+    const result = await window.zvalueTablePage.rowsOf(fmt);
+    let binary = '';
+    for (let i = 0; i < result.rows.length; i += 0x8000) {
+      binary += String.fromCharCode(...result.rows.subarray(i, i + 0x8000));
+    }
+    return { rows: btoa(binary), messages: result.messages, status: result.status,
+             seconds: result.seconds, waited: result.waited };
+  }, Buffer.from(input).toString('base64'), format).then((r) => ({
+    ...r, rows: Buffer.from(r.rows, 'base64'),
+    messages: r.messages.map((m) => `${m}\n`).join(''),
+  }));
+}
+
+export async function waitReady(page) {
+  await page.waitForFunction(() => document.body.dataset.ready === 'true', { timeout: 20000 });
+}

@@ -1,0 +1,196 @@
+// The dialogue page in headless Chromium: keys typed into its terminal, its screen read back.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launch, openPage, screenshots, serveSite, siteFileBase } from './browser.mjs';
+
+const kBettaPrompt = 'Введите угол betta= ';
+const kCPrompt = 'Введите число с= ';
+
+let browser;
+let server;
+before(async () => {
+  browser = await launch();
+  server = await serveSite();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function dialoguePage(base = server.base) {
+  const page = await openPage(browser, base, 'index.html');
+  await page.waitForFunction(() => document.body.dataset.running === 'true');
+  await waitForRow(page, 0, kBettaPrompt);
+  await page.focus('.xterm-helper-textarea');
+  return page;
+}
+
+const screen = (page) => page.evaluate(() => window.zvalueDialoguePage.screen());
+
+// The screen's rows come without the blanks at their ends.
+async function waitForRow(page, row, full) {
+  const text = full.trimEnd();
+  try {
+    await page.waitForFunction((r, t) => window.zvalueDialoguePage.screen()[r] === t,
+                               { timeout: 5000 }, row, text);
+  } catch {
+    assert.equal((await screen(page))[row], text, `row ${row + 1}`);
+  }
+}
+
+async function waitForEnd(page) {
+  await page.waitForFunction(() => document.body.dataset.status !== '', { timeout: 5000 });
+  return page.evaluate(() => ({ status: Number(document.body.dataset.status),
+                                notice: document.getElementById('notice').hidden ? null
+                                  : document.getElementById('notice-text').textContent }));
+}
+
+// Keys as puppeteer names them: text, or ['Control', 'KeyD'], or 'Enter' and the like.
+async function press(page, ...keys) {
+  for (const key of keys) {
+    if (Array.isArray(key)) {
+      await page.keyboard.down(key[0]);
+      await page.keyboard.press(key[1]);
+      await page.keyboard.up(key[0]);
+    } else if (/^[A-Z][A-Za-z0-9]+$/.test(key)) {
+      await page.keyboard.press(key);
+    } else {
+      await page.keyboard.type(key);
+    }
+  }
+}
+
+function noStrayRequests(page) {
+  assert.deepEqual(page.outside, [], 'requests outside the site');
+  assert.deepEqual(page.errors, [], 'script errors');
+}
+
+describe('the dialogue page', () => {
+  test('30 and 10 give -85.31, and a key ends the run with a notice outside the terminal',
+       async () => {
+    const page = await dialoguePage();
+    await press(page, '30', 'Enter');
+    await waitForRow(page, 1, kCPrompt);
+    await press(page, '10', 'Enter');
+    await waitForRow(page, 2, 'Значение z= -85.31');
+    const rows = await screen(page);
+    assert.deepEqual(rows.slice(0, 4), [`${kBettaPrompt}30`, `${kCPrompt}10`,
+                                        'Значение z= -85.31', '']);
+    assert.deepEqual(await page.evaluate(() => window.zvalueDialoguePage.cursor()), [3, 0]);
+    if (screenshots) {
+      mkdirSync(screenshots, { recursive: true });
+      await page.screenshot({ path: path.join(screenshots, 'index.png'), fullPage: true });
+    }
+    const beforeKey = await page.evaluate(() => document.body.dataset.status);
+    assert.equal(beforeKey, '', 'the run waits for a key after the result');
+    await press(page, 'x');
+    const end = await waitForEnd(page);
+    assert.equal(end.status, 0);
+    assert.match(end.notice, /Работа окончена\. Новый запуск/);
+    assert.deepEqual((await screen(page)).slice(0, 3), rows.slice(0, 3), 'the screen stays');
+    noStrayRequests(page);
+    await page.close();
+  });
+
+  test('the editing keys take back, and the line holds at most 126 characters', async () => {
+    const page = await dialoguePage();
+    const cases = [
+      { keys: ['123', 'Backspace'], shown: '12' },
+      { keys: ['123', ['Control', 'KeyH']], shown: '12' },
+      { keys: ['123', ['Control', 'KeyS']], shown: '12' },
+      { keys: ['123', 'Escape'], shown: '' },
+      { keys: ['123', ['Control', 'KeyA']], shown: '' },
+      { keys: ['12', 'ArrowLeft', 'F1', 'Tab', '3'], shown: '123' },
+    ];
+    for (const { keys, shown } of cases) {
+      await press(page, ...keys);
+      await waitForRow(page, 0, kBettaPrompt + shown);
+      await press(page, 'Escape');
+      await waitForRow(page, 0, kBettaPrompt);
+    }
+    // 130 digits: 126 go in, wrapping from the first row at column 80.
+    await press(page, '1'.repeat(130));
+    const wrapped = `${kBettaPrompt}${'1'.repeat(126)}`;
+    await waitForRow(page, 1, wrapped.slice(80));
+    assert.equal((await screen(page))[0], wrapped.slice(0, 80));
+    // Taking back across the row boundary blanks the cells on the first row too.
+    await press(page, ...Array(wrapped.length - 79).fill('Backspace'));
+    await waitForRow(page, 0, wrapped.slice(0, 79));
+    assert.equal((await screen(page))[1], '');
+    noStrayRequests(page);
+    await page.close();
+  });
+
+  test('Ctrl-D and Ctrl-F bring back the line typed before', async () => {
+    const page = await dialoguePage();
+    await press(page, '12.5', 'Enter');
+    await waitForRow(page, 1, kCPrompt);
+    await press(page, ['Control', 'KeyD'], ['Control', 'KeyD']);
+    await waitForRow(page, 1, `${kCPrompt}12`);
+    await press(page, ['Control', 'KeyF']);
+    await waitForRow(page, 1, `${kCPrompt}12.5`);
+    await press(page, 'Enter');
+    const expected = await page.evaluate(async () => {
+      const tables = await zvalueApi.tables(await zvalueApi.compile());
+      return tables.evaluate('12.5', '12.5');
+    });
+    await waitForRow(page, 2, expected);
+    assert.match(expected, /^Значение z= -?\d+\.\d\d$/);
+    await page.close();
+  });
+
+  test('an invalid number shows its message and ends the run', async () => {
+    const page = await dialoguePage();
+    await press(page, '1.2.3', 'Enter');
+    await waitForRow(page, 1, 'Неверный формат числа');
+    const end = await waitForEnd(page);
+    assert.equal(end.status, 1);
+    assert.match(end.notice, /число введено неверно/);
+    await page.close();
+  });
+
+  test('the break key Ctrl-\\ shows ^C and ends the run, at a prompt and in a line', async () => {
+    for (const typed of ['', '45']) {
+      const page = await dialoguePage();
+      if (typed) await press(page, typed);
+      await press(page, ['Control', 'Backslash']);
+      await waitForRow(page, 0, `${kBettaPrompt}${typed}^C`);
+      const end = await waitForEnd(page);
+      assert.equal(end.status, 255);
+      assert.match(end.notice, /прервана/);
+      await page.close();
+    }
+  });
+
+  test('a new run comes on a key and on the button, with a cleared screen', async () => {
+    const page = await dialoguePage();
+    await press(page, 'abc', 'Enter');
+    await waitForEnd(page);
+    await press(page, 'q');
+    await waitForRow(page, 0, kBettaPrompt);
+    assert.equal((await screen(page))[1], '', 'the screen is cleared');
+    assert.equal(await page.evaluate(() => document.getElementById('notice').hidden), true);
+    await press(page, '30', 'Enter', '10', 'Enter');
+    await waitForRow(page, 2, 'Значение z= -85.31');
+    await press(page, 'Enter');
+    await waitForEnd(page);
+    await page.click('#again');
+    await waitForRow(page, 0, kBettaPrompt);
+    await page.focus('.xterm-helper-textarea');
+    await press(page, '0', 'Enter', '0', 'Enter');
+    await waitForRow(page, 2, 'Не существует');
+    noStrayRequests(page);
+    await page.close();
+  });
+
+  test('opened from disk, the dialogue runs the same', async () => {
+    const page = await dialoguePage(siteFileBase);
+    await press(page, '30', 'Enter', '10', 'Enter');
+    await waitForRow(page, 2, 'Значение z= -85.31');
+    noStrayRequests(page);
+    await page.close();
+  });
+});
