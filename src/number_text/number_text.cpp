@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
+
+#include "number_text/twelve_digits.h"
 
 namespace zvalue {
 
@@ -507,7 +508,7 @@ ShortestDigits shortestDigits(real value) {
   if (best.readsBack) return best;
 
   // No text reads back: the exact value rounded to twelve digits, from t unless it lies near
-  // a half, where to_chars decides: "d.ddddddddddde+XX".
+  // a half, where the exact value decides (twelve_digits.h).
   ShortestDigits rounded{0, 12, E, false};
   const auto whole = static_cast<std::uint64_t>(t);
   const double part = t - static_cast<double>(whole);
@@ -519,16 +520,9 @@ ShortestDigits shortestDigits(real value) {
     }
     return rounded;
   }
-  std::array<char, 32> scientific;
-  const char* end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), v,
-                                  std::chars_format::scientific, 11)
-                        .ptr;
-  const char* p = scientific.data();
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') rounded.digits = rounded.digits * 10 + static_cast<std::uint64_t>(*p - '0');
-  }
-  ++p;
-  std::from_chars(p + (*p == '+'), end, rounded.E);
+  const TwelveDigits near = twelveDigitsNearHalf(v, whole, E);
+  rounded.digits = near.digits;
+  rounded.E = near.E;
   return rounded;
 }
 
