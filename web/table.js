@@ -178,6 +178,7 @@
   function takeText() {
     setInput(encoder.encode($('pairs').value), '');
     $('file-name').textContent = '';
+    $('file').value = '';
   }
 
   async function takeFile(file) {
@@ -292,6 +293,6 @@
                                                       status: m.status, seconds: m.seconds,
                                                       waited: m.waited })),
     setText(text) { $('pairs').value = text; takeText(); return compute(); },
-    setBytes(bytes) { setInput(bytes, ''); return compute(); },
+    setBytes(bytes, shown = true) { setInput(bytes, ''); return shown ? compute() : null; },
   };
 })();

@@ -105,7 +105,7 @@ export function nativeTable(input, options = []) {
 export async function pageTable(page, input, format) {
   return page.evaluate(async (text, fmt) => {
     const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-    await window.zvalueTablePage.setBytes(bytes);
+    await window.zvalueTablePage.setBytes(bytes, false);
     const result = await window.zvalueTablePage.rowsOf(fmt);
     let binary = '';
     for (let i = 0; i < result.rows.length; i += 0x8000) {
