@@ -91,6 +91,9 @@ describe('the dialogue page', () => {
     assert.equal(end.status, 0);
     assert.match(end.notice, /Работа окончена\. Новый запуск/);
     assert.deepEqual((await screen(page)).slice(0, 3), rows.slice(0, 3), 'the screen stays');
+    if (screenshots) {
+      await page.screenshot({ path: path.join(screenshots, 'index-ended.png'), fullPage: true });
+    }
     noStrayRequests(page);
     await page.close();
   });
