@@ -167,6 +167,28 @@ describe('the table page against zvalue-table', () => {
     }
   });
 
+  test('a file dropped on the page is read as zvalue-table reads it', async () => {
+    await page.evaluate(async (text) => {
+      const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([bytes], 'dropped.tsv', { type: 'text/tab-separated-values' }));
+      const drop = document.getElementById('drop');
+      drop.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true,
+                                                     cancelable: true }));
+      drop.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true,
+                                                 cancelable: true }));
+    }, kCases.toString('base64'));
+    await page.waitForFunction(() => document.getElementById('file-name').textContent
+      .includes('dropped.tsv'));
+    const got = await page.evaluate(async () => {
+      const result = await window.zvalueTablePage.rowsOf({ csv: true, trace: false });
+      return { rows: Array.from(result.rows), messages: result.messages, status: result.status };
+    });
+    const native = nativeTable(kCases, ['--csv']);
+    assertSame({ rows: Buffer.from(got.rows), messages: got.messages.map((m) => `${m}\n`).join(''),
+                 status: got.status }, native, 'dropped');
+  });
+
   test('a range of betta with a fixed c, and the plot of it', async () => {
     await page.$eval('#range', (details) => { details.open = true; });
     const fill = async (id, text) => {
