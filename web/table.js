@@ -11,7 +11,7 @@
   const kShownMessages = 100;
   // A run that takes longer than this shows its progress.
   const kProgressAfterMs = 200;
-  const kMostRangePairs = 1000000;
+  const kMostRangePairs = 100000;
 
   let worker = null;
   let nextId = 1;

@@ -248,6 +248,21 @@ describe('the table page against zvalue-table', () => {
     }
   });
 
+  test('a long run shows its progress, and the page answers meanwhile', async () => {
+    if (!(await page.$eval('#trace', (box) => box.checked))) await page.click('#trace');
+    // As a file gives it, not through the text area.
+    const input = randomPairs(300000, 3).toString('base64');
+    const running = page.evaluate((text) => window.zvalueTablePage.setBytes(
+      Uint8Array.from(atob(text), (c) => c.charCodeAt(0))), input);
+    await page.waitForFunction(() => !document.getElementById('progress').hidden,
+                               { timeout: 10000 });
+    // The page's own thread is free while the worker computes.
+    assert.equal(await page.evaluate(() => 6 * 7), 42);
+    await running;
+    await page.waitForFunction(() => document.getElementById('progress').hidden);
+    assert.match(await page.$eval('#summary', (p) => p.textContent), /Строк: 300000/);
+  });
+
   test('no request left the site', () => {
     assert.deepEqual(page.outside, []);
     assert.deepEqual(page.errors, []);
