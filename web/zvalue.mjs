@@ -14,7 +14,11 @@ export function load() {
         return response.arrayBuffer();
       })
       .then((bytes) => api.compile(new Uint8Array(bytes)))
-      .then((module) => api.tables(module));
+      .then((module) => api.tables(module))
+      .catch((error) => {
+        loaded = null;  // a later call tries again
+        throw error;
+      });
   }
   return loaded;
 }
