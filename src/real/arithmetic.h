@@ -24,16 +24,30 @@ inline constexpr double kLargest = 0x1.fffffffffep126;
 // (all bits clear), beyond the largest (also an infinity or a NaN) a failure. y must otherwise be
 // zero or a normal binary64 number, as every sum, product and quotient of `real` values is. The
 // rounded value is a `real` exactly when its magnitude lies between the smallest and the
-// largest, so the range is checked on the rounded double itself, in the register that holds it.
+// largest. The rounding adds kMidpointPattern to the bit pattern of |y| and clears the dropped
+// bits, which is monotonic in that pattern, so the rounded magnitude lies in the range exactly
+// when the pattern of |y| lies from kSmallest's less kMidpointPattern to kLargest's plus the
+// dropped bits less kMidpointPattern. That is checked on the pattern of y doubled, which drops
+// the sign, with one subtraction and one comparison beside the rounding rather than after it;
+// a zero, an infinity and a NaN all fall outside.
 // This is the one rounding of a binary64 value: every operation and function in binary64 ends
 // here or in roundedWithin.
-[[gnu::always_inline]] constexpr maybeReal rounded(double y) {
-  const double r = platform::roundedTo40Bits(y);
-  const double magnitude = __builtin_fabs(r);
-  if (magnitude >= kSmallest && magnitude <= kLargest) [[likely]]
-    return realOf(r);
-  if (magnitude < kSmallest) return real();
+inline constexpr std::uint64_t kLowestInRange =
+    (std::bit_cast<std::uint64_t>(kSmallest) - platform::kMidpointPattern) << 1;
+inline constexpr std::uint64_t kInRangeWidth =
+    ((std::bit_cast<std::uint64_t>(kLargest) + platform::kDroppedMask - platform::kMidpointPattern)
+     << 1) -
+    kLowestInRange;
+
+[[gnu::noinline, gnu::cold]] constexpr maybeReal roundedOutsideRange(double y) {
+  if (__builtin_fabs(platform::roundedTo40Bits(y)) < kSmallest) return real();
   return std::nullopt;
+}
+
+[[gnu::always_inline]] constexpr maybeReal rounded(double y) {
+  if ((std::bit_cast<std::uint64_t>(y) << 1) - kLowestInRange <= kInRangeWidth) [[likely]]
+    return realOf(platform::roundedTo40Bits(y));
+  return roundedOutsideRange(y);
 }
 // The same for a y that is 0 or known to round into the range, as the results of the functions
 // that cannot leave it are: no check.

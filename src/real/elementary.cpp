@@ -146,7 +146,7 @@ constexpr int kLog64Upper = 106;
 struct LogEntry64 {
   double invc;
   Binary64Pair logC;  // T
-  double kOffset;     // 1 on the upper side
+  double kLessField;  // k less the exponent field of t: -1023, or -1022 on the upper side
 };
 // invc = n / 2^13 with n = 2^13 / c rounded: 13 bits on both sides.
 constexpr u128 log64Numerator(int j) {
@@ -165,7 +165,7 @@ constexpr std::array<LogEntry64, kLog64Steps + 1> logTableBinary64 = [] {
     const bool low = j < kLog64Steps / 2;
     table[j] = {static_cast<double>(static_cast<u64>(log64Numerator(j))) * 0x1p-13,
                 low ? log64ConstantsLow[j] : log64ConstantsHigh[j - kLog64Steps / 2],
-                j >= kLog64Upper ? 1.0 : 0.0};
+                j >= kLog64Upper ? 1.0 - kBinary64Bias : -kBinary64Bias};
   }
   return table;
 }();
@@ -180,33 +180,53 @@ constexpr std::array<double, 5> logTaylor = {-1.0 / 2, 1.0 / 3, -1.0 / 4, 1.0 / 
 namespace {
 
 // The logarithm of t = 2^k z, z in [1, 2) with the 52 fraction bits f (of which the low 13 are
-// 0), before the rounding; where it lies within kLogUnits of a midpoint, the integer form decides.
-// |ln t| lies between 2^-41 and 89, or t is 1 and y is 0: its rounding never leaves the range.
-[[gnu::always_inline]] inline double lnBeforeRounding(u64 f, int k) {
+// 0) and the exponent field `field` of its binary64 form, before the rounding; where it lies within
+// kLogUnits of a midpoint, the integer form decides. |ln t| lies between 2^-41 and 89, or t is 1
+// and y is 0: its rounding never leaves the range. Fused, each product of the polynomial and of the
+// low part of ln 2 rounds once with its sum instead of twice; the exact steps stay exact and no
+// step rounds more often, so the bound stays.
+template <bool fused>
+[[gnu::always_inline]] inline double lnBeforeRounding(u64 f, u64 field) {
+  constexpr auto multiplyAdd = platform::multiplyAdd<fused>;
   constexpr u64 kOneBits = u64{kBinary64Bias} << 52;
   const int j = static_cast<int>((f + (u64{1} << 43)) >> 44);  // f / 2^44, to nearest
   const LogEntry64& entry = logTableBinary64[j];
   const double z = std::bit_cast<double>(f | kOneBits);
-  const double r = z * entry.invc - 1;  // exact
+  const double r = multiplyAdd(z, entry.invc, -1);  // exact
   const auto& c = logTaylor;
   const double r2 = r * r;
-  const double p = ((c[0] + r * c[1]) + r2 * (c[2] + r * c[3])) + (r2 * r2) * c[4];
-  const double kd = static_cast<double>(k) + entry.kOffset;
-  const double a = kd * ln2Binary64.high + entry.logC.high;  // |k ln 2| > |T| unless k = 0
-  const double aLow = (kd * ln2Binary64.high - a) + entry.logC.high;
-  return a + (r + (aLow + (kd * ln2Binary64.low + entry.logC.low + r2 * p)));
+  const double p = multiplyAdd(
+      r2 * r2, c[4], multiplyAdd(r2, multiplyAdd(r, c[3], c[2]), multiplyAdd(r, c[1], c[0])));
+  const double kd = static_cast<double>(static_cast<int>(field)) + entry.kLessField;
+  // |k ln 2| > |T| unless k = 0; the products with the high part of ln 2 are exact.
+  const double a = multiplyAdd(kd, ln2Binary64.high, entry.logC.high);
+  const double aLow = multiplyAdd(kd, ln2Binary64.high, -a) + entry.logC.high;
+  return a + (r + (aLow + multiplyAdd(r2, p, multiplyAdd(kd, ln2Binary64.low, entry.logC.low))));
+}
+
+template <bool fused>
+[[gnu::always_inline]] inline maybeReal lnOf(real t) {
+  if (!(t.binary64() > 0)) return std::nullopt;
+  const auto bits = std::bit_cast<u64>(t.binary64());
+  const double y = lnBeforeRounding<fused>(bits & ((u64{1} << 52) - 1), bits >> 52);
+  if (detail::nearMidpoint(y, kLogUnits)) [[unlikely]]
+    return integerLn(t);
+  return detail::roundedWithin(y);
 }
 
 }  // namespace
 
+namespace detail {
+maybeReal lnPlain(real t) {
+  return lnOf<false>(t);
+}
+ZVALUE_FUSED_MULTIPLY_ADD maybeReal lnFused(real t) {
+  return lnOf<true>(t);
+}
+}  // namespace detail
+
 maybeReal ln(real t) {
-  if (t.isZero() || t.isNegative()) return std::nullopt;
-  const auto bits = std::bit_cast<u64>(t.binary64());
-  const double y =
-      lnBeforeRounding(bits & ((u64{1} << 52) - 1), static_cast<int>(bits >> 52) - kBinary64Bias);
-  if (detail::nearMidpoint(y, kLogUnits)) [[unlikely]]
-    return integerLn(t);
-  return detail::roundedWithin(y);
+  return platform::useFusedMultiplyAdd() ? detail::lnFused(t) : detail::lnPlain(t);
 }
 
 // The exponential: error below 0.9 units of the last bit of y, window kExpUnits = 4 units, slow
@@ -251,31 +271,61 @@ constexpr Binary64Pair ln2Over256Binary64 = {binary64Of((ln2Q120 >> 84) << 84, -
 constexpr std::array<double, 3> expTaylor = {1.0 / 2, 1.0 / 6, 1.0 / 24};
 
 // e^x for |x| < 96 before the rounding, within the error above. e^0 needs no test of its own:
-// with no steps and r = 0, y is 1 exactly.
+// with no steps and r = 0, y is 1 exactly. Fused, the product with the low part of ln 2 / 256,
+// those of the polynomial and the last one round once with their sums instead of twice; the
+// exact steps stay exact and no step rounds more often, so the bound stays.
+template <bool fused>
 [[gnu::always_inline]] inline double expBeforeRounding(double x) {
+  constexpr auto multiplyAdd = platform::multiplyAdd<fused>;
   // The nearest whole number to x × 256 / ln 2 (or, where sums are carried wider, one next to it).
   const auto [stepsD, steps] = platform::nearestWhole(x * kStepsPerUnit);
-  const double r = (x - stepsD * ln2Over256Binary64.high) - stepsD * ln2Over256Binary64.low;
+  const double r = multiplyAdd(-stepsD, ln2Over256Binary64.low,
+                               multiplyAdd(-stepsD, ln2Over256Binary64.high, x));
   const Binary64Pair& power = powersOfTwoBinary64[steps & (kExp64Steps - 1)];
 
   const auto& c = expTaylor;
   const double r2 = r * r;
-  const double q = (c[0] + r * c[1]) + r2 * c[2];
-  const double expMinusOne = r + r2 * q;
+  const double q = multiplyAdd(r2, c[2], multiplyAdd(r, c[1], c[0]));
+  const double expMinusOne = multiplyAdd(r2, q, r);
   // 2^k 2^(j/256), exactly, apart from the chain above.
   const double scale = std::bit_cast<double>(static_cast<u64>((steps >> 8) + kBinary64Bias) << 52);
   const double high = power.high * scale, low = power.low * scale;
-  return high + (low + high * expMinusOne);
+  return high + multiplyAdd(high, expMinusOne, low);
+}
+
+// Below kExpWithinRange in magnitude e^v rounds into the range (e^88 < 2^127 - 2^87 and
+// e^-88 > 2^-127), so the rounding needs no check; from there to 96 it does, and beyond 96
+// e^v lies far outside.
+constexpr double kExpWithinRange = 88;
+
+template <bool fused>
+[[gnu::always_inline]] inline maybeReal expOf(real v) {
+  const double x = v.binary64();
+  if (std::fabs(x) < kExpWithinRange) [[likely]] {
+    const double y = expBeforeRounding<fused>(x);
+    if (detail::nearMidpoint(y, kExpUnits)) [[unlikely]]
+      return integerExp(v);
+    return detail::roundedWithin(y);
+  }
+  if (std::fabs(x) >= 96) return v.isNegative() ? maybeReal(real()) : std::nullopt;
+  const double y = expBeforeRounding<fused>(x);
+  if (detail::nearMidpoint(y, kExpUnits)) return integerExp(v);
+  return detail::rounded(y);
 }
 
 }  // namespace
 
+namespace detail {
+maybeReal expPlain(real v) {
+  return expOf<false>(v);
+}
+ZVALUE_FUSED_MULTIPLY_ADD maybeReal expFused(real v) {
+  return expOf<true>(v);
+}
+}  // namespace detail
+
 maybeReal exp(real v) {
-  if (std::fabs(v.binary64()) >= 96) return v.isNegative() ? maybeReal(real()) : std::nullopt;
-  const double y = expBeforeRounding(v.binary64());
-  if (detail::nearMidpoint(y, kExpUnits)) [[unlikely]]
-    return integerExp(v);
-  return detail::rounded(y);
+  return platform::useFusedMultiplyAdd() ? detail::expFused(v) : detail::expPlain(v);
 }
 
 }  // namespace zvalue

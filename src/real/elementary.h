@@ -21,6 +21,16 @@ maybeReal ln(real t);
 // Fails beyond the largest `real`; below the smallest positive value it is 0.
 maybeReal exp(real v);
 
+namespace detail {
+// The two forms of ln and exp in binary64: with fused multiply-adds, which ln and exp take where
+// the processor has them (platform::useFusedMultiplyAdd), and without. Both give the same bits;
+// the tests check each, the fused one wherever it runs (platform::fusedMultiplyAddRuns).
+maybeReal lnPlain(real t);
+maybeReal lnFused(real t);
+maybeReal expPlain(real v);
+maybeReal expFused(real v);
+}  // namespace detail
+
 // On results that may have failed, so that a formula reads as one expression.
 inline maybeReal ln(maybeReal t) {
   return t ? ln(*t) : maybeReal();

@@ -1,6 +1,7 @@
 // What differs between targets in the arithmetic, each piece beside its portable twin: the
 // 128-bit integers, the rounding of a binary64 value to 40 bits in its SSE2 register, the
-// 128-by-64-bit division of x86-64, and the nearest whole number where sums are binary64. With
+// 128-by-64-bit division of x86-64, the nearest whole number where sums are binary64, and the
+// fused multiply-add and the run-time choice of the code that uses it. With
 // ZVALUE_PORTABLE every piece takes its portable twin, so that a 64-bit build tests what the
 // other targets run. No other file of the arithmetic looks at the target.
 #pragma once
@@ -92,6 +93,43 @@ struct WholeNumber {
   return {static_cast<double>(integer), integer};
 #endif
 }
+
+// a × b + c: with `fused`, rounded once (a fused multiply-add), else the product and the sum each
+// rounded. A function whose kernels use the fused form is marked ZVALUE_FUSED_MULTIPLY_ADD, which
+// on x86-64 compiles it for processors with FMA, and is called only where
+// useFusedMultiplyAdd() says so; elsewhere the mark is empty, and the fused form is the
+// instruction where the target has one (aarch64) or fma() of the C library, exact but slow.
+template <bool fused>
+[[gnu::always_inline]] inline double multiplyAdd(double a, double b, double c) {
+  if constexpr (fused) {
+    return __builtin_fma(a, b, c);
+  } else {
+    return a * b + c;
+  }
+}
+#if defined(__x86_64__) && !defined(ZVALUE_PORTABLE)
+#define ZVALUE_FUSED_MULTIPLY_ADD __attribute__((target("fma")))
+// Both read the processor's features, which the compiler's run-time support finds before any
+// constructor of the program runs.
+inline bool fusedMultiplyAddRuns() {
+  return __builtin_cpu_supports("fma");
+}
+inline bool useFusedMultiplyAdd() {
+  return __builtin_cpu_supports("fma");
+}
+#else
+#define ZVALUE_FUSED_MULTIPLY_ADD
+inline bool fusedMultiplyAddRuns() {
+  return true;
+}
+inline bool useFusedMultiplyAdd() {
+#if defined(__ARM_FEATURE_FMA) && !defined(ZVALUE_PORTABLE)
+  return true;
+#else
+  return false;
+#endif
+}
+#endif
 
 }  // namespace platform
 }  // namespace zvalue

@@ -19,6 +19,7 @@ using testing::nameOf;
 class Differential : public ::testing::TestWithParam<EntryPoint> {};
 
 TEST_P(Differential, SameBitsAsTheExactFormOnRandomOperands) {
+  if (!testing::runsHere(GetParam())) GTEST_SKIP() << "no fused multiply-add here";
   const auto tally = compareRandom(GetParam(), 1 + static_cast<int>(GetParam()), 200000);
   EXPECT_EQ(tally.differences, 0u) << tally.firstDifference;
 }
@@ -35,20 +36,24 @@ constexpr HardCase kHardCases[] = {
 };
 
 // Each result lies within a few units of 2^-60 of a midpoint, where the binary64 paths must
-// leave the decision to the integer forms. Products and quotients are also rounded correctly.
+// leave the decision to the integer forms; ln and exp in both their forms. Products and
+// quotients are also rounded correctly.
 TEST(DifferentialHardCases, SameBitsAsTheExactFormNextToMidpoints) {
   for (const HardCase& c : kHardCases) {
     const real a = real::fromBits(c.a), b = real::fromBits(c.b);
-    SCOPED_TRACE(std::string(nameOf(c.entry)) + "(" + testing::describe(a) + ", " +
-                 testing::describe(b) + ")");
-    const auto outcome = evaluate(c.entry, a, b);
-    EXPECT_TRUE(outcome.same()) << testing::describe(outcome.differing()) << " vs exact "
-                                << testing::describe(outcome.exact);
-    if (c.entry != EntryPoint::mul && c.entry != EntryPoint::div) continue;
-    const auto nearest = c.entry == EntryPoint::mul ? testing::referenceProduct(a, b)
-                                                    : testing::referenceQuotient(a, b);
-    ASSERT_TRUE(nearest && outcome.fast);
-    EXPECT_EQ(nearest->bits(), outcome.fast->bits());
+    for (const auto entry : {std::optional(c.entry), testing::otherForm(c.entry)}) {
+      if (!entry || !testing::runsHere(*entry)) continue;
+      SCOPED_TRACE(std::string(nameOf(*entry)) + "(" + testing::describe(a) + ", " +
+                   testing::describe(b) + ")");
+      const auto outcome = evaluate(*entry, a, b);
+      EXPECT_TRUE(outcome.same()) << testing::describe(outcome.differing()) << " vs exact "
+                                  << testing::describe(outcome.exact);
+      if (*entry != EntryPoint::mul && *entry != EntryPoint::div) continue;
+      const auto nearest = *entry == EntryPoint::mul ? testing::referenceProduct(a, b)
+                                                     : testing::referenceQuotient(a, b);
+      ASSERT_TRUE(nearest && outcome.fast);
+      EXPECT_EQ(nearest->bits(), outcome.fast->bits());
+    }
   }
 }
 

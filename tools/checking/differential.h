@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,15 +18,39 @@
 
 namespace zvalue::testing {
 
-enum class EntryPoint { add, sub, mul, div, sin, cos, ln, exp };
-inline constexpr std::array<EntryPoint, 8> kEntryPoints = {
-    EntryPoint::add, EntryPoint::sub, EntryPoint::mul, EntryPoint::div,
-    EntryPoint::sin, EntryPoint::cos, EntryPoint::ln,  EntryPoint::exp};
+// ln and exp in both their forms: without fused multiply-adds (ln, exp) and with them (ln_fma,
+// exp_fma), whichever of them the processor takes.
+enum class EntryPoint { add, sub, mul, div, sin, cos, ln, exp, lnFma, expFma };
+inline constexpr std::array<EntryPoint, 10> kEntryPoints = {
+    EntryPoint::add, EntryPoint::sub, EntryPoint::mul, EntryPoint::div,   EntryPoint::sin,
+    EntryPoint::cos, EntryPoint::ln,  EntryPoint::exp, EntryPoint::lnFma, EntryPoint::expFma};
 
 inline std::string_view nameOf(EntryPoint entry) {
-  constexpr std::array<std::string_view, 8> names = {"add", "sub", "mul", "div",
-                                                     "sin", "cos", "ln",  "exp"};
+  constexpr std::array<std::string_view, 10> names = {"add", "sub", "mul", "div",    "sin",
+                                                      "cos", "ln",  "exp", "ln_fma", "exp_fma"};
   return names[static_cast<int>(entry)];
+}
+
+// The form with fused multiply-adds runs wherever the processor has them (on x86-64) or the target
+// provides them otherwise.
+inline bool runsHere(EntryPoint entry) {
+  return (entry != EntryPoint::lnFma && entry != EntryPoint::expFma) ||
+         platform::fusedMultiplyAddRuns();
+}
+// The other form of ln and exp, for the tables of cases that name one.
+inline std::optional<EntryPoint> otherForm(EntryPoint entry) {
+  switch (entry) {
+    case EntryPoint::ln:
+      return EntryPoint::lnFma;
+    case EntryPoint::exp:
+      return EntryPoint::expFma;
+    case EntryPoint::lnFma:
+      return EntryPoint::ln;
+    case EntryPoint::expFma:
+      return EntryPoint::exp;
+    default:
+      return std::nullopt;
+  }
 }
 
 // The two forms of one entry point on the same operands (b is ignored by the functions): the
@@ -53,9 +78,13 @@ inline Outcome evaluate(EntryPoint entry, real a, real b) {
     case EntryPoint::cos:
       return {cos(a), checking::integerCos(a)};
     case EntryPoint::ln:
-      return {ln(a), integerLn(a)};
+      return {detail::lnPlain(a), integerLn(a)};
     case EntryPoint::exp:
-      return {exp(a), integerExp(a)};
+      return {detail::expPlain(a), integerExp(a)};
+    case EntryPoint::lnFma:
+      return {detail::lnFused(a), integerLn(a)};
+    case EntryPoint::expFma:
+      return {detail::expFused(a), integerExp(a)};
   }
   return {};
 }
@@ -133,9 +162,11 @@ inline Operands draw(EntryPoint entry, Random& random) {
       if (kind < 32) return {withField(random, real::kBias - 40 + random.below(47)), real()};
       return {anyField(), real()};
     case EntryPoint::ln:
+    case EntryPoint::lnFma:
       if (kind < 16) return {abs(withField(random, real::kBias - 1 + random.below(2))), real()};
       return {abs(anyField()), real()};
     case EntryPoint::exp:
+    case EntryPoint::expFma:
       // Up to 2^7: the whole range of results and both ends, and beyond.
       if (kind < 48) return {withField(random, real::kBias - 45 + random.below(52)), real()};
       return {anyField(), real()};

@@ -23,6 +23,11 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(count), threads);
   bool allSame = true;
   for (const auto entry : kEntryPoints) {
+    if (!zvalue::testing::runsHere(entry)) {
+      std::printf("%-7.*s skipped: no fused multiply-add here\n",
+                  static_cast<int>(nameOf(entry).size()), nameOf(entry).data());
+      continue;
+    }
     const auto start = std::chrono::steady_clock::now();
     std::vector<Tally> tallies(threads);
     std::vector<std::thread> workers;
@@ -39,7 +44,7 @@ int main(int argc, char** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-4.*s %12llu operands, %llu differences, %6.1f s%s%s\n",
+    std::printf("%-7.*s %12llu operands, %llu differences, %6.1f s%s%s\n",
                 static_cast<int>(nameOf(entry).size()), nameOf(entry).data(),
                 static_cast<unsigned long long>(total.count),
                 static_cast<unsigned long long>(total.differences), seconds,
