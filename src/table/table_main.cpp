@@ -1,16 +1,17 @@
 // The program zvalue-table: reads pairs of betta and c, one pair a line, from files or standard
 // input and writes one row of results a pair to standard output.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "charset/charset.h"
+#include "io/platform.h"
 #include "io/write_fully.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"
@@ -110,8 +111,7 @@ struct Run {
   // Until the first line of a file that is not passed over.
   bool headerPossible = true;
   // Standard output, when it is a regular file that an input could be.
-  bool outputIsFile = false;
-  struct stat output {};
+  std::optional<FileIdentity> output;
 
   // The header goes out with the first row, so that a run that fails before any row writes
   // nothing.
@@ -130,11 +130,7 @@ struct Run {
     if (!out.flush()) failedOutput(out.error);
   }
 
-  bool isOutput(int fd) const {
-    struct stat input;
-    return outputIsFile && ::fstat(fd, &input) == 0 && input.st_dev == output.st_dev &&
-           input.st_ino == output.st_ino;
-  }
+  bool isOutput(int fd) const { return output && regularFileIdentity(fd) == output; }
 
   void invalidLine(std::string_view name, long number, std::string_view what, std::string_view text,
                    bool cut) {
@@ -279,6 +275,7 @@ void writeOrFail(std::string_view text) {
 
 int main(int argc, char** argv) {
   using namespace zvalue::table;
+  zvalue::useBinaryStandardStreams();
   std::vector<std::string_view> files;
   RowFormat format;
   format.charset = zvalue::localeCharset();
@@ -353,13 +350,13 @@ int main(int argc, char** argv) {
   Run run;
   run.format = format;
   run.rules = rules;
-  run.outputIsFile = ::fstat(STDOUT_FILENO, &run.output) == 0 && S_ISREG(run.output.st_mode);
+  run.output = zvalue::regularFileIdentity(STDOUT_FILENO);
   std::vector<char> buffer(kInputCapacity);
   for (std::string_view file : files) {
     const bool standardInput = file == "-";
     const std::string name = standardInput ? "(standard input)" : shown(file);
     const int fd =
-        standardInput ? STDIN_FILENO : ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
+        standardInput ? STDIN_FILENO : ::open(std::string(file).c_str(), zvalue::kOpenForReading);
     if (fd < 0) {
       message(name + ": " + std::strerror(errno));
       run.status = kTroubleStatus;
