@@ -2,6 +2,7 @@
 // for a key. --help and --version answer on standard output without touching the terminal.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "charset/cp866.h"
 #include "console/console.h"
 #include "dialogue/text_writer.h"
+#include "io/platform.h"
 #include "io/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
@@ -30,12 +32,15 @@ constexpr std::string_view kInvalidNumber = u8"Неверный формат ч�
 constexpr int kInvalidNumberStatus = 1;
 constexpr int kUsageStatus = 2;
 
-constexpr std::string_view kUsage =
+// The help text, around the console's name and its break key (console.h).
+constexpr std::string_view kUsageStart =
     "Usage: zvalue [--help | --version]\n"
     "Ask on the terminal for an angle betta in degrees and a number c, and show\n"
     "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
     "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
-    "it is smaller. The prompts are in Russian; the dialogue uses the terminal (/dev/tty),\n"
+    "it is smaller. The prompts are in Russian; the dialogue uses ";
+constexpr std::string_view kUsageKeys =
+    ",\n"
     "never standard input or output.\n"
     "\n"
     "Keys while a number is typed (at most 126 characters):\n"
@@ -44,7 +49,9 @@ constexpr std::string_view kUsage =
     "  Ctrl-D                     bring back one character of the line typed before\n"
     "  Ctrl-F                     bring back the rest of the line typed before\n"
     "  Enter                      end the line\n"
-    "  Ctrl-\\                     break: write ^C and end the run\n"
+    "  ";
+constexpr std::string_view kUsageEnd =
+    "break: write ^C and end the run\n"
     "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
     "\n"
     "      --help     display this help and exit\n"
@@ -72,8 +79,15 @@ int answerArguments(int argc, char** argv) {
       return kUsageStatus;
     }
   }
+  useBinaryStandardStreams();
+  std::string usage(kUsageStart);
+  usage += console::kConsoleName;
+  usage += kUsageKeys;
+  usage += console::kBreakKeyName;
+  usage.append(std::max<std::size_t>(27 - console::kBreakKeyName.size(), 1), ' ');
+  usage += kUsageEnd;
   const int error =
-      writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? kUsage : kVersion);
+      writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? usage : kVersion);
   if (error != 0) {
     const std::string line = std::string("zvalue: write error: ") + std::strerror(error) + "\n";
     writeFully(STDERR_FILENO, line);
