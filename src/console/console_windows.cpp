@@ -196,8 +196,8 @@ void takeBack() {
   if (!cell) return;
   const COORD at{static_cast<SHORT>(cell->column), static_cast<SHORT>(cell->row)};
   DWORD written;
-  FillConsoleOutputCharacterW(console.out, L' ', 1, at, &written);
   SetConsoleCursorPosition(console.out, at);
+  FillConsoleOutputCharacterW(console.out, L' ', 1, at, &written);
 }
 
 [[noreturn]] void honourBreak() {
@@ -266,6 +266,12 @@ void start() {
     noConsole("CONIN$");
   }
   SetConsoleMode(c.out, win::rawOutputMode(c.savedOutputMode));
+  // A console on a terminal (wine's) takes the terminal's keys in its own raw mode only once
+  // someone looks at its input: looking now keeps the keys typed from here on from the
+  // terminal's echo.
+  INPUT_RECORD first;
+  DWORD waiting;
+  PeekConsoleInputW(c.in, &first, 1, &waiting);
 }
 
 void clearScreen() {

@@ -47,7 +47,7 @@ KeysOfEvent keysOfEvent(const KeyEvent& event) {
   const int count = event.repeatCount > 0 ? event.repeatCount : 1;
   if (ch == 0 || altHeld(event.controlKeyState)) return {{Key::sequence, 0}, count};
   if (ch >= 0xdc00 && ch < 0xe000) return {};
-  if (ch == kEscape) return {{Key::escape, 0x1b}, count};
+  if (ch == kEscape) return {{Key::escape, 0}, count};
   if (ch < 0x20 || ch == 0x7f) return {{Key::control, static_cast<unsigned char>(ch)}, count};
   const unsigned char byte = cp866OfCodePoint(ch);
   if (byte == 0) return {{Key::unmapped, 0}, count};

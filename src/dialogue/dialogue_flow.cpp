@@ -70,6 +70,7 @@ constexpr std::string_view kVersion =
 // --help or --version, on standard output; any other argument is a usage error. Returns the
 // exit status.
 int answerArguments(int argc, char** argv) {
+  useBinaryStandardStreams();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument != "--help" && argument != "--version") {
@@ -79,7 +80,6 @@ int answerArguments(int argc, char** argv) {
       return kUsageStatus;
     }
   }
-  useBinaryStandardStreams();
   std::string usage(kUsageStart);
   usage += console::kConsoleName;
   usage += kUsageKeys;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #if defined(_WIN32)
@@ -23,7 +24,7 @@ namespace zvalue {
 struct FileIdentity {
   unsigned long long device = 0;
   unsigned long long file = 0;
-  bool operator==(const FileIdentity&) const = default;
+  unsigned long long fileHigh = 0;  // the upper half of a 128-bit file id (ReFS)
 };
 
 #if defined(_WIN32)
@@ -41,19 +42,37 @@ inline void useBinaryStandardStreams() {
   _setmode(2, _O_BINARY);
 }
 
-inline constexpr int kOpenForReading = O_RDONLY | O_BINARY | O_NOINHERIT;
+// Opens a file to read its bytes; -1 with errno, EISDIR for a folder as on POSIX (the C runtime
+// of Windows says EACCES).
+inline int openForReading(const char* path) {
+  const int fd = _open(path, O_RDONLY | O_BINARY | O_NOINHERIT);
+  if (fd < 0 && errno == EACCES) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      errno = EISDIR;
+    }
+  }
+  return fd;
+}
 
 inline std::optional<FileIdentity> regularFileIdentity(int fd) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  BY_HANDLE_FILE_INFORMATION info;
+  FILE_ID_INFO info;
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      !GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
     return std::nullopt;
   }
-  return FileIdentity{
-      info.dwVolumeSerialNumber,
-      (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  unsigned long long low, high;
+  std::memcpy(&low, info.FileId.Identifier, sizeof low);
+  std::memcpy(&high, info.FileId.Identifier + sizeof low, sizeof high);
+  return FileIdentity{info.VolumeSerialNumber, low, high};
+}
+
+// The volume's serial number is 0 where it is not known, as wine has it for a handle that it
+// was given by its Unix parent; the file's id alone tells then.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.file == b.file && a.fileHigh == b.fileHigh &&
+         (a.device == b.device || a.device == 0 || b.device == 0);
 }
 
 #else
@@ -68,13 +87,19 @@ inline int waitUntilWritable(int fd) {
 
 inline void useBinaryStandardStreams() {}
 
-inline constexpr int kOpenForReading = O_RDONLY | O_CLOEXEC;
+inline int openForReading(const char* path) {
+  return ::open(path, O_RDONLY | O_CLOEXEC);
+}
 
 inline std::optional<FileIdentity> regularFileIdentity(int fd) {
   struct stat status;
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return FileIdentity{static_cast<unsigned long long>(status.st_dev),
-                      static_cast<unsigned long long>(status.st_ino)};
+                      static_cast<unsigned long long>(status.st_ino), 0};
+}
+
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.device == b.device && a.file == b.file;
 }
 
 #endif

@@ -130,7 +130,11 @@ struct Run {
     if (!out.flush()) failedOutput(out.error);
   }
 
-  bool isOutput(int fd) const { return output && regularFileIdentity(fd) == output; }
+  bool isOutput(int fd) const {
+    if (!output) return false;
+    const std::optional<FileIdentity> input = regularFileIdentity(fd);
+    return input && sameFile(*input, *output);
+  }
 
   void invalidLine(std::string_view name, long number, std::string_view what, std::string_view text,
                    bool cut) {
@@ -355,8 +359,7 @@ int main(int argc, char** argv) {
   for (std::string_view file : files) {
     const bool standardInput = file == "-";
     const std::string name = standardInput ? "(standard input)" : shown(file);
-    const int fd =
-        standardInput ? STDIN_FILENO : ::open(std::string(file).c_str(), zvalue::kOpenForReading);
+    const int fd = standardInput ? STDIN_FILENO : zvalue::openForReading(std::string(file).c_str());
     if (fd < 0) {
       message(name + ": " + std::strerror(errno));
       run.status = kTroubleStatus;
