@@ -117,6 +117,19 @@ windows-test: windows
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target zvalue-table zvalue_screen_tests zvalue_table_tests
 	@WINDOWS_BUILD=$(WINDOWS_BUILD) TEST_BUILD=$(TEST_BUILD) tools/windows-check
 
+# The two Windows programs, stripped, with the README for Windows users, in
+# $(WINDOWS_BUILD)/zvalue-VERSION-windows-x86_64.zip.
+windows-package: windows
+	@version=$$(sed -n 's/^project(zvalue VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt); \
+	name=zvalue-$$version-windows-x86_64; stage=$(WINDOWS_BUILD)/$$name; \
+	rm -rf $$stage $$stage.zip && mkdir -p $$stage && \
+	x86_64-w64-mingw32-strip -o $$stage/zvalue.exe $(WINDOWS_BUILD)/zvalue.exe && \
+	x86_64-w64-mingw32-strip -o $$stage/zvalue-table.exe $(WINDOWS_BUILD)/zvalue-table.exe && \
+	sed 's/$$/\r/' package/README-windows.txt > $$stage/README.txt && \
+	sed 's/$$/\r/' LICENSE > $$stage/LICENSE.txt && \
+	(cd $(WINDOWS_BUILD) && zip -q -X -r $$name.zip $$name) && \
+	unzip -l $$stage.zip
+
 bench:
 	@tools/ensure-packages bench
 	$(call configure,$(BENCH_BUILD),-DZVALUE_BENCH=ON)
