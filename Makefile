@@ -9,6 +9,7 @@ PORTABLE_BUILD ?= build-portable
 SANITIZE_BUILD ?= build-sanitize
 SCREEN_SANITIZE_BUILD ?= build-sanitize-screen
 WEB_BUILD ?= build-web
+WINDOWS_BUILD ?= build-windows
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -19,7 +20,8 @@ SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: all run test test-portable test-sanitize test-table-sanitize test-screen-sanitize \
-  check-layers differential cross bench fuzz web web-test install uninstall package clean
+  check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
+  install uninstall package clean
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
 # BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
@@ -100,6 +102,35 @@ cross:
 	@tools/ensure-packages cross test
 	@BUILD_TYPE=$(BUILD_TYPE) JOBS=$(JOBS) TEST_BUILD=$(TEST_BUILD) tools/cross-check
 
+# The two programs and the self-check for 64-bit Windows, cross-built with MinGW-w64 into
+# $(WINDOWS_BUILD); they need no DLL beyond the system's.
+windows:
+	@tools/ensure-packages windows
+	$(call configure,$(WINDOWS_BUILD),-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-x86_64-w64-mingw32.cmake)
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zvalue zvalue-table zvalue_selfcheck -- --no-print-directory -s
+
+# The Windows programs under wine (tools/windows-check): the self-check's digest, zvalue-table's
+# rows byte for byte against the native program's, the table tests, and the screen tests that
+# wine can run against zvalue.exe on a pseudo-terminal.
+windows-test: windows
+	@tools/ensure-packages test
+	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target zvalue-table zvalue_screen_tests zvalue_table_tests
+	@WINDOWS_BUILD=$(WINDOWS_BUILD) TEST_BUILD=$(TEST_BUILD) tools/windows-check
+
+# The two Windows programs, stripped, with the README for Windows users, in
+# $(WINDOWS_BUILD)/zvalue-VERSION-windows-x86_64.zip.
+windows-package: windows
+	@version=$$(sed -n 's/^project(zvalue VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt); \
+	name=zvalue-$$version-windows-x86_64; stage=$(WINDOWS_BUILD)/$$name; \
+	rm -rf $$stage $$stage.zip && mkdir -p $$stage && \
+	x86_64-w64-mingw32-strip -o $$stage/zvalue.exe $(WINDOWS_BUILD)/zvalue.exe && \
+	x86_64-w64-mingw32-strip -o $$stage/zvalue-table.exe $(WINDOWS_BUILD)/zvalue-table.exe && \
+	sed 's/$$/\r/' package/README-windows.txt > $$stage/README.txt && \
+	sed 's/$$/\r/' LICENSE > $$stage/LICENSE.txt && \
+	(cd $(WINDOWS_BUILD) && zip -q -X -r $$name.zip $$name) && \
+	unzip -l $$stage.zip
+
 bench:
 	@tools/ensure-packages bench
 	$(call configure,$(BENCH_BUILD),-DZVALUE_BENCH=ON)
@@ -161,4 +192,4 @@ package: all
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) \
-	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(WEB_BUILD) build-cross
+	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) build-cross

@@ -1,13 +1,8 @@
 // Code page 866 against the terminal's charset: fixed tables for Unicode and the usual Cyrillic
-// charsets, iconv for any other.
+// charsets, the platform's converter for any other (charset_posix.cpp, charset_windows.cpp).
 #include "charset/charset.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
+#include "charset/charset_platform.h"
 
 namespace zvalue {
 namespace {
@@ -69,11 +64,6 @@ constexpr UpperHalf kIso8859_5 = {
     0x0458, 0x0459, 0x045a, 0x045b, 0x045c, 0x00a7, 0x045e, 0x045f,
 };
 
-// А to я, Ё and ё.
-bool isCyrillicLetter(unsigned char byte) {
-  return (byte >= 0x80 && byte <= 0xaf) || (byte >= 0xe0 && byte <= 0xf1);
-}
-
 // Whether codeset is the name given, in any case and with any '-' and '_': "UTF-8", "utf8" and
 // "UTF_8" are one name.
 bool namesCodeset(std::string_view codeset, std::string_view name) {
@@ -99,8 +89,12 @@ const UpperHalf* builtInUpperHalf(std::string_view codeset) {
   return nullptr;
 }
 
-// A single-byte charset given by its upper half: each code page 866 character goes to the byte
-// with the same code point.
+}  // namespace
+
+bool isCyrillicLetter(unsigned char byte) {
+  return (byte >= 0x80 && byte <= 0xaf) || (byte >= 0xe0 && byte <= 0xf1);
+}
+
 Charset charsetOfUpperHalf(const UpperHalf& upperHalf) {
   Charset charset;
   charset.utf8 = false;
@@ -124,31 +118,6 @@ Charset charsetOfUpperHalf(const UpperHalf& upperHalf) {
   return charset;
 }
 
-// The bytes 0x80 to 0x9F that the platform's converter takes for U+0080 to U+009F.
-std::uint32_t c1ControlsOf(const char* codeset) {
-  iconv_t converter = iconv_open("UTF-8", codeset);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
-  std::uint32_t controls = 0;
-  for (int t = 0; t < 32; ++t) {
-    char in = static_cast<char>(0x80 + t);
-    char outBytes[8];
-    char* inPointer = &in;
-    char* outPointer = outBytes;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof outBytes;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == 0 &&
-        outPointer - outBytes == 2 && static_cast<unsigned char>(outBytes[0]) == 0xc2 &&
-        static_cast<unsigned char>(outBytes[1]) == 0x80 + t) {
-      controls |= std::uint32_t{1} << t;
-    }
-  }
-  iconv_close(converter);
-  return controls;
-}
-
-}  // namespace
-
 std::string_view codesetOfLocaleName(std::string_view localeName) {
   const std::size_t dot = localeName.find('.');
   if (dot == std::string_view::npos) return {};
@@ -157,57 +126,9 @@ std::string_view codesetOfLocaleName(std::string_view localeName) {
 }
 
 Charset charsetForCodeset(const char* codeset) {
-  Charset charset;
-  if (codeset == nullptr || *codeset == '\0' || namesUtf8(codeset)) return charset;
+  if (codeset == nullptr || *codeset == '\0' || namesUtf8(codeset)) return Charset{};
   if (const UpperHalf* upperHalf = builtInUpperHalf(codeset)) return charsetOfUpperHalf(*upperHalf);
-  iconv_t converter = iconv_open(codeset, "CP866");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return charset;
-  for (int b = 0; b < 256; ++b) {
-    char in = static_cast<char>(b);
-    char outBytes[8];
-    char* inPointer = &in;
-    char* outPointer = outBytes;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof outBytes;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    const bool single = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == 0 &&
-                        outPointer - outBytes == 1;
-    if (!single) {
-      if (b < 0x80 || isCyrillicLetter(static_cast<unsigned char>(b))) {
-        // Not ASCII-based, or without Cyrillic letters: such a terminal gets UTF-8.
-        iconv_close(converter);
-        return Charset{};
-      }
-      charset.toTerminal[b] = '?';
-      continue;
-    }
-    const auto t = static_cast<unsigned char>(outBytes[0]);
-    charset.toTerminal[b] = t;
-    charset.fromTerminal[t] = static_cast<unsigned char>(b);
-  }
-  iconv_close(converter);
-  charset.utf8 = false;
-  charset.c1Controls = c1ControlsOf(codeset);
-  return charset;
-}
-
-Charset localeCharset() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    Charset charset = charsetForCodeset(nl_langinfo(CODESET));
-    std::setlocale(LC_CTYPE, "C");
-    return charset;
-  }
-  // Not installed here (common over ssh): the name still says what the terminal shows.
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    char codeset[64] = {};
-    const std::string_view name = codesetOfLocaleName(value);
-    if (name.size() >= sizeof codeset) return Charset{};
-    std::memcpy(codeset, name.data(), name.size());
-    return charsetForCodeset(codeset);
-  }
-  return Charset{};
+  return charsetByConverter(codeset);
 }
 
 }  // namespace zvalue

@@ -393,6 +393,9 @@ void showLineAgainIfChanged() {
 
 }  // namespace
 
+const std::string_view kConsoleName = "the terminal (/dev/tty)";
+const std::string_view kBreakKeyName = "Ctrl-\\";
+
 void start() {
   Terminal& t = terminal;
   t.charset = localeCharset();

@@ -1,5 +1,6 @@
-// The console: the controlling terminal used as a PC text console of one window over the whole
-// screen, with line input, a key wait and the break key Ctrl-\.
+// The console: the controlling terminal (or the Windows console) used as a PC text console of
+// one window over the whole screen, with line input, a key wait and the break key (Ctrl-\ on a
+// terminal, Ctrl-Break on Windows).
 #pragma once
 
 #include <string_view>
@@ -8,6 +9,10 @@ namespace zvalue::console {
 
 inline constexpr int kNoTerminalStatus = 2;
 inline constexpr int kBreakStatus = 255;
+
+// The console and its break key as the help text names them.
+extern const std::string_view kConsoleName;
+extern const std::string_view kBreakKeyName;
 
 // Takes the terminal over. Without a terminal it says so on standard error and ends the run
 // with status 2.

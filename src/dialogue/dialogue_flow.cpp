@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "console/console.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
+#include "io/platform.h"
 #include "io/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
@@ -27,12 +29,15 @@ namespace {
 constexpr int kInvalidNumberStatus = 1;
 constexpr int kUsageStatus = 2;
 
-constexpr std::string_view kUsage =
+// The help text, around the console's name and its break key (console.h).
+constexpr std::string_view kUsageStart =
     "Usage: zvalue [--help | --version]\n"
     "Ask on the terminal for an angle betta in degrees and a number c, and show\n"
     "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
     "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
-    "it is smaller. The prompts are in Russian; the dialogue uses the terminal (/dev/tty),\n"
+    "it is smaller. The prompts are in Russian; the dialogue uses ";
+constexpr std::string_view kUsageKeys =
+    ",\n"
     "never standard input or output.\n"
     "\n"
     "Keys while a number is typed (at most 126 characters):\n"
@@ -41,7 +46,9 @@ constexpr std::string_view kUsage =
     "  Ctrl-D                     bring back one character of the line typed before\n"
     "  Ctrl-F                     bring back the rest of the line typed before\n"
     "  Enter                      end the line\n"
-    "  Ctrl-\\                     break: write ^C and end the run\n"
+    "  ";
+constexpr std::string_view kUsageEnd =
+    "break: write ^C and end the run\n"
     "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
     "\n"
     "      --help     display this help and exit\n"
@@ -60,6 +67,7 @@ constexpr std::string_view kVersion =
 // --help or --version, on standard output; any other argument is a usage error. Returns the
 // exit status.
 int answerArguments(int argc, char** argv) {
+  useBinaryStandardStreams();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument != "--help" && argument != "--version") {
@@ -69,8 +77,14 @@ int answerArguments(int argc, char** argv) {
       return kUsageStatus;
     }
   }
+  std::string usage(kUsageStart);
+  usage += console::kConsoleName;
+  usage += kUsageKeys;
+  usage += console::kBreakKeyName;
+  usage.append(std::max<std::size_t>(27 - console::kBreakKeyName.size(), 1), ' ');
+  usage += kUsageEnd;
   const int error =
-      writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? kUsage : kVersion);
+      writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? usage : kVersion);
   if (error != 0) {
     const std::string line = std::string("zvalue: write error: ") + std::strerror(error) + "\n";
     writeFully(STDERR_FILENO, line);

@@ -2,18 +2,19 @@
 // both programs. What a failure means is the caller's to decide.
 #pragma once
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <string_view>
 
+#include "io/platform.h"
+
 namespace zvalue {
 
-// Writes every byte or fails: goes on after a short write and after a signal, and waits in
-// poll(2) until a non-blocking descriptor (a pipe or terminal set to O_NONBLOCK by whoever
-// shares it) takes more. Returns 0, or the errno of the failure (EIO for a write that takes
+// Writes every byte or fails: goes on after a short write and after a signal, and waits until a
+// non-blocking descriptor (a pipe or terminal set to O_NONBLOCK by whoever shares it) takes more
+// (waitUntilWritable). Returns 0, or the errno of the failure (EIO for a write that takes
 // nothing, which would otherwise be tried again without end).
 inline int writeFully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -25,8 +26,7 @@ inline int writeFully(int fd, std::string_view bytes) {
     if (n == 0) return EIO;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-    pollfd writable{fd, POLLOUT, 0};
-    if (::poll(&writable, 1, -1) < 0 && errno != EINTR) return errno;
+    if (const int error = waitUntilWritable(fd)) return error;
   }
   return 0;
 }

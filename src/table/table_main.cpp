@@ -1,16 +1,17 @@
 // The program zvalue-table: reads pairs of betta and c, one pair a line, from files or standard
 // input and writes one row of results a pair to standard output.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "charset/charset.h"
+#include "io/platform.h"
 #include "io/write_fully.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"
@@ -77,8 +78,7 @@ void message(std::string_view text) {
 
 struct Run : TableRun {
   // Standard output, when it is a regular file that an input could be.
-  bool outputIsFile = false;
-  struct stat output {};
+  std::optional<FileIdentity> output;
 
   Run() {
     makeRoom = [this] {
@@ -93,9 +93,9 @@ struct Run : TableRun {
   }
 
   bool isOutput(int fd) const {
-    struct stat input;
-    return outputIsFile && ::fstat(fd, &input) == 0 && input.st_dev == output.st_dev &&
-           input.st_ino == output.st_ino;
+    if (!output) return false;
+    const std::optional<FileIdentity> input = regularFileIdentity(fd);
+    return input && sameFile(*input, *output);
   }
 
   // Reads the file in large blocks and hands on each line; a line beyond the limit is passed
@@ -192,6 +192,7 @@ void writeOrFail(std::string_view text) {
 
 int main(int argc, char** argv) {
   using namespace zvalue::table;
+  zvalue::useBinaryStandardStreams();
   std::vector<std::string_view> files;
   RowFormat format;
   format.charset = zvalue::localeCharset();
@@ -266,13 +267,12 @@ int main(int argc, char** argv) {
   Run run;
   run.format = format;
   run.rules = rules;
-  run.outputIsFile = ::fstat(STDOUT_FILENO, &run.output) == 0 && S_ISREG(run.output.st_mode);
+  run.output = zvalue::regularFileIdentity(STDOUT_FILENO);
   std::vector<char> buffer(kInputCapacity);
   for (std::string_view file : files) {
     const bool standardInput = file == "-";
     const std::string name = standardInput ? "(standard input)" : shown(file);
-    const int fd =
-        standardInput ? STDIN_FILENO : ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = standardInput ? STDIN_FILENO : zvalue::openForReading(std::string(file).c_str());
     if (fd < 0) {
       message(name + ": " + std::strerror(errno));
       run.status = kTroubleStatus;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/pty_screen.h"
+#include "screen/under_wine.h"
 
 namespace zvalue::screen {
 namespace {
@@ -20,7 +21,9 @@ TEST(CommandLine, HelpTellsWhatTheProgramDoesItsKeysAndWhereTheManualIs) {
   EXPECT_EQ(run.standardError, "");
   const std::string& help = run.standardOutput;
   EXPECT_EQ(help.rfind("Usage: zvalue", 0), 0u) << help;
-  for (const char* part : {"betta", "Backspace", "Esc", "Ctrl-D", "Ctrl-F", "Enter", "Ctrl-\\",
+  // The break key of the Windows console is Ctrl-Break.
+  const char* breakKey = underWine() ? "Ctrl-Break" : "Ctrl-\\";
+  for (const char* part : {"betta", "Backspace", "Esc", "Ctrl-D", "Ctrl-F", "Enter", breakKey,
                            "--version", "man zvalue"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
   }

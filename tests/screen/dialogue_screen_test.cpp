@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/pty_screen.h"
+#include "screen/under_wine.h"
 
 namespace zvalue::screen {
 namespace {
@@ -39,12 +40,17 @@ TEST(DialogueScreen, ThirtyAndTenShowZAndWaitForAKey) {
   EXPECT_EQ(screen.row(2), kZLabel + "-85.31");
   EXPECT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
   EXPECT_EQ(screen.waitForExit(std::chrono::milliseconds(300)), kStillRunning);
-  EXPECT_FALSE(screen.settingsNow().c_lflag & (ICANON | ECHO | ISIG));
-  EXPECT_FALSE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+  // Under wine the terminal's settings are wine's console's, not the program's.
+  if (!underWine()) {
+    EXPECT_FALSE(screen.settingsNow().c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+  }
 
   screen.type("x");
   EXPECT_EQ(screen.waitForExit(), 0);
-  EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+  if (!underWine()) {
+    EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+  }
   EXPECT_EQ(screen.row(2), kZLabel + "-85.31");
   EXPECT_EQ(screen.row(3), "");
   EXPECT_EQ(screen.unreadInput(), 0);
@@ -58,7 +64,10 @@ TEST(DialogueScreen, ClearsTheScreenAndSetsNoColours) {
   ASSERT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
   screen.type("q");
   ASSERT_EQ(screen.waitForExit(), 0);
-  EXPECT_EQ(screen.received().rfind("\x1b[H\x1b[2J", 0), 0u);
+  // Under wine the bytes that clear the terminal are wine's console's.
+  if (!underWine()) {
+    EXPECT_EQ(screen.received().rfind("\x1b[H\x1b[2J", 0), 0u);
+  }
   const std::vector<std::string> sequences = controlSequences(screen.received());
   EXPECT_FALSE(sequences.empty());
   for (const std::string& sequence : sequences) {
@@ -116,6 +125,9 @@ TEST(DialogueScreen, EmptyAndBlankLinesArePassedOverWithoutAnotherPrompt) {
 }
 
 TEST(DialogueScreen, EnterAsLineFeedOrCrLfIsOneEnter) {
+  if (underWine())
+    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
+                    "come as key events; those are WindowsKeys.* in the unit tests";
   for (std::string_view enter : {"\n", "\r\n"}) {
     SCOPED_TRACE(enter.size());
     PtyScreen screen;
@@ -150,6 +162,9 @@ TEST(DialogueScreen, AnInvalidNumberEndsTheRunOnTheNextRow) {
 }
 
 TEST(DialogueScreen, AnyKeyEndsTheFinalWaitAsOneKey) {
+  if (underWine())
+    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
+                    "come as key events; those are WindowsKeys.* in the unit tests";
   struct Case {
     const char* name;
     std::string_view keys;
@@ -174,6 +189,9 @@ TEST(DialogueScreen, AnyKeyEndsTheFinalWaitAsOneKey) {
 }
 
 TEST(DialogueScreen, BreakKeyWhileTypingEndsWithCaretC) {
+  if (underWine())
+    GTEST_SKIP() << "wine cannot produce Ctrl-Break, the break key of Windows; the control "
+                    "handler's decision is WindowsControlEvents.* in the unit tests";
   PtyScreen screen;
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
   screen.type("12");
@@ -188,6 +206,9 @@ TEST(DialogueScreen, BreakKeyWhileTypingEndsWithCaretC) {
 }
 
 TEST(DialogueScreen, BreakKeyDiscardsTheKeysWaitingBeforeIt) {
+  if (underWine())
+    GTEST_SKIP() << "wine cannot produce Ctrl-Break, the break key of Windows; the control "
+                    "handler's decision is WindowsControlEvents.* in the unit tests";
   PtyScreen screen;
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
   screen.type("30\r10\r\x1cx");
@@ -198,6 +219,9 @@ TEST(DialogueScreen, BreakKeyDiscardsTheKeysWaitingBeforeIt) {
 }
 
 TEST(DialogueScreen, BreakKeyAtTheFinalWait) {
+  if (underWine())
+    GTEST_SKIP() << "wine cannot produce Ctrl-Break, the break key of Windows; the control "
+                    "handler's decision is WindowsControlEvents.* in the unit tests";
   PtyScreen screen;
   answer(screen, "30", "10");
   ASSERT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
@@ -210,6 +234,9 @@ TEST(DialogueScreen, BreakKeyAtTheFinalWait) {
 }
 
 TEST(DialogueScreen, InterruptAndQuitSignalsActAsTheBreakKey) {
+  if (underWine())
+    GTEST_SKIP() << "wine cannot produce Ctrl-Break, the break key of Windows; the control "
+                    "handler's decision is WindowsControlEvents.* in the unit tests";
   for (int signal : {SIGINT, SIGQUIT}) {
     SCOPED_TRACE(signal);
     PtyScreen screen;
@@ -224,6 +251,9 @@ TEST(DialogueScreen, InterruptAndQuitSignalsActAsTheBreakKey) {
 }
 
 TEST(DialogueScreen, EndsAtOnceWhenTheTerminalGoesAway) {
+  if (underWine())
+    GTEST_SKIP() << "a hang-up of the terminal does not end a program under wine; the close of the "
+                    "console window is WindowsControlEvents.* in the unit tests";
   PtyScreen screen;
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
   screen.hangUp();
@@ -237,10 +267,14 @@ TEST(DialogueScreen, WithoutATerminalSaysSoAndEndsWithStatus2) {
   EXPECT_EQ(run.status, 2);
   ASSERT_FALSE(run.standardError.empty());
   EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
-  EXPECT_NE(run.standardError.find("terminal"), std::string::npos) << run.standardError;
+  // A Windows program names the console it needs.
+  EXPECT_NE(run.standardError.find(underWine() ? "console" : "terminal"), std::string::npos)
+      << run.standardError;
 }
 
 TEST(DialogueScreen, RedirectedStandardStreamsChangeNothing) {
+  if (underWine())
+    GTEST_SKIP() << "wine makes the terminal a console only where the standard streams are on it";
   ScreenOptions options;
   options.redirectStandardStreams = true;
   PtyScreen screen(options);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "screen/pty_screen.h"
+#include "screen/under_wine.h"
 
 namespace zvalue::screen {
 namespace {
@@ -42,6 +43,8 @@ TEST(EditingScreen, BackspaceKeysTakeBackTheLastCharacter) {
 TEST(EditingScreen, EscAndCtrlATakeBackTheWholeLine) {
   for (std::string_view key : {"\x1b", "\x01"}) {
     SCOPED_TRACE(static_cast<int>(key[0]));
+    // Wine takes a lone ESC from a terminal for the start of a sequence that never ends.
+    if (underWine() && key == "\x1b") continue;
     Started run;
     typeAndSync(run.screen, "123", "123");
     // The lone Esc is the Esc key although nothing follows it.
@@ -71,6 +74,9 @@ TEST(EditingScreen, CtrlDAndCtrlFBringBackWhatWasTypedBefore) {
 }
 
 TEST(EditingScreen, KeysWithoutACharacterAndOtherControlKeysPutNothing) {
+  if (underWine())
+    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
+                    "come as key events; those are WindowsKeys.* in the unit tests";
   struct Case {
     const char* name;
     std::string_view keys;
@@ -126,6 +132,10 @@ TEST(EditingScreen, ALineHoldsAtMost126Characters) {
 }
 
 TEST(EditingScreen, TheCursorMovesToTheNextRowAsSoonAsTheLastColumnIsFilled) {
+  if (underWine())
+    GTEST_SKIP()
+        << "wine shows a take back across a row boundary in two steps, the cursor and then the "
+           "blanked cell, so the screen is seen half drawn";
   Started run;
   PtyScreen& screen = run.screen;
   screen.type(std::string(60, '7'));
@@ -167,6 +177,11 @@ TEST(EditingScreen, WrapsAndScrollsAtTheBottomOfASmallScreen) {
 }
 
 TEST(EditingScreen, FillingTheBottomRowScrollsAtOnce) {
+  if (underWine()) {
+    GTEST_SKIP()
+        << "wine shows a take back across a row boundary in two steps, the cursor and then the "
+           "blanked cell, so the screen is seen half drawn";
+  }
   ScreenOptions options;
   options.rows = 2;
   options.columns = 30;
@@ -182,6 +197,9 @@ TEST(EditingScreen, FillingTheBottomRowScrollsAtOnce) {
 }
 
 TEST(EditingScreen, AWiderScreenWrapsAtItsOwnWidth) {
+  if (underWine())
+    GTEST_SKIP() << "wine leaves the terminal's echo on between two reads of the console, so keys "
+                    "typed ahead show twice";
   ScreenOptions options;
   options.rows = 40;
   options.columns = 132;
@@ -221,6 +239,9 @@ TEST(EditingScreen, AScreenThatReportsNoSizeIsTaken80By25) {
 
 // Keys are told by their bytes, not by how the reads fall.
 TEST(EditingScreen, KeysTypedAheadInOneReadAreEachTheirOwnKey) {
+  if (underWine())
+    GTEST_SKIP() << "wine leaves the terminal's echo on between two reads of the console, so keys "
+                    "typed ahead show twice";
   Started run;
   PtyScreen& screen = run.screen;
   // Esc before a digit is the Esc key, not Alt+3: the line is 34.
@@ -253,6 +274,9 @@ constexpr int kAttempts = 5;
 
 // As over a slow link: ESC, then 80 ms later the rest of the Up arrow.
 TEST(EditingScreen, AnArrowSplitAcrossReadsIsStillOneKey) {
+  if (underWine())
+    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
+                    "come as key events; those are WindowsKeys.* in the unit tests";
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     Started run;
     PtyScreen& screen = run.screen;
@@ -269,6 +293,9 @@ TEST(EditingScreen, AnArrowSplitAcrossReadsIsStillOneKey) {
 // Esc, and 30 ms later a key in a read of its own: the Esc key and then that key, not Alt+key,
 // which a terminal sends in one write. The line is 3, as the screen shows.
 TEST(EditingScreen, EscAndAKeyInTwoReadsAreEscAndThenTheKey) {
+  if (underWine())
+    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
+                    "come as key events; those are WindowsKeys.* in the unit tests";
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     Started run;
     PtyScreen& screen = run.screen;
@@ -285,6 +312,9 @@ TEST(EditingScreen, EscAndAKeyInTwoReadsAreEscAndThenTheKey) {
 
 // CR and then LF 30 ms later are one Enter: no blank row, and the final wait still waits.
 TEST(EditingScreen, CrAndLfInTwoReadsAreOneEnter) {
+  if (underWine())
+    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
+                    "come as key events; those are WindowsKeys.* in the unit tests";
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     Started run;
     PtyScreen& screen = run.screen;

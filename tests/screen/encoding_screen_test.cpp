@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/pty_screen.h"
+#include "screen/under_wine.h"
 
 namespace zvalue::screen {
 namespace {
@@ -13,6 +14,8 @@ struct Locale {
 };
 
 TEST(EncodingScreen, TextsAndTypedLettersShowInTheLocalesCharset) {
+  if (underWine())
+    GTEST_SKIP() << "the Windows console shows UTF-16, whatever charset the locale names";
   // Such locales need not be installed: the name says the charset.
   const Locale locales[] = {
       {"ru_RU.KOI8-R", "", "KOI8-R"},

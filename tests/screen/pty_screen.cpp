@@ -16,6 +16,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "screen/under_wine.h"
+
 namespace zvalue::screen {
 namespace {
 
@@ -233,6 +235,11 @@ void PtyScreen::type(std::string_view utf8) {
 }
 
 void PtyScreen::typeBytes(std::string_view bytes) {
+  // Wine's console takes the terminal out of its echo on its own time, after the program has
+  // begun to look at its input; keys typed before that would show twice.
+  if (underWine() && pid_ > 0 && !echoOffSeen_) {
+    echoOffSeen_ = waitUntil([&] { return (settingsNow().c_lflag & ECHO) == 0; });
+  }
   writeAll(master_, bytes);
 }
 

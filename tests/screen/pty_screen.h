@@ -120,6 +120,7 @@ class PtyScreen {
   std::string pending_;           // terminal bytes not yet converted
   std::string received_;
   termios settingsAtStart_{};
+  bool echoOffSeen_ = false;
 };
 
 bool sameSettings(const termios& a, const termios& b);

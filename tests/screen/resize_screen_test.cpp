@@ -7,6 +7,7 @@
 
 #include "screen/pty_screen.h"
 #include "screen/tmux_pane.h"
+#include "screen/under_wine.h"
 
 namespace zvalue::screen {
 namespace {
@@ -61,6 +62,9 @@ bool showsText(const TmuxPane& pane, const std::string& text) {
 // A line wrapped on 30 columns, then 20 columns and eight Backspaces: the emulator reflows the
 // line, and the screen must still show 1234567, the number that Enter reads.
 TEST(ResizeScreen, ShrinkingInTheMiddleOfAWrappedLineShowsTheLineAgain) {
+  if (underWine())
+    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
+                    "WindowsTakeBack.* in the unit tests";
   TmuxPane pane(10, 30);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("123456789012345");
@@ -78,6 +82,9 @@ TEST(ResizeScreen, ShrinkingInTheMiddleOfAWrappedLineShowsTheLineAgain) {
 // A wider screen leaves the rows of the line as they were drawn, and the keys go on behind
 // them; at the second prompt a screen narrower than the prompt shows it again, wrapped.
 TEST(ResizeScreen, GrowingInTheMiddleOfAWrappedLineKeepsShowingIt) {
+  if (underWine())
+    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
+                    "WindowsTakeBack.* in the unit tests";
   TmuxPane pane(10, 25);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("123456789012345");
@@ -97,6 +104,9 @@ TEST(ResizeScreen, GrowingInTheMiddleOfAWrappedLineKeepsShowingIt) {
 
 // Narrower and wider by turns, with a key after each: the line 15 and what follows it.
 TEST(ResizeScreen, EveryResizeLeavesTheLineAsItWillBeRead) {
+  if (underWine())
+    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
+                    "WindowsTakeBack.* in the unit tests";
   struct Step {
     int columns;
     std::string_view keys;
@@ -130,6 +140,9 @@ TEST(ResizeScreen, EveryResizeLeavesTheLineAsItWillBeRead) {
 
 // A line that fits on one row in both widths is left where it is: no second copy.
 TEST(ResizeScreen, AShortLineStaysWhereItIs) {
+  if (underWine())
+    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
+                    "WindowsTakeBack.* in the unit tests";
   TmuxPane pane(10, 80);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("12");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "screen/pty_screen.h"
+#include "screen/under_wine.h"
 
 namespace zvalue::screen {
 namespace {
@@ -47,6 +48,9 @@ void expectEndedBySignalWithTheTerminalBack(int signal) {
 }
 
 TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
+  if (underWine())
+    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
+                    "console control events are WindowsControlEvents.* in the unit tests";
   for (const int signal :
        {SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU, SIGXFSZ,
         SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
@@ -55,11 +59,17 @@ TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
 }
 
 TEST(SignalScreen, RealTimeSignalsEndTheRunLikeTheOthers) {
+  if (underWine())
+    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
+                    "console control events are WindowsControlEvents.* in the unit tests";
   for (const int signal : {SIGRTMIN, SIGRTMAX}) expectEndedBySignalWithTheTerminalBack(signal);
 }
 
 // The line is kept across the stop: "1e" and then "20" make 1e20, which is out of range.
 TEST(SignalScreen, StopSignalsGiveTheTerminalBackAndTheLineGoesOn) {
+  if (underWine())
+    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
+                    "console control events are WindowsControlEvents.* in the unit tests";
   for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
     SCOPED_TRACE(strsignal(signal));
     PtyScreen screen;
@@ -78,6 +88,9 @@ TEST(SignalScreen, StopSignalsGiveTheTerminalBackAndTheLineGoesOn) {
 // SIGSTOP cannot be caught: SIGCONT alone puts raw mode back, after a shell has had the
 // terminal in its own settings meanwhile; keys typed while stopped are kept.
 TEST(SignalScreen, ContinuingAfterStopPutsRawModeBackAndKeepsTheKeysTyped) {
+  if (underWine())
+    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
+                    "console control events are WindowsControlEvents.* in the unit tests";
   PtyScreen screen;
   startTyping(screen, "1e");
   screen.sendSignal(SIGSTOP);
@@ -96,6 +109,9 @@ TEST(SignalScreen, ContinuingAfterStopPutsRawModeBackAndKeepsTheKeysTyped) {
 // Stopped, the screen cleared by the shell, then fg: the prompt and the line so far are shown
 // again where the shell left the cursor, and the cursor stands behind them.
 TEST(SignalScreen, ContinuingShowsThePromptAndTheLineAgain) {
+  if (underWine())
+    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
+                    "console control events are WindowsControlEvents.* in the unit tests";
   struct Case {
     const char* name;
     int stop;
@@ -139,6 +155,9 @@ TEST(SignalScreen, ContinuingShowsThePromptAndTheLineAgain) {
 }
 
 TEST(SignalScreen, BreakAfterAStopStillEndsWithCaretC) {
+  if (underWine())
+    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
+                    "console control events are WindowsControlEvents.* in the unit tests";
   PtyScreen screen;
   startTyping(screen, "7");
   screen.sendSignal(SIGTSTP);

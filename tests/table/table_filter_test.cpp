@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/under_wine.h"
 #include "table/run_table.h"
 
 namespace zvalue::table_test {
@@ -45,8 +46,7 @@ TEST(TableFilter, EveryBranchAndOutcome) {
 TEST(TableFilter, EachRowGoesOutOnceTheInputSoFarIsUsedUp) {
   PipedTable table;
   table.send("30 10\n");
-  EXPECT_TRUE(
-      table.waitForOutputEnding(std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n"));
+  EXPECT_TRUE(table.waitForOutputEnding(std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n"));
   table.send("0 5\n");
   EXPECT_TRUE(table.waitForOutputEnding("Не существует\n")) << table.output();
   EXPECT_EQ(table.finish(), 0);
@@ -490,6 +490,9 @@ TEST(TableFilter, TextsAreInTheLocalesCharset) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.charset);
+    // Windows takes the charset from the console's output code page where it writes to a
+    // console, and writes UTF-8 anywhere else, whatever the locale's variables say.
+    if (underWine() && std::string_view(c.charset) != "UTF-8") continue;
     const TableRun run = runTable({}, "0 1\n1e20 0\n", c.environment);
     EXPECT_EQ(run.out,
               std::string(kHeader) + "0\t1\tsmaller\t0\t" + converted(c.charset, "Не существует") +
@@ -498,6 +501,7 @@ TEST(TableFilter, TextsAreInTheLocalesCharset) {
 }
 
 TEST(TableFilter, ASingleByteLocaleTakesEveryByteAsText) {
+  if (underWine()) GTEST_SKIP() << "Windows takes no charset from the locale's variables";
   const TableRun run = runTable({}, "30 10 \xff\n", {"LC_ALL=ru_RU.KOI8-R"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
@@ -550,8 +554,7 @@ TEST(TableFilter, NoHeaderWhenTheInputFailsBeforeAnyRow) {
       {{"/nonexistent"}, ""},
       {{empty.path(), "/nonexistent"}, ""},
       {{empty.path()}, std::string(kHeader)},
-      {{"/nonexistent", pairs.path()},
-       std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n"},
+      {{"/nonexistent", pairs.path()}, std::string(kHeader) + "30\t10\tgreater\t30\t-85.31\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.files[0]);
@@ -603,8 +606,22 @@ TEST(TableFilter, ControlBytesFromOutsideAreShownAsHex) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
+    // On Windows the locale's variables name no charset, and wine hands a program its
+    // arguments in the ANSI code page, so only the UTF-8 cases of plain arguments apply.
+    const bool plainArguments =
+        std::all_of(c.arguments.begin(), c.arguments.end(), [](const std::string& argument) {
+          return std::all_of(argument.begin(), argument.end(),
+                             [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        });
+    if (underWine() && (c.environment[0] != "LC_ALL=C.UTF-8" || !plainArguments)) continue;
     const TableRun run = runTable(c.arguments, c.input, c.environment);
-    EXPECT_EQ(run.err, c.err);
+    std::string err = c.err;
+    // Windows refuses a file name with a control character in it as invalid.
+    const std::string_view missing = ": No such file or directory";
+    if (underWine() && err.find(missing) != std::string::npos) {
+      err.replace(err.find(missing), missing.size(), ": Invalid argument");
+    }
+    EXPECT_EQ(run.err, err);
     if (!c.row.empty()) {
       EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), c.row + "\tinvalid\t\t\n");
     }
