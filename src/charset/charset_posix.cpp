@@ -13,21 +13,28 @@
 namespace zvalue {
 namespace {
 
+// Converts one byte on its own (the converter's state reset first) into out, which holds 8
+// bytes; returns how many bytes came out, or -1 when the converter takes no such byte.
+int convertByte(iconv_t converter, unsigned char byte, char* out) {
+  char in = static_cast<char>(byte);
+  char* inPointer = &in;
+  char* outPointer = out;
+  std::size_t inLeft = 1;
+  std::size_t outLeft = 8;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != 0) return -1;
+  return static_cast<int>(outPointer - out);
+}
+
 // The bytes 0x80 to 0x9F that the platform's converter takes for U+0080 to U+009F.
 std::uint32_t c1ControlsOf(const char* codeset) {
   iconv_t converter = iconv_open("UTF-8", codeset);
   if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
   std::uint32_t controls = 0;
   for (int t = 0; t < 32; ++t) {
-    char in = static_cast<char>(0x80 + t);
     char outBytes[8];
-    char* inPointer = &in;
-    char* outPointer = outBytes;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof outBytes;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == 0 &&
-        outPointer - outBytes == 2 && static_cast<unsigned char>(outBytes[0]) == 0xc2 &&
+    if (convertByte(converter, static_cast<unsigned char>(0x80 + t), outBytes) == 2 &&
+        static_cast<unsigned char>(outBytes[0]) == 0xc2 &&
         static_cast<unsigned char>(outBytes[1]) == 0x80 + t) {
       controls |= std::uint32_t{1} << t;
     }
@@ -43,16 +50,8 @@ Charset charsetByConverter(const char* codeset) {
   iconv_t converter = iconv_open(codeset, "CP866");
   if (converter == reinterpret_cast<iconv_t>(-1)) return charset;
   for (int b = 0; b < 256; ++b) {
-    char in = static_cast<char>(b);
     char outBytes[8];
-    char* inPointer = &in;
-    char* outPointer = outBytes;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof outBytes;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    const bool single = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == 0 &&
-                        outPointer - outBytes == 1;
-    if (!single) {
+    if (convertByte(converter, static_cast<unsigned char>(b), outBytes) != 1) {
       if (b < 0x80 || isCyrillicLetter(static_cast<unsigned char>(b))) {
         // Not ASCII-based, or without Cyrillic letters: such a terminal gets UTF-8.
         iconv_close(converter);
