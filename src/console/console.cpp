@@ -45,12 +45,14 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "charset/charset.h"
 #include "console/console_output.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
 #include "io/write_fully.h"
+#include "messages/messages.h"
 
 namespace zvalue::console {
 namespace {
@@ -211,8 +213,12 @@ void readSize() {
 }
 
 [[noreturn]] void noTerminal(const char* reason) {
-  const std::string_view parts[] = {"zvalue: needs a terminal, and /dev/tty cannot be used (",
-                                    reason, ": ", std::strerror(errno), ")\n"};
+  const int error = errno;
+  startMessages(localeCharset());
+  const std::string text =
+      withArguments(translated("needs a terminal, and /dev/tty cannot be used (%s: %s)"),
+                    {reason, errorText(error)});
+  const std::string_view parts[] = {"zvalue: ", text, "\n"};
   char line[256];
   std::size_t length = 0;
   for (const std::string_view part : parts) {
@@ -393,7 +399,7 @@ void showLineAgainIfChanged() {
 
 }  // namespace
 
-const std::string_view kConsoleName = "the terminal (/dev/tty)";
+const std::string_view kConsoleName = translatable("the terminal (/dev/tty)");
 const std::string_view kBreakKeyName = "Ctrl-\\";
 
 void start() {

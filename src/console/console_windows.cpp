@@ -28,13 +28,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
+#include "charset/charset.h"
 #include "charset/cp866.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/windows_keys.h"
 #include "io/write_fully.h"
+#include "messages/messages.h"
 
 namespace zvalue::console {
 namespace {
@@ -133,13 +136,14 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
     text.remove_suffix(1);
   }
-  char line[512];
-  const int n = std::snprintf(line, sizeof line,
-                              "zvalue: needs a console (cmd.exe or Windows Terminal), and %s "
-                              "cannot be used (error %lu: %.*s)\n",
-                              what, static_cast<unsigned long>(error),
-                              static_cast<int>(text.size()), text.data());
-  writeFully(2, std::string_view(line, n > 0 ? std::min<std::size_t>(n, sizeof line - 1) : 0));
+  startMessages(localeCharset());
+  const std::string line =
+      "zvalue: " +
+      withArguments(translated("needs a console (cmd.exe or Windows Terminal), and %s cannot be "
+                               "used (error %s: %s)"),
+                    {translated(what), std::to_string(static_cast<unsigned long>(error)), text}) +
+      "\n";
+  writeFully(2, line);
   ExitProcess(kNoTerminalStatus);
 }
 
@@ -245,7 +249,7 @@ Key nextKey() {
 
 }  // namespace
 
-const std::string_view kConsoleName = "the console (CONIN$ and CONOUT$)";
+const std::string_view kConsoleName = translatable("the console (CONIN$ and CONOUT$)");
 const std::string_view kBreakKeyName = "Ctrl-Break";
 
 void start() {
@@ -257,7 +261,7 @@ void start() {
   if (!GetConsoleMode(c.in, &c.savedInputMode)) noConsole("CONIN$");
   if (!GetConsoleMode(c.out, &c.savedOutputMode)) noConsole("CONOUT$");
   c.breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (c.breakEvent == nullptr) noConsole("an event");
+  if (c.breakEvent == nullptr) noConsole(translatable("an event").data());
   SetUnhandledExceptionFilter(onCrash);
   SetConsoleCtrlHandler(onControlEvent, TRUE);
   InterlockedExchange(&modesSet, 1);

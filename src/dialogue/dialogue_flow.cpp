@@ -10,12 +10,14 @@
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
+#include "charset/charset.h"
 #include "charset/cp866.h"
 #include "console/console.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
 #include "io/platform.h"
 #include "io/write_fully.h"
+#include "messages/messages.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
 
@@ -30,13 +32,14 @@ constexpr int kInvalidNumberStatus = 1;
 constexpr int kUsageStatus = 2;
 
 // The help text, around the console's name and its break key (console.h).
-constexpr std::string_view kUsageStart =
+// TRANSLATORS: the help is written in three parts, around the console's name and its break key.
+constexpr std::string_view kUsageStart = translatable(
     "Usage: zvalue [--help | --version]\n"
     "Ask on the terminal for an angle betta in degrees and a number c, and show\n"
     "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
     "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
-    "it is smaller. The prompts are in Russian; the dialogue uses ";
-constexpr std::string_view kUsageKeys =
+    "it is smaller. The prompts are in Russian; the dialogue uses ");
+constexpr std::string_view kUsageKeys = translatable(
     ",\n"
     "never standard input or output.\n"
     "\n"
@@ -46,8 +49,9 @@ constexpr std::string_view kUsageKeys =
     "  Ctrl-D                     bring back one character of the line typed before\n"
     "  Ctrl-F                     bring back the rest of the line typed before\n"
     "  Enter                      end the line\n"
-    "  ";
-constexpr std::string_view kUsageEnd =
+    "  ");
+// TRANSLATORS: the break key's name comes first on the line, in a column of 27 characters.
+constexpr std::string_view kUsageEnd = translatable(
     "break: write ^C and end the run\n"
     "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
     "\n"
@@ -56,7 +60,7 @@ constexpr std::string_view kUsageEnd =
     "\n"
     "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
     "terminal or for a wrong argument, 255 after the break key.\n"
-    "The manual: man zvalue\n";
+    "The manual: man zvalue\n");
 
 constexpr std::string_view kVersion =
     "zvalue (zvalue) " ZVALUE_VERSION
@@ -68,25 +72,29 @@ constexpr std::string_view kVersion =
 // exit status.
 int answerArguments(int argc, char** argv) {
   useBinaryStandardStreams();
+  startMessages(localeCharset());
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument != "--help" && argument != "--version") {
       const std::string line =
-          "zvalue: unknown argument '" + std::string(argument) + "'; try 'zvalue --help'\n";
+          "zvalue: " +
+          withArguments(translated("unknown argument '%s'; try 'zvalue --help'"), {argument}) +
+          "\n";
       writeFully(STDERR_FILENO, line);
       return kUsageStatus;
     }
   }
-  std::string usage(kUsageStart);
-  usage += console::kConsoleName;
-  usage += kUsageKeys;
+  std::string usage = translated(kUsageStart);
+  usage += translated(console::kConsoleName);
+  usage += translated(kUsageKeys);
   usage += console::kBreakKeyName;
   usage.append(std::max<std::size_t>(27 - console::kBreakKeyName.size(), 1), ' ');
-  usage += kUsageEnd;
+  usage += translated(kUsageEnd);
   const int error =
       writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? usage : kVersion);
   if (error != 0) {
-    const std::string line = std::string("zvalue: write error: ") + std::strerror(error) + "\n";
+    const std::string line =
+        "zvalue: " + withArguments(translated("write error: %s"), {errorText(error)}) + "\n";
     writeFully(STDERR_FILENO, line);
     return kUsageStatus;
   }

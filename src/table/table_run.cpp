@@ -1,6 +1,8 @@
 // The lines of a run of zvalue-table turned into rows and messages.
 #include "table/table_run.h"
 
+#include "messages/messages.h"
+
 namespace zvalue::table {
 
 std::string shownText(std::string_view text, const LineRules& rules) {
@@ -37,7 +39,7 @@ void TableRun::invalidLine(std::string_view name, long number, std::string_view 
   line += ':';
   line += std::to_string(number);
   line += ": ";
-  line += what;
+  line += translated(what);
   line += ": ";
   line += shownLine(text, rules, cut);
   message(line);
@@ -58,7 +60,7 @@ void TableRun::processLine(std::string_view name, long number, std::string_view 
 
 void TableRun::tooLong(std::string_view name, long number, std::string_view start) {
   headerPossible = false;
-  invalidLine(name, number, "line longer than 65536 bytes", start, true);
+  invalidLine(name, number, translatable("line longer than 65536 bytes"), start, true);
   PairLine invalid;
   invalid.kind = PairLine::invalid;
   writeRow(invalid);
