@@ -171,6 +171,7 @@ web-test: web all
 	@tools/ensure-packages web-test
 	ZVALUE_SITE=$(CURDIR)/$(WEB_BUILD)/site ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
 	  ZVALUE_SELFCHECK_MODULE=$(CURDIR)/$(WEB_BUILD)/zvalue_selfcheck_module \
+	  TEXTDOMAINDIR=$(CURDIR)/$(BUILD)/locale \
 	  ZVALUE_SCREENSHOTS=$(CURDIR)/$(WEB_BUILD)/screenshots \
 	  NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules \
 	  node --test --test-concurrency=1 web/test/*.test.mjs

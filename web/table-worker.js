@@ -24,13 +24,13 @@ function zvalueTableWorker(self) {
       self.postMessage({ kind: 'ready' });
       return;
     }
-    const { id, bytes, csv, trace } = message;
+    const { id, bytes, csv, trace, language } = message;
     const pieces = [];
     const messages = [];
     let size = 0;
     let reported = 0;
     const started = performance.now();
-    const status = (await tables).tableBytes(bytes, { csv, trace }, (rows, text, done) => {
+    const status = (await tables).tableBytes(bytes, { csv, trace, language }, (rows, text, done) => {
       pieces.push(rows);
       size += rows.length;
       if (text) messages.push(...text.slice(0, -1).split('\n'));

@@ -63,8 +63,9 @@
           $('status').textContent = `Вычисляется… ${Math.floor(fraction * 100)} %`;
         },
       });
+      // The messages in the page's language.
       worker.postMessage({ kind: 'run', id, bytes: input.bytes, csv: format.csv,
-                           trace: format.trace });
+                           trace: format.trace, language: document.documentElement.lang });
     }).then((message) => {
       progress.hidden = true;
       // The module's time in the worker, and the time the page waited for it.
@@ -138,9 +139,10 @@
     drawPlot();
   }
 
-  // "zvalue-table: (standard input):3: betta is not a number: abc 2" as "строка 3: …".
+  // "zvalue-table: (standard input):3: betta is not a number: abc 2", in any language, as
+  // "строка 3: …".
   function shortMessage(line) {
-    const match = /^zvalue-table: \(standard input\):(\d+): (.*)$/s.exec(line);
+    const match = /^zvalue-table: \([^)]*\):(\d+): (.*)$/s.exec(line);
     return match ? `строка ${match[1]}: ${match[2]}` : line;
   }
 

@@ -6,7 +6,8 @@ set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 
 add_executable(zvalue_web web/zvalue_web.cpp src/dialogue/dialogue_flow.cpp)
 target_link_libraries(zvalue_web PRIVATE zvalue_table zvalue_dialogue zvalue_console
-                      zvalue_number_text zvalue_calculation zvalue_charset zvalue_io)
+                      zvalue_number_text zvalue_calculation zvalue_charset zvalue_io
+                      zvalue_messages)
 target_link_options(zvalue_web PRIVATE -Wl,--strip-all)
 zvalue_optimise(zvalue_web)
 

@@ -38,10 +38,20 @@ function zvalueApiDefine(global) {
     const output = () => view(e.zv_output(), e.zv_output_size()).slice();
     const messages = () => decoder.decode(view(e.zv_messages(), e.zv_messages_size()));
 
+    // The messages from now on in the language of a tag such as 'ru' or 'en-GB', from the same
+    // catalogs as zvalue-table's; English for a language without one.
+    function language(tag) {
+      const bytes = encoder.encode(String(tag || ''));
+      put(bytes);
+      e.zv_messages_language(bytes.length);
+    }
+
     // The rows of zvalue-table [--csv] [--trace] for input bytes, piece by piece: each piece's
-    // rows (bytes, whole rows), its messages (text, one a line) and how much of the input is
-    // done go to onPiece. Returns the exit status.
+    // rows (bytes, whole rows), its messages (text, one a line, in options.language when it is
+    // given, else in the language set last) and how much of the input is done go to onPiece.
+    // Returns the exit status.
     function tableBytes(bytes, options, onPiece) {
+      if (options && options.language !== undefined) language(options.language);
       e.zv_table_begin(options && options.csv ? 1 : 0, options && options.trace ? 1 : 0);
       for (let begin = 0; begin < bytes.length;) {
         let end = Math.min(bytes.length, begin + kChunkBytes);
@@ -78,7 +88,7 @@ function zvalueApiDefine(global) {
       return decoder.decode(output());
     }
 
-    return { table, tableBytes, evaluate };
+    return { table, tableBytes, evaluate, language };
   }
 
   // One dialogue on a terminal: terminal.write(text) shows its output; keys(bytes) is to be

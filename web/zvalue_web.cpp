@@ -12,6 +12,7 @@
 #include "dialogue/dialogue_flow.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
+#include "messages/messages.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
 #include "table/table_run.h"
@@ -26,12 +27,11 @@ std::string input;
 std::string output;
 std::string messages;
 
-// The input's name in messages, as zvalue-table names the text it reads from a pipe.
-constexpr std::string_view kInputName = "(standard input)";
-
 struct PageTable {
   table::TableRun run;
   long number = 0;
+  // The input's name in messages, as zvalue-table names the text it reads from a pipe.
+  std::string inputName = translated("(standard input)");
 };
 PageTable* page = nullptr;
 
@@ -105,6 +105,12 @@ ZV_EXPORT("zv_messages_size") std::uint32_t zvMessagesSize() {
   return static_cast<std::uint32_t>(messages.size());
 }
 
+// The language of the messages from now on: the first size bytes of the input, a tag such as
+// "ru" or "en-GB"; English for a language without a catalog.
+ZV_EXPORT("zv_messages_language") void zvMessagesLanguage(std::uint32_t size) {
+  useMessagesLanguage(std::string_view(input.data(), size));
+}
+
 // Starts a table as zvalue-table [--csv] [--trace] starts on its standard input.
 ZV_EXPORT("zv_table_begin") void zvTableBegin(int csv, int trace) {
   delete page;
@@ -128,7 +134,7 @@ ZV_EXPORT("zv_table_lines") void zvTableLines(std::uint32_t size) {
   std::string_view text(input.data(), size);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    page->run.takeLine(kInputName, ++page->number, text.substr(0, end));
+    page->run.takeLine(page->inputName, ++page->number, text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }

@@ -101,7 +101,8 @@ std::optional<std::string_view> languageOfVariables(
   if (locale.empty()) return std::nullopt;
   if (locale == "C" || locale == "POSIX") return std::string_view();
   const char* list = value("LANGUAGE");
-  if (list != nullptr) {
+  if (list != nullptr && *list != '\0') {
+    // The list alone counts then, the locale's own language no more.
     for (std::string_view entries = list; !entries.empty();) {
       const std::size_t colon = entries.find(':');
       const std::string_view language = languageOf(entries.substr(0, colon));
@@ -109,6 +110,7 @@ std::optional<std::string_view> languageOfVariables(
       if (colon == std::string_view::npos) break;
       entries.remove_prefix(colon + 1);
     }
+    return std::string_view();
   }
   const std::string_view language = languageOf(locale);
   return hasCatalog(language) ? language : std::string_view();

@@ -45,9 +45,9 @@ std::string withArguments(std::string_view text, std::initializer_list<std::stri
 std::string errorText(int error);
 
 // The language of the messages that the variables give, as gettext chooses it: none for the C
-// and POSIX locales; else the first entry of LANGUAGE's list that has a catalog, or the language
-// of the locale of LC_ALL, LC_MESSAGES or LANG (the first that is set), without its territory,
-// charset and modifier. "" is English; nothing at all when none of the three is set, for the
+// and POSIX locales; else the first entry of LANGUAGE's list that has a catalog when LANGUAGE
+// is set, or else the language of the locale of LC_ALL, LC_MESSAGES or LANG (the first that is
+// set), without its territory, charset and modifier. "" is English; nothing at all when none of the three is set, for the
 // platform's own choice. value gives a
 // variable's value, or nullptr; hasCatalog tells whether there is a catalog for a language.
 std::optional<std::string_view> languageOfVariables(

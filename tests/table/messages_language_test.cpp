@@ -157,14 +157,15 @@ TEST(MessagesLanguage, TheHelpOfBothProgramsIsInTheLanguageOfTheLocale) {
     EXPECT_EQ(help.substr(0, help.find('\n') + 1),
               inLanguage(language, "Usage: zvalue [--help | --version]\n",
                          "Использование: zvalue [--help | --version]\n"));
-    // The console's name and the break key's line, which are put in between the parts.
-    const std::string key = underWine() ? "Ctrl-Break" : "Ctrl-\\";
+    // The console's name and the break key's line, which are put in between the parts. This
+    // zvalue is the native one, also where zvalue-table is the Windows program.
+    const std::string key = "Ctrl-\\";
     const std::string breakKey = "  " + key + std::string(27 - key.size(), ' ');
     EXPECT_NE(help.find(breakKey + inLanguage(language, "break: write ^C and end the run\n",
                                               "прервать: вывести ^C и закончить работу\n")),
               std::string::npos)
         << help;
-    const char* console = underWine() ? "консоль (CONIN$ и CONOUT$)" : "терминал (/dev/tty)";
+    const char* console = "терминал (/dev/tty)";
     if (language.charset != nullptr) {
       EXPECT_NE(help.find(converted(language.charset, console)), std::string::npos) << help;
     }

@@ -282,6 +282,30 @@ describe('the site from disk and as a module', () => {
     await local.close();
   });
 
+  test('the module\'s messages are in the language asked for, from zvalue-table\'s catalog',
+       async () => {
+    const input = 'abc 1\n1,5;2\n';
+    const got = await page.evaluate(async (text) => {
+      const zvalue = await import('./zvalue.mjs');
+      const loaded = await zvalue.load();
+      const bytes = new TextEncoder().encode(text);
+      const messagesIn = (language) => {
+        let messages = '';
+        loaded.tableBytes(bytes, { language }, (rows, piece) => { messages += piece; });
+        return messages;
+      };
+      return { ru: messagesIn('ru'), ruRu: messagesIn('ru-RU'), en: messagesIn('en'),
+               none: messagesIn(''), de: messagesIn('de') };
+    }, input);
+    const russian = nativeTable(input).messages;
+    assert.match(russian, /\(стандартный ввод\):1: betta не является числом: abc 1\n/);
+    assert.equal(got.ru, russian);
+    assert.equal(got.ruRu, russian);
+    const english = nativeTable(input, [], 'en').messages;
+    assert.match(english, /^zvalue-table: \(standard input\):1: betta is not a number: abc 1\n/);
+    for (const language of ['en', 'none', 'de']) assert.equal(got[language], english, language);
+  });
+
   test('zvalue.mjs: load().table and evaluate give what zvalue-table and the dialogue give',
        async () => {
     const got = await page.evaluate(async (text) => {
