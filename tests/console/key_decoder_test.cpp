@@ -50,13 +50,18 @@ TEST(KeyDecoder, KeysFromATerminalInUtf8) {
       {"Ё", "Ё", Key::character, 0xf0, 2},
       {"box drawing", "╬", Key::character, 0xce, 3},
       {"no-break space", "\xc2\xa0", Key::character, 0xff, 2},
-      {"euro sign", "€", Key::unmapped, 0, 3},
-      {"emoji", "\xf0\x9f\x98\x80", Key::unmapped, 0, 4},
+      {"euro sign, which code page 866 lacks", "€", Key::character, 0xfe, 3},
+      {"minus sign",
+       "\u2212"
+       "5",
+       Key::character, '-', 3},
+      {"non-breaking hyphen", "\u2011", Key::character, 0xfe, 3},
+      {"emoji", "\xf0\x9f\x98\x80", Key::character, 0xfe, 4},
       {"C1 control", "\xc2\x9b", Key::unmapped, 0, 2},
-      {"overlong A", "\xc1\x81", Key::unmapped, 0, 1},
-      {"overlong Cyrillic", "\xe0\x90\x96", Key::unmapped, 0, 3},
-      {"stray continuation", "\x80x", Key::unmapped, 0, 1},
-      {"cut by a new lead", "\xd0\x31", Key::unmapped, 0, 1},
+      {"overlong A", "\xc1\x81", Key::character, 0xfe, 1},
+      {"overlong Cyrillic", "\xe0\x90\x96", Key::character, 0xfe, 3},
+      {"stray continuation", "\x80x", Key::character, 0xfe, 1},
+      {"cut by a new lead", "\xd0\x31", Key::character, 0xfe, 1},
       {"first byte of ж", "\xd0", Key::unmapped, 0, 0},
       {"two bytes of ╬", "\xe2\x95", Key::unmapped, 0, 0},
       {"Up", "\x1b[Ax", Key::sequence, 0, 3},
@@ -104,8 +109,8 @@ TEST(KeyDecoder, APrefixWithNothingAfterIt) {
       {"cut Linux form", "\x1b[[", Key::sequence, 0, 3},
       {"Esc, or Alt with Esc", "\x1b\x1b", Key::escape, 0, 1, 2},
       {"cut Alt+Up", "\x1b\x1b[", Key::sequence, 0, 3},
-      {"cut UTF-8", "\xd0", Key::unmapped, 0, 1},
-      {"cut three-byte UTF-8", "\xe2\x95", Key::unmapped, 0, 2},
+      {"cut UTF-8", "\xd0", Key::character, 0xfe, 1},
+      {"cut three-byte UTF-8", "\xe2\x95", Key::character, 0xfe, 2},
       {"Esc, or Alt with a cut UTF-8", "\x1b\xd0", Key::escape, 0, 1, 2},
       {"whole keys as before", "\x1b[A", Key::sequence, 0, 3},
   };
@@ -120,10 +125,21 @@ TEST(KeyDecoder, ASingleByteCharsetMapsThroughItsTable) {
       {"Ж in KOI8-R", "\xf6", Key::character, 0x86, 1},
       {"ё in KOI8-R", "\xa3", Key::character, 0xf1, 1},
       {"digit", "5", Key::character, '5', 1},
-      {"KOI8-R's ≤, which code page 866 lacks", "\x98", Key::unmapped, 0, 1},
+      {"KOI8-R's ≤, which code page 866 lacks", "\x98", Key::character, 0xfe, 1},
       {"Esc, or Alt with ж", "\x1b\xd6", Key::escape, 0, 1, 2},
   };
   for (const Case& test : cases) check(test, koi8, false);
+}
+
+TEST(KeyDecoder, AC1ControlOfASingleByteCharsetPutsNothing) {
+  Charset latinCyrillic = charsetForCodeset("ISO-8859-5");
+  if (latinCyrillic.utf8) GTEST_SKIP() << "iconv has no ISO-8859-5 here";
+  const Case cases[] = {
+      {"C1 control NEL", "\x85", Key::unmapped, 0, 1},
+      {"ж in ISO-8859-5", "\xd6", Key::character, 0xa6, 1},
+      {"section sign, which code page 866 lacks", "\xfd", Key::character, 0xfe, 1},
+  };
+  for (const Case& test : cases) check(test, latinCyrillic, false);
 }
 
 // The bytes of one read and how long after the read before it they came.
