@@ -61,6 +61,36 @@ TEST(CommandLine, AnyOtherArgumentIsOneLineNamingHelp) {
   }
 }
 
+// Bytes that would act on the terminal are shown as \xNN: the message neither sets the window's
+// title nor clears the screen, and a character of the locale stays as it is.
+TEST(CommandLine, AnUnknownArgumentsControlBytesAreShownAsHex) {
+  struct Case {
+    std::string argument;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a\x1b]2;TITLE\x07\x1b[2J", "a\\x1b]2;TITLE\\x07\\x1b[2J"},
+      {"tab\tcr\rdel\x7f", "tab\\x09cr\\x0ddel\\x7f"},
+      {"c1 \xc2\x9b"
+       "2J",
+       "c1 \\xc2\\x9b2J"},
+      {"not UTF-8 \xff\xd0", "not UTF-8 \\xff\\xd0"},
+      {"жЁ−", "жЁ−"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.shown);
+    const std::string message =
+        "zvalue: unknown argument '" + test.shown + "'; try 'zvalue --help'";
+    EXPECT_EQ(runWithoutTerminal({test.argument}).standardError, message + "\n");
+    ScreenOptions options;
+    options.arguments = {test.argument};
+    PtyScreen screen(options);
+    EXPECT_EQ(screen.waitForExit(), kUsageStatus);
+    EXPECT_EQ(screen.row(0), message) << screen.dump();
+    EXPECT_EQ(screen.cursor().row, 1);
+  }
+}
+
 TEST(CommandLine, AWriteErrorIsStatus2WithAMessage) {
   for (const char* argument : {"--help", "--version"}) {
     SCOPED_TRACE(argument);

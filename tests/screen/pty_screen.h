@@ -33,6 +33,8 @@ struct ScreenOptions {
   std::string typedBeforeStart;
   // Standard input and output of the program redirected to /dev/null.
   bool redirectStandardStreams = false;
+  // The program's arguments.
+  std::vector<std::string> arguments;
 };
 
 inline std::string trimmed(std::string_view text) {
