@@ -82,13 +82,12 @@ TEST(EditingScreen, KeysWithoutACharacterAndOtherControlKeysPutNothing) {
     std::string_view keys;
   };
   const Case cases[] = {
-      {"Ctrl-C", "\x03"},       {"Ctrl-Z", "\x1a"},    {"Ctrl-Q", "\x11"},
-      {"Ctrl-V", "\x16"},       {"Ctrl-O", "\x0f"},    {"Tab", "\t"},
-      {"Up", "\x1b[A"},         {"Left", "\x1b[D"},    {"Home (SS3)", "\x1bOH"},
-      {"F1 (SS3)", "\x1bOP"},   {"F12", "\x1b[24~"},   {"Shift-F3", "\x1b[1;2R"},
-      {"Linux F2", "\x1b[[B"},  {"Alt+x", "\x1bx"},    {"Alt+ж", "\x1bж"},
-      {"Alt+Up", "\x1b\x1b[A"}, {"euro sign", "€"},    {"CJK", "中"},
-      {"lone C1", "\xc2\x9b"},  {"bad UTF-8", "\xff"},
+      {"Ctrl-C", "\x03"},       {"Ctrl-Z", "\x1a"},      {"Ctrl-Q", "\x11"},
+      {"Ctrl-V", "\x16"},       {"Ctrl-O", "\x0f"},      {"Tab", "\t"},
+      {"Up", "\x1b[A"},         {"Left", "\x1b[D"},      {"Home (SS3)", "\x1bOH"},
+      {"F1 (SS3)", "\x1bOP"},   {"F12", "\x1b[24~"},     {"Shift-F3", "\x1b[1;2R"},
+      {"Linux F2", "\x1b[[B"},  {"Alt+x", "\x1bx"},      {"Alt+ж", "\x1bж"},
+      {"Alt+Up", "\x1b\x1b[A"}, {"lone C1", "\xc2\x9b"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -134,6 +133,8 @@ TEST(EditingScreen, ACharacterCodePage866LacksIsShownAsTheCellTheLineHolds) {
        "5\r",
        "2■5", 1, 1, std::string(kInvalidNumber)},
       {"emoji", "5\xf0\x9f\x98\x80\r", "5■", 1, 1, std::string(kInvalidNumber)},
+      {"CJK", "中5\r", "■5", 1, 1, std::string(kInvalidNumber)},
+      {"bytes that are no UTF-8", "5\xff\r", "5■", 1, 1, std::string(kInvalidNumber)},
       {"taken back",
        "\u20ac\x7f"
        "30\r10\r",
