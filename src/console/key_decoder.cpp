@@ -15,6 +15,9 @@
 //   ESC key                 Alt+key when one read brings just these (KeyStream), dropped; else
 //                           Esc, then key
 //   FS (Ctrl-\)             the break key, which the console looks for in every read
+//   ESC [ row ; column R    the terminal's answer to a cursor position query, taken out of the
+//                           keys by the console that asked (KeyStream::takeCursorReport); one
+//                           that comes too late is a CSI key, dropped
 // A sequence ends early at a byte that cannot belong to it; that byte starts the next key. The
 // bytes of one key may come in several reads up to 100 ms apart, as over a slow link.
 #include "console/key_decoder.h"
@@ -160,6 +163,40 @@ std::optional<Key> KeyStream::next(const Charset& charset) {
   begin_ += length;
   crTaken_ = key.kind == Key::control && key.code == '\r' && length == 1 && empty();
   return key;
+}
+
+std::optional<KeyStream::CursorReport> KeyStream::takeCursorReport() {
+  for (std::size_t at = begin_; at + 6 <= end_; ++at) {
+    if (bytes_[at] != kEsc || bytes_[at + 1] != '[') continue;
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    std::size_t i = at + 2;
+    for (; i < end_; ++i) {
+      const unsigned char b = bytes_[i];
+      if (b >= '0' && b <= '9' && numbers[which] < 100000) {
+        numbers[which] = numbers[which] * 10 + (b - '0');
+        digits = true;
+      } else if (b == ';' && which == 0 && digits) {
+        which = 1;
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    if (i == end_ || bytes_[i] != 'R' || which != 1 || !digits) continue;
+    // The bytes after it move up; one that followed it in its read takes its read start.
+    const std::size_t length = i + 1 - at;
+    const bool readStarted = readStarts_[at] || readStarts_[at + length];
+    std::memmove(bytes_.data() + at, bytes_.data() + at + length, end_ - at - length);
+    std::bitset<kCapacity> below;
+    for (std::size_t k = 0; k < at; ++k) below[k] = readStarts_[k];
+    readStarts_ = below | ((readStarts_ >> (at + length)) << at);
+    end_ -= length;
+    if (at < end_) readStarts_[at] = readStarted;
+    return CursorReport{numbers[0], numbers[1]};
+  }
+  return std::nullopt;
 }
 
 void KeyStream::clear() {

@@ -76,6 +76,13 @@ class KeyStream {
   std::optional<Key> next(const Charset& charset);
 
   bool empty() const { return begin_ == end_; }
+  // Takes the terminal's first answer to a cursor position query (ESC [ row ; column R) out of
+  // the waiting bytes, the keys before and after it left as they are; rows and columns from 1.
+  struct CursorReport {
+    int row;
+    int column;
+  };
+  std::optional<CursorReport> takeCursorReport();
   // Drops every waiting byte.
   void clear();
 

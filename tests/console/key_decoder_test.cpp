@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zvalue {
 namespace {
@@ -282,4 +283,48 @@ TEST(KeyStream, TheWaitingBytesMoveToMakeRoom) {
 }
 
 }  // namespace
+// The answer to a cursor position query among keys typed meanwhile: taken out whole, the keys
+// around it left as they came, the Alt+key rule included.
+TEST(KeyStream, TakesTheCursorReportOutOfTheKeys) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> reads;
+    int row, column;  // 0: no answer
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"alone", {"\x1b[12;40R"}, 12, 40, ""},
+      {"between keys",
+       {"1\x1b[3;7R"
+        "2"},
+       3,
+       7,
+       "1 2"},
+      {"behind an Up", {"\x1b[A", "\x1b[1;1R"}, 1, 1, "Seq"},
+      {"before an Esc and a key in the same read", {"\x1b[5;5R\x1bx"}, 5, 5, "Seq"},
+      {"the first of two", {"\x1b[2;2R\x1b[9;9R"}, 2, 2, "Seq"},
+      {"cut: not yet an answer", {"\x1b[2;"}, 0, 0, "Seq"},
+      {"no column", {"\x1b[2R"}, 0, 0, "Seq"},
+      {"other keys only", {"12\r"}, 0, 0, "1 2 CR"},
+  };
+  const Charset utf8;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    KeyStream stream;
+    for (const std::string_view read : test.reads) {
+      const std::span<unsigned char> room = stream.room();
+      std::copy(read.begin(), read.end(), room.begin());
+      stream.received(read.size(), true);
+    }
+    const std::optional<KeyStream::CursorReport> report = stream.takeCursorReport();
+    EXPECT_EQ(report ? report->row : 0, test.row);
+    EXPECT_EQ(report ? report->column : 0, test.column);
+    stream.pause();
+    std::string keys;
+    while (const std::optional<Key> key = stream.next(utf8)) keys += nameOf(*key) + " ";
+    if (!keys.empty()) keys.pop_back();
+    EXPECT_EQ(keys, test.keys);
+  }
+}
+
 }  // namespace zvalue

@@ -35,6 +35,8 @@ struct ScreenOptions {
   bool redirectStandardStreams = false;
   // The program's arguments.
   std::vector<std::string> arguments;
+  // The terminal answers queries, as a cursor position query (ESC [ 6 n).
+  bool answersQueries = true;
 };
 
 inline std::string trimmed(std::string_view text) {
