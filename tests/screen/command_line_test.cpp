@@ -2,6 +2,7 @@
 // standard output, anything else is a usage error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ TEST(CommandLine, AnUnknownArgumentsControlBytesAreShownAsHex) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.shown);
+    // wine hands a Windows program its arguments in the ANSI code page, where bytes beyond
+    // ASCII become other characters or '?' before the program sees them.
+    const bool ascii = std::all_of(test.argument.begin(), test.argument.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    if (underWine() && !ascii) continue;
     const std::string message =
         "zvalue: unknown argument '" + test.shown + "'; try 'zvalue --help'";
     EXPECT_EQ(runWithoutTerminal({test.argument}).standardError, message + "\n");
