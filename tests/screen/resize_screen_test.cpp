@@ -14,6 +14,10 @@
 namespace zvalue::screen {
 namespace {
 
+constexpr const char* kNoResizeUnderWine =
+    "wine reports no resize; the take back at the width the console has then is "
+    "WindowsTakeBack.* in the unit tests";
+
 // Both prompts begin with it.
 constexpr std::string_view kPromptStart = "Введите ";
 
@@ -64,9 +68,7 @@ bool showsText(const TmuxPane& pane, const std::string& text) {
 // A line wrapped on 30 columns, then 20 columns and eight Backspaces: the emulator reflows the
 // line, and the screen must still show 1234567, the number that Enter reads.
 TEST(ResizeScreen, ShrinkingInTheMiddleOfAWrappedLineShowsTheLineAgain) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   TmuxPane pane(10, 30);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("123456789012345");
@@ -84,9 +86,7 @@ TEST(ResizeScreen, ShrinkingInTheMiddleOfAWrappedLineShowsTheLineAgain) {
 // A wider screen leaves the rows of the line as they were drawn, and the keys go on behind
 // them; at the second prompt a screen narrower than the prompt shows it again, wrapped.
 TEST(ResizeScreen, GrowingInTheMiddleOfAWrappedLineKeepsShowingIt) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   TmuxPane pane(10, 25);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("123456789012345");
@@ -106,9 +106,7 @@ TEST(ResizeScreen, GrowingInTheMiddleOfAWrappedLineKeepsShowingIt) {
 
 // Narrower and wider by turns, with a key after each: the line 15 and what follows it.
 TEST(ResizeScreen, EveryResizeLeavesTheLineAsItWillBeRead) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   struct Step {
     int columns;
     std::string_view keys;
@@ -142,9 +140,7 @@ TEST(ResizeScreen, EveryResizeLeavesTheLineAsItWillBeRead) {
 
 // A line that fits on one row in both widths is left where it is: no second copy.
 TEST(ResizeScreen, AShortLineStaysWhereItIs) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   TmuxPane pane(10, 80);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("12");
@@ -174,9 +170,7 @@ int rowsWithAPrompt(const std::vector<std::string>& rows) {
 // A narrower screen: tmux reflows the two rows of the line into five, and the line is drawn
 // again from its first row, with no copy of it left above.
 TEST(ResizeScreen, ANarrowerScreenShowsAWrappedLineOnceFromItsFirstRow) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   TmuxPane pane(12, 80);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   const std::string digits = ninetyNineDigits();
@@ -192,7 +186,7 @@ TEST(ResizeScreen, ANarrowerScreenShowsAWrappedLineOnceFromItsFirstRow) {
 
 // The same on the libvterm screen, which cuts the rows instead: the cut rows are drawn over.
 TEST(ResizeScreen, ANarrowerScreenThatCutsTheRowsShowsTheLineFromItsFirstRow) {
-  if (underWine()) GTEST_SKIP() << "wine reports no resize";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   ScreenOptions options;
   options.rows = 12;
   PtyScreen screen(options);
@@ -212,7 +206,7 @@ TEST(ResizeScreen, ANarrowerScreenThatCutsTheRowsShowsTheLineFromItsFirstRow) {
 // A terminal that does not answer where its cursor is: the line goes on a fresh row, as the
 // rows may have been cut or reflowed, and it is still the line read.
 TEST(ResizeScreen, WithoutAnAnswerANarrowerScreenShowsTheLineOnAFreshRow) {
-  if (underWine()) GTEST_SKIP() << "wine reports no resize";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   ScreenOptions options;
   options.rows = 12;
   options.answersQueries = false;
@@ -233,9 +227,7 @@ TEST(ResizeScreen, WithoutAnAnswerANarrowerScreenShowsTheLineOnAFreshRow) {
 // Resizes that tmux passes on late, so that the program draws for a width that the screen no
 // longer has: once they stop, the screen shows the line that Enter reads, 100.
 TEST(ResizeScreen, ResizesToldLateStillEndWithTheLineThatIsRead) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   TmuxPane pane(24, 80);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   const auto key = [&](const char* keys) {

@@ -15,6 +15,10 @@
 namespace zvalue::screen {
 namespace {
 
+constexpr const char* kNoSignalsUnderWine =
+    "Unix signals and job control, which a Windows program does not get; its console control "
+    "events are WindowsControlEvents.* in the unit tests";
+
 void startTyping(PtyScreen& screen, std::string_view typed) {
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
   screen.type(typed);
@@ -52,9 +56,7 @@ void expectEndedBySignalWithTheTerminalBack(int signal) {
 }
 
 TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   for (const int signal :
        {SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU, SIGXFSZ,
         SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
@@ -63,17 +65,13 @@ TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
 }
 
 TEST(SignalScreen, RealTimeSignalsEndTheRunLikeTheOthers) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   for (const int signal : {SIGRTMIN, SIGRTMAX}) expectEndedBySignalWithTheTerminalBack(signal);
 }
 
 // The line is kept across the stop: "1e" and then "20" make 1e20, which is out of range.
 TEST(SignalScreen, StopSignalsGiveTheTerminalBackAndTheLineGoesOn) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
     SCOPED_TRACE(strsignal(signal));
     PtyScreen screen;
@@ -92,9 +90,7 @@ TEST(SignalScreen, StopSignalsGiveTheTerminalBackAndTheLineGoesOn) {
 // SIGSTOP cannot be caught: SIGCONT alone puts raw mode back, after a shell has had the
 // terminal in its own settings meanwhile; keys typed while stopped are kept.
 TEST(SignalScreen, ContinuingAfterStopPutsRawModeBackAndKeepsTheKeysTyped) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   PtyScreen screen;
   startTyping(screen, "1e");
   screen.sendSignal(SIGSTOP);
@@ -113,9 +109,7 @@ TEST(SignalScreen, ContinuingAfterStopPutsRawModeBackAndKeepsTheKeysTyped) {
 // Stopped, the screen cleared by the shell, then fg: the prompt and the line so far are shown
 // again where the shell left the cursor, and the cursor stands behind them.
 TEST(SignalScreen, ContinuingShowsThePromptAndTheLineAgain) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   struct Case {
     const char* name;
     int stop;
@@ -159,9 +153,7 @@ TEST(SignalScreen, ContinuingShowsThePromptAndTheLineAgain) {
 }
 
 TEST(SignalScreen, BreakAfterAStopStillEndsWithCaretC) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   PtyScreen screen;
   startTyping(screen, "7");
   screen.sendSignal(SIGTSTP);
@@ -176,9 +168,7 @@ TEST(SignalScreen, BreakAfterAStopStillEndsWithCaretC) {
 // A stop and a continue with nothing written meanwhile: the line, over two rows, is drawn again
 // from its first row at once, with no copy of it below.
 TEST(SignalScreen, ContinuingWithTheCursorInPlaceDrawsAWrappedLineFromItsFirstRow) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   PtyScreen screen;
   std::string digits;
   for (int i = 0; i < 99; ++i) digits += static_cast<char>('0' + (i + 1) % 10);
@@ -216,9 +206,7 @@ char processState(int pid) {
 // stops it again, and then back in the foreground with fg: the prompt and the line are there
 // at once, before any key.
 TEST(SignalScreen, BackInTheForegroundTheLineIsShownBeforeTheNextKey) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   struct Case {
     const char* name;
     int stop;
