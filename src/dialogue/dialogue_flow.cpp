@@ -12,6 +12,7 @@
 #include "calculation/evaluate_z.h"
 #include "charset/charset.h"
 #include "charset/cp866.h"
+#include "charset/shown_text.h"
 #include "console/console.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
@@ -72,13 +73,16 @@ constexpr std::string_view kVersion =
 // exit status.
 int answerArguments(int argc, char** argv) {
   useBinaryStandardStreams();
-  startMessages(localeCharset());
+  const Charset charset = localeCharset();
+  startMessages(charset);
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument != "--help" && argument != "--version") {
+      // Its control bytes as \xNN, so that none of them acts on the terminal.
       const std::string line =
           "zvalue: " +
-          withArguments(translated("unknown argument '%s'; try 'zvalue --help'"), {argument}) +
+          withArguments(translated("unknown argument '%s'; try 'zvalue --help'"),
+                        {shownText(argument, charset.utf8, charset.c1Controls)}) +
           "\n";
       writeFully(STDERR_FILENO, line);
       return kUsageStatus;
