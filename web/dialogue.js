@@ -1,55 +1,82 @@
 // The dialogue page: the program's own dialogue from the module, on an 80 by 25 terminal in
-// the page, light grey on black. When a run ends the page says so below the terminal and
-// offers a new one, on a key or the button.
+// the page, light grey on black. The terminal library and the module load after the page is
+// first painted, into the place the page keeps for the terminal. When a run ends the page says
+// so below the terminal and offers a new one, on a key or the button.
 (function () {
   'use strict';
   const $ = (id) => document.getElementById(id);
-  const kEndings = {
-    0: 'Работа окончена.',
-    1: 'Работа окончена: число введено неверно.',
-    255: 'Работа прервана клавишей Ctrl-\\.',
-  };
+  const site = globalThis.zvalueSite;
 
-  const terminal = new Terminal({
-    cols: 80,
-    rows: 25,
-    cursorBlink: true,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Consolas, "Courier New", monospace',
-    fontSize: 16,
-    theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
-    scrollback: 0,
-  });
-  terminal.open($('terminal'));
-
+  let terminal = null;
   let module = null;
   let run = null;
   let ended = true;
+  let lastStatus = null;
+
+  function showEnding() {
+    if (lastStatus === null) return;
+    const known = [0, 1, 255].includes(lastStatus);
+    $('notice-text').textContent = `${known ? site.say(`ended.${lastStatus}`)
+      : site.say('ended.other', lastStatus)} ${site.say('ended.again')}`;
+  }
 
   async function startRun() {
     $('notice').hidden = true;
+    lastStatus = null;
     document.body.dataset.status = '';
     terminal.reset();
     terminal.focus();
     ended = false;
     run = await zvalueApi.dialogue(module, terminal, (status) => {
       ended = true;
+      lastStatus = status;
       document.body.dataset.status = String(status);
-      $('notice-text').textContent =
-        `${kEndings[status] || `Работа окончена (код ${status}).`} ` +
-        'Новый запуск — любая клавиша или кнопка.';
+      showEnding();
       $('notice').hidden = false;
     });
     document.body.dataset.running = 'true';
   }
 
-  terminal.onData((data) => {
-    if (ended) {
-      if (module) startRun();
-      return;
-    }
-    run.keys(data);
+  function openTerminal() {
+    terminal = new Terminal({
+      cols: 80,
+      rows: 25,
+      cursorBlink: true,
+      fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Consolas, "Courier New", monospace',
+      fontSize: 16,
+      theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
+      scrollback: 0,
+      // Each row the program finishes is spoken by a screen reader.
+      screenReaderMode: true,
+    });
+    $('terminal-loading').remove();
+    terminal.open($('terminal'));
+    terminal.onData((data) => {
+      if (ended) {
+        if (module) startRun();
+        return;
+      }
+      run.keys(data);
+    });
+  }
+
+  // The terminal's style sheet, then its script.
+  function loadTerminal() {
+    const sheet = document.createElement('link');
+    sheet.rel = 'stylesheet';
+    sheet.href = 'xterm/xterm.css';
+    const styled = new Promise((resolve, reject) => {
+      sheet.onload = resolve;
+      sheet.onerror = () => reject(new Error('xterm/xterm.css did not load'));
+    });
+    document.head.appendChild(sheet);
+    return Promise.all([styled, zvalueApi.loadScript('xterm/xterm.js')]);
+  }
+
+  $('again').addEventListener('click', () => {
+    if (terminal && module) startRun();
   });
-  $('again').addEventListener('click', startRun);
+  site.onChange(showEnding);
 
   // For scripts driving the page (the tests): the terminal's rows as text without the blanks at
   // their ends, and the cursor.
@@ -65,11 +92,15 @@
     cursor: () => [terminal.buffer.active.cursorY, terminal.buffer.active.cursorX],
   };
 
-  zvalueApi.compile().then((compiled) => {
-    module = compiled;
-    startRun();
-  }).catch((error) => {
-    $('notice-text').textContent = `Модуль не загрузился: ${error.message}`;
-    $('notice').hidden = false;
-  });
+  // After the first paint: a frame, then a task.
+  requestAnimationFrame(() => setTimeout(() => {
+    Promise.all([loadTerminal(), zvalueApi.compile()]).then(([, compiled]) => {
+      module = compiled;
+      openTerminal();
+      startRun();
+    }).catch((error) => {
+      $('notice-text').textContent = site.say('unloaded', error.message);
+      $('notice').hidden = false;
+    });
+  }, 0));
 })();

@@ -32,7 +32,8 @@ function chromiumPath() {
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.mjs': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
+  '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // A plain static server of the site folder, as python3 -m http.server would be.
@@ -70,9 +71,14 @@ export async function launch() {
 }
 
 // A page whose requests must all lie under base (the site's folder); any other request is
-// failed and recorded in page.outside, and errors of the page's scripts in page.errors.
-export async function openPage(browser, base, file) {
+// failed and recorded in page.outside, and errors of the page's scripts in page.errors. The
+// browser's languages are the given ones (Russian unless told).
+export async function openPage(browser, base, file, { languages = ['ru-RU', 'ru'] } = {}) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument((list) => {
+    Object.defineProperty(navigator, 'languages', { get: () => list });
+    Object.defineProperty(navigator, 'language', { get: () => list[0] });
+  }, languages);
   page.outside = [];
   page.errors = [];
   await page.setRequestInterception(true);

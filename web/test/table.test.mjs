@@ -97,6 +97,12 @@ after(async () => {
   server?.close();
 });
 
+async function fillRange(values) {
+  for (const [field, text] of Object.entries(values)) {
+    await page.$eval(`#range-${field}`, (input, t) => { input.value = t; }, text);
+  }
+}
+
 function assertSame(got, native, what) {
   assert.equal(got.status, native.status, `${what}: status`);
   assert.equal(got.messages, native.messages, `${what}: messages`);
@@ -189,26 +195,49 @@ describe('the table page against zvalue-table', () => {
                  status: got.status }, native, 'dropped');
   });
 
+  test('each range field is read as a line\'s number, with a message for each one refused',
+       async () => {
+    await page.$eval('#range', (details) => { details.open = true; });
+    const kFields = ['from', 'to', 'step', 'fixed'];
+    const cases = [
+      { field: 'from', text: '-1,5', message: /^от: дробная часть отделяется точкой \(-1\.5\)$/ },
+      { field: 'to', text: '1e', message: /^до: не число: 1e$/ },
+      { field: 'step', text: '', message: /^шаг: пусто$/ },
+      { field: 'fixed', text: 'abc', message: /^c: не число: abc$/ },
+      { field: 'fixed', text: '#5', message: /^c: не число: #5$/ },
+      { field: 'fixed', text: '1 2', message: /^c: не число: 1 2$/ },
+      { field: 'from', text: '$10', message: /^от: не число: \$10$/ },
+    ];
+    for (const { field, text, message } of cases) {
+      await fillRange({ from: '-90', to: '90', step: '1', fixed: '10', [field]: text });
+      await page.click('#range-form button[type="submit"]');
+      await page.waitForFunction((f) => document.getElementById(`range-${f}-error`).textContent,
+                                 {}, field);
+      const errors = await page.evaluate((fields) => fields.map((f) => [
+        document.getElementById(`range-${f}-error`).textContent,
+        document.getElementById(`range-${f}`).getAttribute('aria-invalid')]), kFields);
+      errors.forEach(([error, invalid], i) => {
+        if (kFields[i] === field) {
+          assert.match(error, message, text);
+          assert.equal(invalid, 'true');
+        } else {
+          assert.equal(error, '', `${kFields[i]} with ${field} = ${text}`);
+        }
+      });
+    }
+  });
+
   test('a range of betta with a fixed c, and the plot of it', async () => {
     await page.$eval('#range', (details) => { details.open = true; });
-    const fill = async (id, text) => {
-      await page.$eval(id, (input) => { input.value = ''; });
-      await page.type(id, text);
-    };
-    await fill('#range-from', '-1,5');
-    await page.click('#range-form button[type="submit"]');
-    assert.match(await page.$eval('#range-error', (p) => p.textContent), /точкой/);
-    await fill('#range-from', '-360');
-    await fill('#range-to', '360');
-    await fill('#range-step', '0.5');
-    await fill('#range-fixed', '10');
+    // Exponents as the lines take them, and exact decimal steps.
+    await fillRange({ from: '-3.6e2', to: '360', step: '5e-1', fixed: '1e1' });
     await page.click('#range-form button[type="submit"]');
     await page.waitForFunction(() => document.getElementById('summary').textContent.includes('1441'));
     const text = await page.$eval('#pairs', (area) => area.value);
     const lines = text.trim().split('\n');
     assert.equal(lines.length, 1441);
     assert.deepEqual([lines[0], lines[1], lines[720], lines[1440]],
-                     ['-360 10', '-359.5 10', '0 10', '360 10']);
+                     ['-360 1e1', '-359.5 1e1', '0 1e1', '360 1e1']);
     const plot = await page.$eval('#plot svg', (svg) => ({
       points: svg.querySelectorAll('.points circle').length,
       branches: [...new Set([...svg.querySelectorAll('.points circle')].map((c) => c.dataset.branch))],
