@@ -49,8 +49,8 @@
     'download.csv': 'Download CSV',
     'plot.axis': 'Plot of z against ',
     'plot.log': 'logarithmic scale (symmetric):',
-    'zlegend': 'In the z column: «Не существует» — z does not exist (x = 0); «Вне диапазона» — '
-      + 'out of range of the 48-bit real.',
+    'zlegend': 'In the z column: <span lang="ru">«Не существует»</span> — z does not exist '
+      + '(x = 0); <span lang="ru">«Вне диапазона»</span> — out of the range of the 48-bit real.',
   };
   // The scripts' words, in both languages; {0}, {1} … stand for the values.
   const said = {

@@ -49,7 +49,8 @@ export async function serveSite() {
     response.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { base: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return { base: `http://127.0.0.1:${server.address().port}/`,
+           close: () => { server.close(); server.closeAllConnections(); } };
 }
 
 export const siteFileBase = pathToFileURL(site).href + '/';
@@ -72,7 +73,8 @@ export async function launch() {
 
 // A page whose requests must all lie under base (the site's folder); any other request is
 // failed and recorded in page.outside, and errors of the page's scripts in page.errors. The
-// browser's languages are the given ones (Russian unless told).
+// browser's languages are the given ones (Russian unless told); browser may also be a context
+// of its own, with its own storage.
 export async function openPage(browser, base, file, { languages = ['ru-RU', 'ru'] } = {}) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument((list) => {

@@ -258,6 +258,57 @@ describe('the table page against zvalue-table', () => {
     }
   });
 
+  test('the plot fits the points with a z; marks further out sit at the edge', async () => {
+    // One pair out of range far to the right, one without a value far to the left.
+    const lines = ['1e38 1', '-1e30 -1e30'];
+    for (let betta = -10; betta <= 10; betta += 0.5) lines.push(`${betta} 3`);
+    await page.evaluate((text) => window.zvalueTablePage.setText(text), `${lines.join('\n')}\n`);
+    await page.select('#plot-axis', 'betta');
+    const plot = await page.$eval('#plot svg', (svg) => ({
+      ticks: [...svg.querySelectorAll('.x-tick')].map((t) => Number(t.dataset.value)),
+      beyond: [...svg.querySelectorAll('.beyond')].map((t) => Number(t.dataset.value)),
+      points: svg.querySelectorAll('.points circle').length,
+      offered: !document.getElementById('plot-log').hidden,
+    }));
+    const native = nativeTable(Buffer.from(`${lines.join('\n')}\n`)).rows.toString();
+    const finite = native.trim().split('\n').slice(1).map((row) => row.split('\t'))
+      .filter((cells) => /^-?\d+\.\d\d$/.test(cells[4])).map((cells) => Number(cells[0]));
+    const [low, high] = [Math.min(...finite), Math.max(...finite)];
+    assert.equal(plot.points, finite.length);
+    assert.ok(plot.ticks.length >= 5, `ticks ${plot.ticks}`);
+    for (const tick of plot.ticks) {
+      assert.ok(tick >= low && tick <= high, `betta tick ${tick} outside ${low} … ${high}`);
+    }
+    assert.deepEqual(plot.beyond.sort((a, b) => a - b), [-1e30, 1e38]);
+    assert.equal(plot.offered, false, 'no logarithmic scale for one decade');
+    await page.$eval('#plot', (plotElement) => plotElement.scrollIntoView());
+    if (screenshots) {
+      mkdirSync(screenshots, { recursive: true });
+      const section = await page.$('#plot-section');
+      await section.screenshot({ path: path.join(screenshots, 'plot-fitted.png') });
+    }
+  });
+
+  test('points over many decades are offered a symmetric logarithmic scale', async () => {
+    const lines = [];
+    for (let power = -3; power <= 30; ++power) lines.push(`${10 ** power} 1`, `${-(10 ** power)} 1`);
+    await page.evaluate((text) => window.zvalueTablePage.setText(text), `${lines.join('\n')}\n`);
+    assert.equal(await page.$eval('#plot-log', (span) => span.hidden), false);
+    const linear = await page.$$eval('.x-tick', (ticks) => ticks.map((t) => Number(t.dataset.value)));
+    await page.click('#log-x');
+    const logarithmic = await page.$$eval('.x-tick', (ticks) => ticks.map((t) => Number(t.dataset.value)));
+    // Linear, the ticks are all among the largest values; logarithmic, powers of ten from the
+    // smallest to the largest.
+    assert.ok(linear.every((t) => t === 0 || Math.abs(t) >= 1e17), `linear ${linear}`);
+    assert.ok(logarithmic.some((t) => Math.abs(t) >= 1e15) &&
+              logarithmic.some((t) => t !== 0 && Math.abs(t) <= 1) &&
+              logarithmic.every((t) => t === 0 || Number.isInteger(Math.log10(Math.abs(t)))),
+              `logarithmic ${logarithmic}`);
+    const xs = await page.$$eval('.x-tick', (ticks) => ticks.map((t) => Number(t.getAttribute('x'))));
+    assert.ok(xs.every((x, i) => i === 0 || x > xs[i - 1]), 'ticks in order');
+    await page.click('#log-x');
+  });
+
   test('100,000 rows against the native time (measured, not asserted)', async () => {
     const input = randomPairs(100000, 7);
     // Each twice: the first run of the page's module includes the browser's compiling it to
