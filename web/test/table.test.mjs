@@ -328,6 +328,79 @@ describe('the table page against zvalue-table', () => {
     }
   });
 
+  test('a large paste goes to the calculation, with a note offering the file chooser',
+       async () => {
+    const input = randomPairs(100000, 5);
+    assert.ok(input.length > 1 << 20);
+    await page.evaluate((text) => {
+      const transfer = new DataTransfer();
+      transfer.setData('text/plain', text);
+      document.getElementById('pairs').dispatchEvent(new ClipboardEvent('paste', {
+        clipboardData: transfer, bubbles: true, cancelable: true }));
+    }, input.toString());
+    await page.waitForFunction(() => document.getElementById('summary').textContent
+      .startsWith('Строк: 100000,'));
+    const note = await page.evaluate(() => ({
+      shown: !document.getElementById('paste-note').hidden,
+      text: document.getElementById('paste-text').textContent,
+      area: document.getElementById('pairs').value,
+    }));
+    assert.equal(note.shown, true);
+    assert.match(note.text, new RegExp(`^Вставлено ${input.length} байт`));
+    assert.equal(note.area, '');
+    const chooser = page.waitForFileChooser({ timeout: 5000 });
+    await page.click('#paste-choose');
+    await chooser;
+    const got = await page.evaluate(async () => {
+      const result = await window.zvalueTablePage.rowsOf({ csv: false, trace: false });
+      return Array.from(result.rows.subarray(0, 2000));
+    });
+    assert.ok(Buffer.from(got).equals(nativeTable(input).rows.subarray(0, 2000)));
+  });
+
+  test('8 million rows from a file: no long task on the page\'s thread, a small heap',
+       async () => {
+    // The page's own thread never holds the rows: the worker reads the file and gives the
+    // page the counts, 1,000 rows, the thinned plot and blobs. Its JS heap stays below this.
+    const kHeapBound = 32 << 20;
+    const kRows = 8000000;
+    const folder = mkdtempSync(path.join(tmpdir(), 'zvalue-large-'));
+    try {
+      const block = Buffer.from(Array.from({ length: 1000 }, (_, i) =>
+        `${(i - 500) / 4} ${(i % 37) - 18}\n`).join(''));
+      const file = path.join(folder, 'large.txt');
+      writeFileSync(file, Buffer.concat(Array(kRows / 1000).fill(block)));
+      await page.evaluate(() => {
+        window.longTasks = [];
+        new PerformanceObserver((list) => window.longTasks.push(...list.getEntries()
+          .map((entry) => entry.duration))).observe({ type: 'longtask' });
+      });
+      if (await page.$eval('#trace', (box) => box.checked)) await page.click('#trace');
+      const started = Date.now();
+      await (await page.$('#file')).uploadFile(file);
+      let heap = 0;
+      while (!(await page.$eval('#summary', (p, n) => p.textContent.startsWith(`Строк: ${n},`),
+                                kRows))) {
+        heap = Math.max(heap, (await page.metrics()).JSHeapUsedSize);
+        assert.ok(Date.now() - started < 120000, 'the rows came within two minutes');
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+      heap = Math.max(heap, (await page.metrics()).JSHeapUsedSize);
+      const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
+      console.log(`# 8,000,000 rows: ${((Date.now() - started) / 1000).toFixed(1)} s, the longest ` +
+                  `task of the page ${longest.toFixed(0)} ms, its JS heap at most ` +
+                  `${(heap / 2 ** 20).toFixed(1)} MiB`);
+      assert.ok(longest < 200, `a task of ${longest} ms`);
+      assert.ok(heap < kHeapBound, `heap ${heap}`);
+      assert.equal(await page.$$eval('#rows tbody tr', (rows) => rows.length), 1000);
+      assert.match(await page.$eval('#rows-note', (p) => p.textContent), /1000 строк из 8000000/);
+      assert.ok(await page.$$eval('#plot .points circle', (dots) => dots.length) <= 8000);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
   test('a long run shows its progress, and the page answers meanwhile', async () => {
     if (!(await page.$eval('#trace', (box) => box.checked))) await page.click('#trace');
     // As a file gives it, not through the text area.
