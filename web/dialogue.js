@@ -92,12 +92,17 @@
     cursor: () => [terminal.buffer.active.cursorY, terminal.buffer.active.cursorX],
   };
 
+  // The next task, so that each step of the start keeps the page busy briefly.
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
   // After the first paint: a frame, then a task.
   requestAnimationFrame(() => setTimeout(() => {
-    Promise.all([loadTerminal(), zvalueApi.compile()]).then(([, compiled]) => {
+    Promise.all([loadTerminal(), zvalueApi.compile()]).then(async ([, compiled]) => {
       module = compiled;
+      await nextTask();
       openTerminal();
-      startRun();
+      await nextTask();
+      await startRun();
     }).catch((error) => {
       $('notice-text').textContent = site.say('unloaded', error.message);
       $('notice').hidden = false;

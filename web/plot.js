@@ -158,33 +158,43 @@ function zvaluePlot(plot, axis, options, say) {
                              'z'));
   svg.appendChild(labels);
 
+  // Each kind of point is one path, however many points it has, so that even the most points
+  // cost the page a handful of elements: a dot is a segment of no length with round ends.
   const dots = element('g', { class: 'points' });
-  const colourOf = Object.fromEntries(kBranches.map((b) => [b.name, b.colour]));
-  for (const p of points) {
-    dots.appendChild(element('circle', { cx: xAxis.at(p.x), cy: zAxis.at(p.z), r: 2.5,
-                                         fill: colourOf[p.branch] || '#000',
-                                         'data-branch': p.branch }));
+  for (const b of kBranches) {
+    const mine = points.filter((p) => p.branch === b.name);
+    if (mine.length === 0) continue;
+    const d = mine.map((p) => `M${xAxis.at(p.x).toFixed(1)},${zAxis.at(p.z).toFixed(1)}h0`).join('');
+    dots.appendChild(element('path', { d, stroke: b.colour, 'stroke-width': 5,
+                                       'stroke-linecap': 'round', class: 'dots',
+                                       'data-branch': b.name, 'data-count': mine.length }));
   }
   // Where z has no value: a cross on the zero line; out of range: a triangle on it. A mark
   // beyond an edge sits on the edge, with an arrow pointing out.
-  let beyond = 0;
+  const shapes = { none: [], range: [], beyond: [] };
+  const beyondValues = [];
   for (const m of marks) {
     const side = m.x < xAxis.low ? -1 : m.x > xAxis.high ? 1 : 0;
-    const x = side < 0 ? margin.left : side > 0 ? margin.left + plotWidth : xAxis.at(m.x);
-    if (m.kind === 'none') {
-      dots.appendChild(element('path', { d: `M${x - 4},${zeroRow - 4}l8,8m0,-8l-8,8`,
-                                         stroke: '#000', 'stroke-width': 1.5, class: 'no-value' }));
-    } else {
-      dots.appendChild(element('path', { d: `M${x},${zeroRow - 5}l5,9h-10z`, fill: '#ff8c00',
-                                         class: 'out-of-range' }));
-    }
+    const x = (side < 0 ? margin.left : side > 0 ? margin.left + plotWidth : xAxis.at(m.x))
+      .toFixed(1);
+    shapes[m.kind].push(m.kind === 'none' ? `M${x - 4},${zeroRow - 4}l8,8m0,-8l-8,8`
+      : `M${x},${zeroRow - 5}l5,9h-10z`);
     if (side !== 0) {
-      ++beyond;
-      const tip = x + side * 12;
-      dots.appendChild(element('path', { d: `M${tip},${zeroRow + 10}l${-side * 6},-4v8z`,
-                                         fill: '#555', class: 'beyond', 'data-value': m.x }));
+      shapes.beyond.push(`M${Number(x) + side * 12},${zeroRow + 10}l${-side * 6},-4v8z`);
+      beyondValues.push(m.x);
     }
   }
+  const kMarks = {
+    none: { class: 'no-value', stroke: '#000', 'stroke-width': 1.5, fill: 'none' },
+    range: { class: 'out-of-range', fill: '#ff8c00' },
+    beyond: { class: 'beyond', fill: '#555', 'data-values': beyondValues.join(' ') },
+  };
+  for (const [kind, attributes] of Object.entries(kMarks)) {
+    if (shapes[kind].length === 0) continue;
+    dots.appendChild(element('path', { ...attributes, d: shapes[kind].join(''),
+                                       'data-count': shapes[kind].length }));
+  }
+  const beyond = beyondValues.length;
   svg.appendChild(dots);
 
   const legend = element('g', { class: 'legend', 'font-size': 12, fill: '#222' });

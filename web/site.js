@@ -62,6 +62,7 @@
                     'A new run: any key or the button.'],
     'unloaded': ['Модуль не загрузился: {0}', 'The module did not load: {0}'],
     'computing': ['Вычисляется…', 'Computing…'],
+    'failed': ['Не вычислено: {0}', 'Not computed: {0}'],
     'computing.part': ['Вычисляется… {0} %', 'Computing… {0} %'],
     'column.message': ['сообщение', 'message'],
     'line': ['строка {0}: {1}', 'line {0}: {1}'],

@@ -105,9 +105,19 @@ function zvalueTableWorker(self) {
     return source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
   }
 
+  // A file that can no longer be read (moved, removed) is said so, not left unanswered.
   async function run(message) {
-    const { id, source, csv, trace } = message;
-    const bytes = await bytesOf(source);
+    let bytes;
+    try {
+      bytes = await bytesOf(message.source);
+    } catch (error) {
+      self.postMessage({ kind: 'done', id: message.id, error: error.message });
+      return;
+    }
+    await runOn(bytes, message);
+  }
+
+  async function runOn(bytes, { id, csv, trace }) {
     const type = `${csv ? 'text/csv' : 'text/tab-separated-values'};charset=utf-8`;
     const output = blobWriter(type);
     const messageText = blobWriter('text/plain;charset=utf-8');

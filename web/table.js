@@ -10,6 +10,7 @@
   const say = site.say;
   const encoder = new TextEncoder();
   const kShownMessages = 100;
+  const kRowsATask = 250;
   // A run that takes longer than this shows its progress.
   const kProgressAfterMs = 200;
   const kMostRangePairs = 100000;
@@ -26,6 +27,7 @@
   let input = { source: new Uint8Array(0), name: '', size: 0 };
   let results = new Map();
   let shownResult = null;
+  let showing = 0;  // the number of the latest result shown
   let status = null;  // the status line's words: a key of say() and its values
 
   function startWorker(module) {
@@ -82,6 +84,10 @@
       setStatus('computing.part', Math.floor(fraction * 100));
     }).then((message) => {
       progress.hidden = true;
+      if (message.error) {
+        results.delete(key);
+        throw new Error(message.error);
+      }
       // The module's time in the worker, and the time the page waited for it.
       message.waited = (performance.now() - started) / 1000;
       return message;
@@ -115,18 +121,37 @@
     head.appendChild(cellRow([...header, say('column.message')], 'th'));
     table.appendChild(head);
     const body = document.createElement('tbody');
-    let invalid = 0;
-    for (const row of rows) {
-      const isInvalid = row[2] === 'invalid';
-      const what = isInvalid ? shortMessage(message.messages[invalid++] || '') : '';
-      const tr = cellRow([...row, what], 'td');
-      if (isInvalid) {
-        tr.className = 'invalid';
-        tr.title = what;
-      }
-      body.appendChild(tr);
-    }
     table.appendChild(body);
+    const shownNow = ++showing;
+    let invalid = 0;
+    // The rows in a few tasks, then the plot in one of its own, so that none keeps the page
+    // busy long; a newer result stops the older one's tasks.
+    function addRows(from) {
+      const part = document.createDocumentFragment();
+      for (const row of rows.slice(from, from + kRowsATask)) {
+        const isInvalid = row[2] === 'invalid';
+        const what = isInvalid ? shortMessage(message.messages[invalid++] || '') : '';
+        const tr = cellRow([...row, what], 'td');
+        if (isInvalid) {
+          tr.className = 'invalid';
+          tr.title = what;
+        }
+        part.appendChild(tr);
+      }
+      body.appendChild(part);
+    }
+    const done = new Promise((resolve) => {
+      const next = (from) => {
+        if (shownNow !== showing) return resolve();
+        if (from >= rows.length) {
+          drawPlot();
+          return resolve();
+        }
+        addRows(from);
+        setTimeout(() => next(from + kRowsATask), 0);
+      };
+      next(0);
+    });
 
     const list = $('messages');
     list.replaceChildren();
@@ -145,7 +170,7 @@
     $('summary').textContent = say('summary', message.count, message.messageCount,
                                    message.waited.toFixed(2));
     $('results').hidden = false;
-    drawPlot();
+    return done;
   }
 
   // "zvalue-table: (standard input):3: betta is not a number: abc 2" as "строка 3: …".
@@ -171,9 +196,15 @@
     if (!worker) return;
     const format = { csv: false, trace: $('trace').checked };
     setStatus('computing');
-    const message = await rowsOf(format);
+    let message;
+    try {
+      message = await rowsOf(format);
+    } catch (error) {
+      setStatus('failed', error.message);
+      return;
+    }
     setStatus(null);
-    show(message);
+    await show(message);
   }
 
   function download(csv) {
@@ -188,7 +219,7 @@
       link.click();
       link.remove();
       setTimeout(() => URL.revokeObjectURL(url), 10000);
-    });
+    }).catch((error) => setStatus('failed', error.message));
   }
 
   function showFileName() {

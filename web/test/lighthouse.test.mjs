@@ -27,31 +27,50 @@ after(async () => {
   server?.close();
 });
 
+// One run's four scores, its layout shift and first paint (ms), and the audits that fell short.
+async function audit(url) {
+  const port = Number(new URL(browser.wsEndpoint()).port);
+  const { lhr } = await lighthouse(url, {
+    port, output: 'json', logLevel: 'error', onlyCategories: Object.keys(kLeast),
+  });
+  const scores = Object.fromEntries(Object.keys(kLeast)
+    .map((category) => [category, Math.round(lhr.categories[category].score * 100)]));
+  const audits = lhr.audits;
+  const short = Object.values(audits)
+    .filter((a) => a.score !== null && a.score < 1 && !['informative', 'manual', 'notApplicable']
+      .includes(a.scoreDisplayMode))
+    .map((a) => `${a.id} ${a.score}`);
+  return { scores, cls: audits['cumulative-layout-shift'].numericValue,
+           fcp: audits['first-contentful-paint'].numericValue,
+           tbt: audits['total-blocking-time'].numericValue, short };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Lighthouse's timings vary from run to run with the machine's load, so each page is audited
+// three times and the medians are held to the marks, as Lighthouse itself advises.
+const kRuns = 3;
+
 describe('Lighthouse', () => {
   for (const file of ['index.html', 'table.html']) {
-    test(`${file}: performance 95, the others 100`, async () => {
-      const port = Number(new URL(browser.wsEndpoint()).port);
-      const { lhr } = await lighthouse(server.base + file, {
-        port, output: 'json', logLevel: 'error', onlyCategories: Object.keys(kLeast),
-      });
-      const scores = Object.fromEntries(Object.keys(kLeast)
-        .map((category) => [category, Math.round(lhr.categories[category].score * 100)]));
-      const cls = lhr.audits['cumulative-layout-shift'].numericValue;
-      const fcp = lhr.audits['first-contentful-paint'].numericValue;
-      console.log(`# ${file}: performance ${scores.performance}, accessibility ` +
-                  `${scores.accessibility}, best practices ${scores['best-practices']}, SEO ` +
-                  `${scores.seo}; first paint ${(fcp / 1000).toFixed(2)} s, layout shift ` +
-                  `${cls.toFixed(3)}, total blocking ${lhr.audits['total-blocking-time'].numericValue.toFixed(0)} ms`);
-      const failing = Object.values(lhr.audits)
-        .filter((audit) => audit.score !== null && audit.score < 1 &&
-                audit.scoreDisplayMode !== 'informative' && audit.scoreDisplayMode !== 'manual')
-        .map((audit) => `${audit.id} ${audit.score}`);
-      for (const [category, least] of Object.entries(kLeast)) {
-        assert.ok(scores[category] >= least, `${category} ${scores[category]} < ${least}; ` +
-                  `audits below 1: ${failing.join(', ')}`);
+    test(`${file}: performance 95, the others 100, no layout shift, first paint in 1.8 s`,
+         async () => {
+      const runs = [];
+      for (let i = 0; i < kRuns; ++i) {
+        const run = await audit(server.base + file);
+        runs.push(run);
+        console.log(`# ${file}: performance ${run.scores.performance}, accessibility ` +
+                    `${run.scores.accessibility}, best practices ${run.scores['best-practices']}, ` +
+                    `SEO ${run.scores.seo}; first paint ${(run.fcp / 1000).toFixed(2)} s, layout ` +
+                    `shift ${run.cls.toFixed(3)}, blocking ${run.tbt.toFixed(0)} ms`);
       }
-      assert.ok(cls < 0.05, `layout shift ${cls}`);
-      assert.ok(fcp <= 1800, `first contentful paint ${fcp} ms`);
+      for (const [category, least] of Object.entries(kLeast)) {
+        const score = median(runs.map((run) => run.scores[category]));
+        assert.ok(score >= least, `${category} ${score} < ${least}; short of 1: ` +
+                  `${[...new Set(runs.flatMap((run) => run.short))].join(', ')}`);
+      }
+      assert.ok(median(runs.map((run) => run.cls)) < 0.05, 'layout shift');
+      assert.ok(median(runs.map((run) => run.fcp)) <= 1800, 'first contentful paint');
     });
   }
 });

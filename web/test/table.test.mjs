@@ -239,9 +239,9 @@ describe('the table page against zvalue-table', () => {
     assert.deepEqual([lines[0], lines[1], lines[720], lines[1440]],
                      ['-360 1e1', '-359.5 1e1', '0 1e1', '360 1e1']);
     const plot = await page.$eval('#plot svg', (svg) => ({
-      points: svg.querySelectorAll('.points circle').length,
-      branches: [...new Set([...svg.querySelectorAll('.points circle')].map((c) => c.dataset.branch))],
-      noValue: svg.querySelectorAll('.no-value').length,
+      points: [...svg.querySelectorAll('.points .dots')].reduce((n, d) => n + Number(d.dataset.count), 0),
+      branches: [...svg.querySelectorAll('.points .dots')].map((d) => d.dataset.branch),
+      noValue: Number(svg.querySelector('.no-value')?.dataset.count || 0),
       ticks: svg.querySelectorAll('.labels text').length,
       legend: svg.querySelector('.legend').textContent,
     }));
@@ -266,8 +266,8 @@ describe('the table page against zvalue-table', () => {
     await page.select('#plot-axis', 'betta');
     const plot = await page.$eval('#plot svg', (svg) => ({
       ticks: [...svg.querySelectorAll('.x-tick')].map((t) => Number(t.dataset.value)),
-      beyond: [...svg.querySelectorAll('.beyond')].map((t) => Number(t.dataset.value)),
-      points: svg.querySelectorAll('.points circle').length,
+      beyond: svg.querySelector('.beyond').dataset.values.split(' ').map(Number),
+      points: [...svg.querySelectorAll('.points .dots')].reduce((n, d) => n + Number(d.dataset.count), 0),
       offered: !document.getElementById('plot-log').hidden,
     }));
     const native = nativeTable(Buffer.from(`${lines.join('\n')}\n`)).rows.toString();
@@ -395,7 +395,10 @@ describe('the table page against zvalue-table', () => {
       assert.ok(heap < kHeapBound, `heap ${heap}`);
       assert.equal(await page.$$eval('#rows tbody tr', (rows) => rows.length), 1000);
       assert.match(await page.$eval('#rows-note', (p) => p.textContent), /1000 строк из 8000000/);
-      assert.ok(await page.$$eval('#plot .points circle', (dots) => dots.length) <= 8000);
+      const plotted = await page.$$eval('#plot .points path', (paths) =>
+        paths.reduce((n, p) => n + Number(p.dataset.count), 0));
+      assert.ok(plotted > 4000 && plotted <= 8000, `${plotted} points`);
+      await page.evaluate(() => window.zvalueTablePage.setText(''));
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }
