@@ -1,11 +1,12 @@
 // The site as people use it, in headless Chromium: the page's words in Russian and English,
-// chosen and remembered; the installed site working offline once the server has stopped.
+// chosen and remembered; the installed site working offline once the server has stopped; its
+// sizes within their budgets.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launch, openPage, screenshots, serveSite, waitReady } from './browser.mjs';
+import { launch, openPage, screenshots, serveSite, site, waitReady } from './browser.mjs';
 
 let browser;
 let server;
@@ -143,5 +144,25 @@ describe('installed and offline', () => {
     await page.evaluate(() => window.zvalueTablePage.setText('30 10\n'));
     assert.match(await page.$eval('#rows tbody', (body) => body.textContent), /-85\.31/);
     await page.close();
+  });
+});
+
+describe('sizes', () => {
+  test('the module, the site and what a page loads before its first paint stay in budget', () => {
+    const size = (name) => statSync(path.join(site, name)).size;
+    const own = readdirSync(site).filter((name) => statSync(path.join(site, name)).isFile());
+    const budgets = [
+      { what: 'zvalue.wasm', bytes: size('zvalue.wasm'), budget: 200000 },
+      { what: 'the site without the terminal library',
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 360000 },
+      ...['index.html', 'table.html'].map((page) => ({
+        what: `${page} before its first paint`,
+        bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),
+        budget: 32000 })),
+    ];
+    for (const { what, bytes, budget } of budgets) {
+      console.log(`# ${what}: ${bytes} bytes (budget ${budget})`);
+      assert.ok(bytes <= budget, `${what}: ${bytes} bytes, over ${budget}`);
+    }
   });
 });
