@@ -2,26 +2,17 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch, openPage, screenshots, serveSite, siteFileBase } from './browser.mjs';
+import { openPage, screenshots, sharedBrowser, siteFileBase } from './browser.mjs';
 
 const kBettaPrompt = 'Введите угол betta= ';
 const kCPrompt = 'Введите число с= ';
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serveSite();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = sharedBrowser();
 
-async function dialoguePage(base = server.base) {
-  const page = await openPage(browser, base, 'index.html');
+async function dialoguePage(base = shared.server.base) {
+  const page = await openPage(shared.browser, base, 'index.html');
   await page.waitForFunction(() => document.body.dataset.running === 'true');
   await waitForRow(page, 0, kBettaPrompt);
   await page.focus('.xterm-helper-textarea');

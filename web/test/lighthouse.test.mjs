@@ -3,10 +3,10 @@
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { launch, serveSite } from './browser.mjs';
+import { sharedBrowser } from './browser.mjs';
 
 // An ES module of the packages' folder (NODE_PATH), which import() alone does not search.
 const require = createRequire(import.meta.url);
@@ -16,20 +16,11 @@ const { default: lighthouse } = await import(pathToFileURL(path.join(lighthouseF
 
 const kLeast = { performance: 95, accessibility: 100, 'best-practices': 100, seo: 100 };
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serveSite();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = sharedBrowser();
 
 // One run's four scores, its layout shift and first paint (ms), and the audits that fell short.
 async function audit(url) {
-  const port = Number(new URL(browser.wsEndpoint()).port);
+  const port = Number(new URL(shared.browser.wsEndpoint()).port);
   const { lhr } = await lighthouse(url, {
     port, output: 'json', logLevel: 'error', onlyCategories: Object.keys(kLeast),
   });
@@ -57,7 +48,7 @@ describe('Lighthouse', () => {
          async () => {
       const runs = [];
       for (let i = 0; i < kRuns; ++i) {
-        const run = await audit(server.base + file);
+        const run = await audit(shared.server.base + file);
         runs.push(run);
         console.log(`# ${file}: performance ${run.scores.performance}, accessibility ` +
                     `${run.scores.accessibility}, best practices ${run.scores['best-practices']}, ` +

@@ -4,20 +4,11 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch, openPage, screenshots, serveSite, site, waitReady } from './browser.mjs';
+import { openPage, screenshots, serveSite, sharedBrowser, site, waitReady } from './browser.mjs';
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serveSite();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = sharedBrowser();
 
 async function shot(page, name) {
   if (!screenshots) return;
@@ -66,8 +57,8 @@ describe('one language at a time', () => {
   for (const [file, bringOut] of Object.entries(kPages)) {
     test(`${file}: the switch changes every word of the page's own, and is remembered`,
          async () => {
-      const context = await browser.createBrowserContext();
-      const page = await openPage(context, server.base, file);
+      const context = await shared.browser.createBrowserContext();
+      const page = await openPage(context, shared.server.base, file);
       await bringOut(page);
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'ru');
       const russian = await ownWords(page);
@@ -90,7 +81,7 @@ describe('one language at a time', () => {
         assert.deepEqual(z, ['-85.31', 'Не существует', 'Вне диапазона', '']);
         assert.match(await page.$eval('#summary', (p) => p.textContent), /^Rows: 4, invalid: 1/);
       }
-      // Remembered: English again after a reload, although the browser prefers Russian.
+      // Remembered: English again after a reload, although the shared.browser prefers Russian.
       await page.reload({ waitUntil: 'load' });
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
       await page.click('#language');
@@ -108,8 +99,8 @@ describe('one language at a time', () => {
       { languages: ['ru-RU'], expected: 'ru' },
     ];
     for (const { languages, expected } of cases) {
-      const context = await browser.createBrowserContext();
-      const page = await openPage(context, server.base, 'table.html', { languages });
+      const context = await shared.browser.createBrowserContext();
+      const page = await openPage(context, shared.server.base, 'table.html', { languages });
       assert.equal(await page.evaluate(() => document.documentElement.lang), expected,
                    languages.join(', '));
       await context.close();
@@ -122,7 +113,7 @@ describe('installed and offline', () => {
        async () => {
     // Its own server, an origin of its own; the browser's own profile, where a site installs.
     const own = await serveSite();
-    const page = await browser.newPage();
+    const page = await shared.browser.newPage();
     await page.goto(`${own.base}index.html`, { waitUntil: 'load' });
     await page.waitForFunction(() => document.body.dataset.running === 'true');
     const cache = await page.evaluate(async () => {

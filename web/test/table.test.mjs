@@ -210,6 +210,7 @@ describe('the table page against zvalue-table', () => {
     ];
     for (const { field, text, message } of cases) {
       await fillRange({ from: '-90', to: '90', step: '1', fixed: '10', [field]: text });
+      await page.$$eval('.field-errors li', (items) => items.forEach((li) => { li.textContent = ''; }));
       await page.click('#range-form button[type="submit"]');
       await page.waitForFunction((f) => document.getElementById(`range-${f}-error`).textContent,
                                  {}, field);
