@@ -95,17 +95,17 @@
   // The next task, so that each step of the start keeps the page busy briefly.
   const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-  // After the first paint: a frame, then a task.
-  requestAnimationFrame(() => setTimeout(() => {
-    Promise.all([loadTerminal(), zvalueApi.compile()]).then(async ([, compiled]) => {
+  zvalueApi.afterFirstPaint()
+    .then(() => Promise.all([loadTerminal(), zvalueApi.compile()]))
+    .then(async ([, compiled]) => {
       module = compiled;
       await nextTask();
       openTerminal();
       await nextTask();
       await startRun();
-    }).catch((error) => {
+    })
+    .catch((error) => {
       $('notice-text').textContent = site.say('unloaded', error.message);
       $('notice').hidden = false;
     });
-  }, 0));
 })();

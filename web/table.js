@@ -384,12 +384,8 @@
       });
     }
     site.onChange(retell);
-    // The module after the first paint: a frame, then a task.
-    requestAnimationFrame(() => setTimeout(() => {
-      zvalueApi.compile().then(startWorker).catch((error) => {
-        setStatus('unloaded', error.message);
-      });
-    }, 0));
+    zvalueApi.afterFirstPaint().then(() => zvalueApi.compile()).then(startWorker)
+      .catch((error) => setStatus('unloaded', error.message));
   }
 
   setUp();

@@ -30,6 +30,23 @@ function zvalueApiDefine(global) {
     return scripts.get(src);
   }
 
+  // A promise kept in the first task after the page's first contentful paint, or after a
+  // second where the page is not painted (a tab in the background).
+  function afterFirstPaint() {
+    return new Promise((resolve) => {
+      const later = () => setTimeout(resolve, 0);
+      const painted = (entries) => entries.some((e) => e.name === 'first-contentful-paint');
+      if (painted(performance.getEntriesByType('paint'))) return later();
+      const observer = new PerformanceObserver((list) => {
+        if (!painted(list.getEntries())) return;
+        observer.disconnect();
+        later();
+      });
+      observer.observe({ type: 'paint', buffered: true });
+      setTimeout(resolve, 1000);
+    });
+  }
+
   // The page's module, loaded once: fetched as a file when the page is served, and from its
   // base64 copy (zvalue-wasm.js, loaded only then) when the page is opened from disk, where
   // nothing can be fetched.
@@ -208,6 +225,6 @@ function zvalueApiDefine(global) {
     return { keys, get ended() { return ended; } };
   }
 
-  global.zvalueApi = { compile, tables, dialogue, bytesOfBase64, loadScript };
+  global.zvalueApi = { compile, tables, dialogue, bytesOfBase64, loadScript, afterFirstPaint };
 }
 zvalueApiDefine(globalThis);

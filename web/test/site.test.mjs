@@ -108,6 +108,35 @@ describe('one language at a time', () => {
   });
 });
 
+describe('loading', () => {
+  test('served, the module and the terminal load after the first paint, once, as files',
+       async () => {
+    const cases = [
+      { file: 'index.html', later: ['zvalue.wasm', 'xterm/xterm.js', 'xterm/xterm.css'] },
+      { file: 'table.html', later: ['zvalue.wasm'] },
+    ];
+    for (const { file, later } of cases) {
+      const context = await shared.browser.createBrowserContext();
+      const page = await openPage(context, shared.server.base, file);
+      await kPages[file](page);
+      const loads = await page.evaluate(() => ({
+        paint: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+        resources: performance.getEntriesByType('resource').map((entry) => ({
+          name: new URL(entry.name).pathname.slice(1), start: entry.startTime })),
+      }));
+      for (const name of later) {
+        const fetched = loads.resources.filter((r) => r.name === name);
+        assert.equal(fetched.length, 1, `${file}: ${name} fetched ${fetched.length} times`);
+        assert.ok(fetched[0].start >= loads.paint, `${file}: ${name} before the first paint`);
+      }
+      assert.deepEqual(loads.resources.filter((r) => r.name === 'zvalue-wasm.js'), [],
+                       'the base64 copy is for pages opened from disk');
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    }
+  });
+});
+
 describe('installed and offline', () => {
   test('served, the site installs, and after the server stops it reloads and computes',
        async () => {
