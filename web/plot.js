@@ -66,12 +66,16 @@ function zvaluePlot(plot, axis, options, say) {
     return Number.isFinite(range.smallest) && Math.log10(largest / range.smallest) >= kWideDecades;
   }
 
-  // An axis over [low, high] onto [from, to] pixels, linear or symmetric logarithmic.
+  // An axis over [low, high] onto [from, to] pixels, linear or symmetric logarithmic. A linear
+  // one leaves a little room at both ends, so that the dots there are not cut by the frame; its
+  // ticks stay within [low, high].
   function scale(range, from, to, logarithmic, tickCount) {
     let { low, high } = range;
     if (low === high) [low, high] = [low - 1, high + 1];
     if (!logarithmic) {
-      return { at: (v) => from + ((v - low) / (high - low)) * (to - from), low, high,
+      const room = (high - low) * 0.03;
+      const [first, last] = [low - room, high + room];
+      return { at: (v) => from + ((v - first) / (last - first)) * (to - from), low, high,
                ticks: linearTicks(low, high, tickCount) };
     }
     const threshold = 10 ** Math.floor(Math.log10(range.smallest));
@@ -164,7 +168,8 @@ function zvaluePlot(plot, axis, options, say) {
   for (const b of kBranches) {
     const mine = points.filter((p) => p.branch === b.name);
     if (mine.length === 0) continue;
-    const d = mine.map((p) => `M${xAxis.at(p.x).toFixed(1)},${zAxis.at(p.z).toFixed(1)}h0`).join('');
+    const d = mine.map((p) => `M${xAxis.at(p.x).toFixed(1)},${zAxis.at(p.z).toFixed(1)}h0`)
+      .join('');
     dots.appendChild(element('path', { d, stroke: b.colour, 'stroke-width': 5,
                                        'stroke-linecap': 'round', class: 'dots',
                                        'data-branch': b.name, 'data-count': mine.length }));

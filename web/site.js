@@ -55,7 +55,8 @@
   // The scripts' words, in both languages; {0}, {1} … stand for the values.
   const said = {
     'ended.0': ['Работа окончена.', 'The run ended.'],
-    'ended.1': ['Работа окончена: число введено неверно.', 'The run ended: a number was not valid.'],
+    'ended.1': ['Работа окончена: число введено неверно.',
+                'The run ended: a number was not valid.'],
     'ended.255': ['Работа прервана клавишей Ctrl-\\.', 'The run was broken off by Ctrl-\\.'],
     'ended.other': ['Работа окончена (код {0}).', 'The run ended (status {0}).'],
     'ended.again': ['Новый запуск — любая клавиша или кнопка.',
