@@ -26,6 +26,8 @@
     document.body.dataset.status = '';
     terminal.reset();
     terminal.focus();
+    $('spoken').replaceChildren();
+    promptDue = true;
     ended = false;
     run = await zvalueApi.dialogue(module, terminal, (status) => {
       ended = true;
@@ -46,17 +48,55 @@
       fontSize: 16,
       theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
       scrollback: 0,
-      // Each row the program finishes is spoken by a screen reader.
-      screenReaderMode: true,
     });
     $('terminal-loading').remove();
     terminal.open($('terminal'));
+    speakRows();
     terminal.onData((data) => {
       if (ended) {
         if (module) startRun();
         return;
       }
       run.keys(data);
+    });
+  }
+
+  // What a screen reader says of the dialogue, through a live region beside the terminal: each
+  // row the program finishes, and the row it then writes before it waits for keys (a prompt),
+  // once the output has paused. The keys typed are echoed by the screen reader itself.
+  // (xterm.js's own screen reader mode would lose characters typed without a key, such as
+  // the minus sign U+2212.)
+  const kSpokenRows = 20;
+  const kPromptPauseMs = 150;
+  let promptDue = true;
+  let promptTimer = 0;
+
+  function rowText(y) {
+    const buffer = terminal.buffer.active;
+    return buffer.getLine(buffer.viewportY + y).translateToString(true).trimEnd();
+  }
+
+  function speak(text) {
+    if (!text) return;
+    const log = $('spoken');
+    const line = document.createElement('p');
+    line.textContent = text;
+    log.appendChild(line);
+    while (log.childElementCount > kSpokenRows) log.firstElementChild.remove();
+  }
+
+  function speakRows() {
+    terminal.onLineFeed(() => {
+      speak(rowText(terminal.buffer.active.cursorY - 1));
+      promptDue = true;
+    });
+    terminal.onWriteParsed(() => {
+      if (!promptDue) return;
+      clearTimeout(promptTimer);
+      promptTimer = setTimeout(() => {
+        promptDue = false;
+        speak(rowText(terminal.buffer.active.cursorY));
+      }, kPromptPauseMs);
     });
   }
 

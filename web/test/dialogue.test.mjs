@@ -89,6 +89,22 @@ describe('the dialogue page', () => {
     await page.close();
   });
 
+  test('a screen reader hears each prompt and each finished row, in a live region', async () => {
+    const page = await dialoguePage();
+    const spoken = () => page.$$eval('#spoken p', (rows) => rows.map((r) => r.textContent));
+    await page.waitForFunction(() => document.querySelectorAll('#spoken p').length === 1);
+    await press(page, '30', 'Enter');
+    await page.waitForFunction(() => document.querySelectorAll('#spoken p').length === 3);
+    await press(page, '10', 'Enter');
+    await waitForRow(page, 2, 'Значение z= -85.31');
+    await page.waitForFunction(() => document.querySelectorAll('#spoken p').length === 5);
+    assert.deepEqual(await spoken(), [kBettaPrompt.trimEnd(), `${kBettaPrompt}30`,
+                                      kCPrompt.trimEnd(), `${kCPrompt}10`,
+                                      'Значение z= -85.31']);
+    assert.equal(await page.$eval('#spoken', (log) => log.getAttribute('aria-live')), 'polite');
+    await page.close();
+  });
+
   test('the editing keys take back, and the line holds at most 126 characters', async () => {
     const page = await dialoguePage();
     const cases = [
