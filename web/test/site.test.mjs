@@ -17,11 +17,12 @@ async function shot(page, name) {
 }
 
 // The page's own words as the reader meets them: the text of every element outside the
-// program's own texts (the terminal, the rows, and what is marked Russian), with the labels,
-// the title and the description.
+// program's own texts (the terminal and what a screen reader hears of it, the rows, and what
+// is marked Russian), with the labels, the title and the description.
 function ownWords(page) {
   return page.evaluate(() => {
-    const skip = (node) => node.parentElement.closest('#terminal, #rows, #messages, body [lang="ru"]');
+    const skip = (node) => node.parentElement
+      .closest('#terminal, #spoken, #rows, #messages, body [lang="ru"]');
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     const texts = [];
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
