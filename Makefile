@@ -16,6 +16,9 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The packages and the site carry the time of the last commit, not that of the build, so that
+# one commit gives the same bytes wherever and whenever it is built.
+package windows-package web: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || date +%s)
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
@@ -128,7 +131,8 @@ windows-package: windows
 	x86_64-w64-mingw32-strip -o $$stage/zvalue-table.exe $(WINDOWS_BUILD)/zvalue-table.exe && \
 	sed 's/$$/\r/' package/README-windows.txt > $$stage/README.txt && \
 	sed 's/$$/\r/' LICENSE > $$stage/LICENSE.txt && \
-	(cd $(WINDOWS_BUILD) && zip -q -X -r $$name.zip $$name) && \
+	find $$stage -exec touch --date=@$$SOURCE_DATE_EPOCH {} + && \
+	(cd $(WINDOWS_BUILD) && find $$name | LC_ALL=C sort | TZ=UTC zip -q -X -@ $$name.zip) && \
 	unzip -l $$stage.zip
 
 bench:
@@ -184,10 +188,13 @@ install: all
 uninstall: all
 	@tools/install-tree uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
-# A Debian package of the programs and their manual pages, in $(BUILD).
+# The Debian packages in $(BUILD): zvalue (the programs and their pages), libzvalue1 (the shared
+# library) and libzvalue-dev (headers, static library, pkg-config and CMake files, the page).
 package: all
 	@tools/ensure-packages package
+	rm -f $(BUILD)/*.deb
 	cd $(BUILD) && cpack -G DEB
+	@tools/finish-packages $(BUILD)
 	@ls $(BUILD)/*.deb
 
 clean:
