@@ -8,6 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 PORTABLE_BUILD ?= build-portable
 SANITIZE_BUILD ?= build-sanitize
 SCREEN_SANITIZE_BUILD ?= build-sanitize-screen
+THREAD_SANITIZE_BUILD ?= build-sanitize-thread
 WEB_BUILD ?= build-web
 WINDOWS_BUILD ?= build-windows
 BUILD_TYPE ?= RelWithDebInfo
@@ -22,7 +23,7 @@ package windows-package web: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --fo
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all run test test-portable test-sanitize test-table-sanitize test-screen-sanitize \
+.PHONY: all run test test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
   install uninstall package clean
 
@@ -67,6 +68,14 @@ test-table-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
 	$(SANITIZER_OPTIONS) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
 	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*'
+
+# The C API's tests, threads evaluating at once among them, with the library built under
+# ThreadSanitizer; any report fails the run.
+test-capi-threads:
+	@tools/ensure-packages test
+	$(call configure,$(THREAD_SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_THREAD_SANITIZE=ON)
+	cmake --build $(THREAD_SANITIZE_BUILD) -j $(JOBS) --target zvalue_capi_tests zvalue-table
+	TSAN_OPTIONS=halt_on_error=1 ./$(THREAD_SANITIZE_BUILD)/zvalue_capi_tests --gtest_brief=1
 
 # The screen tests against zvalue built with the sanitizers, waiting for keys with pselect (the
 # path of systems without ppoll). The program's reports go to files, as its output is the
@@ -199,4 +208,4 @@ package: all
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) \
-	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) build-cross
+	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(THREAD_SANITIZE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) build-cross

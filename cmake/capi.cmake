@@ -33,6 +33,14 @@ target_include_directories(zvalue_capi PRIVATE ${CMAKE_SOURCE_DIR}/include
   $<TARGET_PROPERTY:zvalue_charset,INTERFACE_INCLUDE_DIRECTORIES>)
 zvalue_optimise(zvalue_capi)
 
+# The library and its tests under ThreadSanitizer (make test-capi-threads), which reports any
+# state that threads share.
+option(ZVALUE_THREAD_SANITIZE "Build the C API and its tests with ThreadSanitizer" OFF)
+if(ZVALUE_THREAD_SANITIZE)
+  set(zvalue_thread_sanitizer -fsanitize=thread)
+endif()
+target_compile_options(zvalue_capi PRIVATE ${zvalue_thread_sanitizer})
+
 set(zvalue_capi_map ${CMAKE_SOURCE_DIR}/src/capi/libzvalue.map)
 add_library(zvalue_shared SHARED $<TARGET_OBJECTS:zvalue_capi>)
 add_library(zvalue_static STATIC $<TARGET_OBJECTS:zvalue_capi>)
@@ -41,7 +49,7 @@ set_target_properties(zvalue_shared PROPERTIES OUTPUT_NAME zvalue EXPORT_NAME zv
                       LINK_DEPENDS ${zvalue_capi_map})
 set_target_properties(zvalue_static PROPERTIES OUTPUT_NAME zvalue EXPORT_NAME zvalue_static)
 target_link_options(zvalue_shared PRIVATE -Wl,--version-script=${zvalue_capi_map}
-                    -Wl,--no-undefined)
+                    -Wl,--no-undefined ${zvalue_thread_sanitizer})
 # The static library's code needs the C++ runtime of whatever links it.
 target_link_libraries(zvalue_static INTERFACE stdc++ m)
 foreach(library zvalue_shared zvalue_static)
@@ -165,6 +173,8 @@ if(ZVALUE_TESTS)
     ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>"
     ZVALUE_EVALUATION_TABLE="${CMAKE_SOURCE_DIR}/tests/table/evaluation_table.txt")
   add_dependencies(zvalue_capi_tests zvalue-table)
+  target_compile_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})
+  target_link_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})
   include(GoogleTest)
   gtest_discover_tests(zvalue_capi_tests DISCOVERY_TIMEOUT 60)
 endif()
