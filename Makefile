@@ -25,7 +25,7 @@ SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
 
 .PHONY: all run test test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
-  install uninstall package clean
+  install uninstall package abi-check abi-record clean
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
 # BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
@@ -205,6 +205,28 @@ package: all
 	cd $(BUILD) && cpack -G DEB
 	@tools/finish-packages $(BUILD)
 	@ls $(BUILD)/*.deb
+
+# The ABI of libzvalue as abigail records it from the library's debugging information: what it
+# exports and every type those functions reach.
+ABIDW = abidw --no-corpus-path --no-comp-dir-path --no-show-locs --exported-interfaces-only \
+  --headers-dir include/zvalue
+
+# The built library against the record in abi/libzvalue.abi: any difference fails, with abidiff's
+# report (a removed or changed function or type breaks the ABI and needs a new soname; an added
+# function needs a new version node). abi-record writes the record afresh.
+abi-check: all
+	@tools/ensure-packages abi
+	@$(ABIDW) $(BUILD)/libzvalue.so > $(BUILD)/libzvalue.abi
+	@status=0; abidiff abi/libzvalue.abi $(BUILD)/libzvalue.abi || status=$$?; \
+	if [ $$status -ne 0 ]; then \
+	  echo "libzvalue's ABI differs from abi/libzvalue.abi (abidiff status $$status);" \
+	    "if that is meant, change the soname or the version node, then make abi-record" >&2; \
+	  exit 1; \
+	fi; echo "libzvalue's ABI is that of abi/libzvalue.abi"
+
+abi-record: all
+	@tools/ensure-packages abi
+	$(ABIDW) $(BUILD)/libzvalue.so > abi/libzvalue.abi
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) \
