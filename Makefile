@@ -147,8 +147,10 @@ windows-package: windows
 bench:
 	@tools/ensure-packages bench
 	$(call configure,$(BENCH_BUILD),-DZVALUE_BENCH=ON)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zvalue_bench zvalue zvalue_reference_run
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zvalue_bench zvalue zvalue_reference_run \
+	  zvalue_capi_bench
 	./$(BENCH_BUILD)/zvalue_bench $(BENCH_ARGS)
+	./$(BENCH_BUILD)/zvalue_capi_bench $(BENCH_ARGS)
 
 # Each target runs FUZZ_SECONDS from its seed corpus; new inputs go to a scratch folder, so the
 # committed seeds stay as they are. Any crash or sanitizer report fails the run.

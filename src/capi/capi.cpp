@@ -4,6 +4,7 @@
 #include <zvalue/zvalue.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -18,27 +19,36 @@
 namespace zvalue {
 namespace {
 
-real realOf(zv_real value) {
+// The six bytes are the low ones of the 48-bit layout, the lowest first. Where the machine keeps
+// its numbers so, they are copied as they are: a value made of single bytes here would be read
+// back whole just after, which stalls the processor.
+real realOf(const zv_real& value) {
   std::uint64_t bits = 0;
-  for (int i = 5; i >= 0; --i) bits = bits << 8 | value.bytes[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, value.bytes, sizeof value.bytes);
+  } else {
+    for (int i = 5; i >= 0; --i) bits = bits << 8 | value.bytes[i];
+  }
   return real::fromBits(bits);
 }
 
-zv_real cOf(real value) {
-  zv_real out;
+void put(real value, zv_real& out) {
   std::uint64_t bits = value.bits();
-  for (unsigned char& byte : out.bytes) {
-    byte = static_cast<unsigned char>(bits & 0xff);
-    bits >>= 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.bytes, &bits, sizeof out.bytes);
+  } else {
+    for (unsigned char& byte : out.bytes) {
+      byte = static_cast<unsigned char>(bits & 0xff);
+      bits >>= 8;
+    }
   }
-  return out;
 }
 
 // A result of an operation whose only failure is a result beyond the range.
 zv_status put(maybeReal value, zv_real* result) {
   if (result == nullptr) return ZV_INVALID_ARGUMENT;
   if (!value) return ZV_OUT_OF_RANGE;
-  *result = cOf(*value);
+  put(*value, *result);
   return ZV_OK;
 }
 
@@ -85,7 +95,13 @@ zv_status numberOfText(std::string_view text, real& value) {
 }
 
 // Code page 866 bytes as UTF-8, with the terminating 0; out has room for three bytes a byte.
-void putUtf8(std::string_view cp866, char* out) {
+// A number is ASCII, the same in both.
+void putUtf8(std::string_view cp866, bool ascii, char* out) {
+  if (ascii) {
+    std::memcpy(out, cp866.data(), cp866.size());
+    out[cp866.size()] = '\0';
+    return;
+  }
   for (const char byte : cp866) {
     const char32_t u = codePointOfCp866(static_cast<unsigned char>(byte));
     if (u < 0x80) {
@@ -125,14 +141,28 @@ void putSteps(const Steps& steps, const Answer& answer, zv_evaluation& out) {
   for (std::size_t i = 0; i < stepsInOrder.size(); ++i) {
     const maybeReal value = steps.*stepsInOrder[i];
     zv_step& step = out.steps[i];
+    step = zv_step{};
     if (value) {
       step.state = ZV_STEP_HAS_VALUE;
-      step.value = cOf(*value);
+      put(*value, step.value);
     } else if (answer.kind == Answer::outOfRange && !marked) {
       step.state = ZV_STEP_LEFT_RANGE;
       marked = true;
     }
   }
+}
+
+// Every field but the texts and the steps, which are filled in whole later, as they were before
+// the evaluation.
+void clear(zv_evaluation& out) {
+  out.outcome = ZV_OUTCOME_VALUE;
+  out.fault = ZV_OK;
+  out.branch = ZV_BRANCH_NONE;
+  out.betta = zv_real{};
+  out.c = zv_real{};
+  out.has_x = 0;
+  out.x = zv_real{};
+  out.z = zv_real{};
 }
 
 static_assert(stepsInOrder.size() == ZV_STEP_COUNT);
@@ -142,22 +172,27 @@ static_assert(kMaxNumberTextLength < ZV_TEXT_SIZE);
 static_assert(2 * 13 < ZV_ANSWER_TEXT_SIZE);
 
 void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
-  out.betta = cOf(betta);
-  out.c = cOf(c);
+  clear(out);
+  put(betta, out.betta);
+  put(c, out.c);
   out.branch = branchOf(betta, c);
   Steps steps;
   const Answer answer = evaluateZ(betta, c, steps);
   out.outcome = outcomeOf(answer.kind);
   if (steps.x) {
     out.has_x = 1;
-    out.x = cOf(*steps.x);
+    put(*steps.x, out.x);
   }
-  out.z = cOf(answer.z);
+  put(answer.z, out.z);
   const NumberText text = answerText(answer);
   std::memcpy(out.text_cp866, text.chars.data(), static_cast<std::size_t>(text.length));
   out.text_cp866[text.length] = '\0';
-  putUtf8(text.view(), out.text_utf8);
-  if (flags & ZV_WITH_STEPS) putSteps(steps, answer, out);
+  putUtf8(text.view(), answer.kind == Answer::value, out.text_utf8);
+  if (flags & ZV_WITH_STEPS) {
+    putSteps(steps, answer, out);
+  } else {
+    std::memset(out.steps, 0, sizeof out.steps);
+  }
 }
 
 constexpr unsigned kKnownFlags = ZV_WITH_STEPS;
@@ -217,7 +252,7 @@ zv_status zv_from_text_n(const char* text, size_t length, zv_real* result) {
   if ((text == nullptr && length != 0) || result == nullptr) return ZV_INVALID_ARGUMENT;
   real value;
   const zv_status status = numberOfText({text, length}, value);
-  if (status == ZV_OK) *result = cOf(value);
+  if (status == ZV_OK) put(value, *result);
   return status;
 }
 
@@ -297,7 +332,6 @@ const char* zv_step_name(int index) {
 
 zv_status zv_evaluate(zv_real betta, zv_real c, unsigned flags, zv_evaluation* result) {
   if (result == nullptr || (flags & ~kKnownFlags) != 0) return ZV_INVALID_ARGUMENT;
-  *result = zv_evaluation{};
   evaluateInto(realOf(betta), realOf(c), flags, *result);
   return ZV_OK;
 }
@@ -307,16 +341,21 @@ zv_status zv_evaluate_text_n(const char* betta, size_t betta_length, const char*
   if ((betta == nullptr && betta_length != 0) || (c == nullptr && c_length != 0) ||
       result == nullptr || (flags & ~kKnownFlags) != 0)
     return ZV_INVALID_ARGUMENT;
-  *result = zv_evaluation{};
   real bettaValue;
   real cValue;
-  if ((result->fault = numberOfText({betta, betta_length}, bettaValue)) != ZV_OK) {
-    result->outcome = ZV_OUTCOME_BAD_BETTA;
-  } else if ((result->fault = numberOfText({c, c_length}, cValue)) != ZV_OK) {
-    result->outcome = ZV_OUTCOME_BAD_C;
-  } else {
-    evaluateInto(bettaValue, cValue, flags, *result);
+  zv_status fault = numberOfText({betta, betta_length}, bettaValue);
+  zv_outcome bad = ZV_OUTCOME_BAD_BETTA;
+  if (fault == ZV_OK) {
+    fault = numberOfText({c, c_length}, cValue);
+    bad = ZV_OUTCOME_BAD_C;
   }
+  if (fault == ZV_OK) {
+    evaluateInto(bettaValue, cValue, flags, *result);
+    return ZV_OK;
+  }
+  *result = zv_evaluation{};
+  result->outcome = bad;
+  result->fault = fault;
   return ZV_OK;
 }
 
