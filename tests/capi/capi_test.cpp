@@ -421,10 +421,12 @@ TEST(CApi, EvaluationOutcomesAndTexts) {
   }
   zv_evaluation e;
   EXPECT_EQ(zv_evaluate(read("1"), read("2"), 4, &e), ZV_INVALID_ARGUMENT);
+  zv_evaluation withTexts;
+  ASSERT_EQ(zv_evaluate(read("30"), read("10"), 0, &withTexts), ZV_OK);
   ASSERT_EQ(zv_evaluate(read("30"), read("10"), ZV_WITHOUT_TEXTS, &e), ZV_OK);
   EXPECT_STREQ(e.text_utf8, "");
   EXPECT_STREQ(e.text_cp866, "");
-  EXPECT_EQ(zv_to_double(e.z), -85.312934994697570800781250) << "the value all the same";
+  EXPECT_EQ(bitsOf(e.z), bitsOf(withTexts.z)) << "the value all the same";
   EXPECT_EQ(zv_evaluate(read("1"), read("2"), 0, nullptr), ZV_INVALID_ARGUMENT);
   EXPECT_EQ(zv_evaluate_text(nullptr, "2", 0, &e), ZV_INVALID_ARGUMENT);
   EXPECT_EQ(zv_evaluate_text("1", nullptr, 0, &e), ZV_INVALID_ARGUMENT);
