@@ -109,6 +109,35 @@ describe('one language at a time', () => {
   });
 });
 
+describe('the keyboard', () => {
+  test('every control of the table page is labelled and reached with Tab', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await openPage(context, shared.server.base, 'table.html');
+    await kPages['table.html'](page);
+    await page.$eval('#range', (details) => { details.open = true; });
+    const controls = await page.$$eval('input, select, textarea, button, summary', (all) => all
+      .filter((c) => c.checkVisibility() || c.type === 'file')
+      .map((c) => ({ id: c.id || `${c.name}=${c.value}` || c.textContent.trim(),
+                     label: c.labels?.[0]?.textContent.trim() || c.getAttribute('aria-label') ||
+                       c.textContent.trim() })));
+    const reached = new Set();
+    for (let i = 0; i < controls.length * 2 + 5; ++i) {
+      await page.keyboard.press('Tab');
+      reached.add(await page.evaluate(() => {
+        const c = document.activeElement;
+        return c.id || `${c.name}=${c.value}` || c.textContent.trim();
+      }));
+    }
+    for (const control of controls) {
+      assert.ok(control.label, `${control.id} has no label`);
+      // One radio button of a group is reached; the arrows choose among them.
+      if (control.id.startsWith('vary=') && control.id !== 'vary=betta') continue;
+      assert.ok(reached.has(control.id), `${control.id} is not reached with Tab`);
+    }
+    await context.close();
+  });
+});
+
 describe('loading', () => {
   test('served, the module and the terminal load after the first paint, once, as files',
        async () => {
