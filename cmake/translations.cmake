@@ -13,6 +13,8 @@ set(built_in OFF)
 if(WIN32 OR ZVALUE_WEB)
   set(built_in ON)
   find_program(ZVALUE_MSGFMT msgfmt REQUIRED)
+  find_program(ZVALUE_MSGGREP msggrep REQUIRED)
+  find_program(ZVALUE_MSGCAT msgcat REQUIRED)
 else()
   find_program(ZVALUE_MSGFMT msgfmt)
   if(NOT ZVALUE_MSGFMT)
@@ -22,19 +24,39 @@ else()
                              ZVALUE_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}")
 endif()
 
+# The built-in catalogs are searched without gettext's hash table.
+set(no_hash)
+if(built_in)
+  set(no_hash --no-hash)
+endif()
 set(catalogs)
 if(ZVALUE_MSGFMT)
   foreach(language ${zvalue_languages})
     set(catalog ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES/zvalue.mo)
+    set(po ${CMAKE_SOURCE_DIR}/po/${language}.po)
+    set(selection)
+    if(ZVALUE_WEB)
+      # The page shows only the messages of the lines it hands in: the help, the options and the
+      # console's messages stay out of the module, which every visit of the page loads.
+      set(part ${CMAKE_BINARY_DIR}/locale/${language}-web)
+      set(selection
+          COMMAND ${ZVALUE_MSGGREP} -N web/* -o ${part}-entry.po ${po}
+          COMMAND ${ZVALUE_MSGGREP} -N src/table/* -o ${part}-table.po ${po}
+          COMMAND ${ZVALUE_MSGGREP} -v -N src/table/table_main.cpp -o ${part}-lines.po
+                  ${part}-table.po
+          COMMAND ${ZVALUE_MSGCAT} --use-first -o ${part}.po ${part}-entry.po ${part}-lines.po)
+      set(po ${part}.po)
+    endif()
     add_custom_command(OUTPUT ${catalog}
                        COMMAND ${CMAKE_COMMAND} -E make_directory
                                ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES
-                       COMMAND ${ZVALUE_MSGFMT} --check -o ${catalog}
-                               ${CMAKE_SOURCE_DIR}/po/${language}.po
+                       ${selection}
+                       COMMAND ${ZVALUE_MSGFMT} --check ${no_hash} -o ${catalog} ${po}
                        DEPENDS ${CMAKE_SOURCE_DIR}/po/${language}.po VERBATIM)
     list(APPEND catalogs ${catalog})
     if(NOT built_in)
-      install(FILES ${catalog} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+      install(FILES ${catalog} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES
+              COMPONENT programs)
     endif()
   endforeach()
 endif()
@@ -63,5 +85,5 @@ if(NOT ZVALUE_WEB)
     list(APPEND pages ${compressed})
   endforeach()
   add_custom_target(zvalue_russian_pages ALL DEPENDS ${pages})
-  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
+  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1 COMPONENT programs)
 endif()
