@@ -1,6 +1,7 @@
 // Forming the rows of zvalue-table from the evaluation, with the program's own number writer.
 #include "table/table_row.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -30,12 +31,9 @@ class RowAppender {
   RowAppender(OutputBuffer& out, const RowFormat& format) : out_(out), format_(format) {}
 
   void cell(std::string_view text) {
-    if (!first_) put(format_.csv ? ',' : '\t');
+    if (!first_) put(format_.decimalComma ? ';' : format_.csv ? ',' : '\t');
     first_ = false;
-    // A semicolon, and blanks at either end, would read back otherwise.
-    if (format_.csv && !text.empty() &&
-        (text.find_first_of("\",;\r\n") != std::string_view::npos || isBlank(text.front()) ||
-         isBlank(text.back()))) {
+    if (needsQuotes(text)) {
       put('"');
       for (char ch : text) {
         if (ch == '"') put('"');
@@ -48,6 +46,15 @@ class RowAppender {
     if (text.empty()) return;
     std::memcpy(out_.data.data() + out_.size, text.data(), text.size());
     out_.size += text.size();
+  }
+
+  // A number the program writes, with a decimal comma where the format has one.
+  void numberCell(std::string_view text) {
+    if (!format_.decimalComma) return cell(text);
+    char comma[kMaxNumberTextLength];
+    std::memcpy(comma, text.data(), text.size());
+    std::replace(comma, comma + text.size(), '.', ',');
+    cell({comma, text.size()});
   }
 
   // A field of an invalid line: its doubled quotes single, a control byte of the charset as
@@ -68,11 +75,13 @@ class RowAppender {
     cell({shown, writeShown(text, rules, shown)});
   }
 
-  // Code page 866 text in the locale's charset; never needs CSV quotes.
+  // Code page 866 text in the locale's charset, a point in it a decimal comma where the format
+  // has one; never needs CSV quotes.
   void cp866Cell(std::string_view text) {
     char encoded[kMaxNumberTextLength * 3];
     std::size_t length = 0;
     for (char ch : text) {
+      if (ch == '.' && format_.decimalComma) ch = ',';
       length += static_cast<std::size_t>(
           encodeCp866(format_.charset, static_cast<unsigned char>(ch), encoded + length));
     }
@@ -85,6 +94,15 @@ class RowAppender {
   }
 
  private:
+  // RFC 4180 quotes a cell with a separator, a quote or a line break. In CSV a semicolon, and
+  // blanks at either end, are quoted too, as a reader of lines would take them otherwise.
+  bool needsQuotes(std::string_view text) const {
+    if (!format_.csv || text.empty()) return false;
+    if (format_.decimalComma) return text.find_first_of("\";\r\n") != std::string_view::npos;
+    return text.find_first_of("\",;\r\n") != std::string_view::npos || isBlank(text.front()) ||
+           isBlank(text.back());
+  }
+
   void put(char ch) { out_.data[out_.size++] = ch; }
 
   OutputBuffer& out_;
@@ -110,7 +128,7 @@ void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {
     const maybeReal value = steps.*step;
     if (value) {
       std::array<char, 12> hex;
-      row.cell(shortestText(*value).view());
+      row.numberCell(shortestText(*value).view());
       row.cell(hexBits(*value, hex));
     } else {
       const bool here = answer.kind == Answer::outOfRange && !marked;
@@ -166,7 +184,7 @@ void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line)
   const Answer answer = evaluateZ(line.betta, line.c, steps);
   row.cell(branchOf(line.betta, line.c));
   const NumberText x = steps.x ? shortestText(*steps.x) : NumberText();
-  row.cell(x.view());
+  row.numberCell(x.view());
   row.cp866Cell(answerText(answer).view());
   if (format.trace) appendSteps(row, steps, answer);
   row.end();
