@@ -36,9 +36,19 @@ all:
 run: all
 	@./$(BUILD)/zvalue
 
+# The CSV files of csv-spectrum (tests/table/csv-spectrum/package-lock.json) are installed by npm
+# ci in $(TEST_BUILD)/npm, again only when the lock file changed.
 test:
 	@tools/ensure-packages test
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	@mkdir -p $(TEST_BUILD)/npm
+	@if ! cmp -s tests/table/csv-spectrum/package-lock.json $(TEST_BUILD)/npm/package-lock.json || \
+	    [ ! -d $(TEST_BUILD)/npm/node_modules ]; then \
+	  cp tests/table/csv-spectrum/package.json tests/table/csv-spectrum/package-lock.json \
+	    $(TEST_BUILD)/npm/ && \
+	  cd $(TEST_BUILD)/npm && npm ci --ignore-scripts --no-audit --no-fund; \
+	fi
+	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON \
+	  -DZVALUE_CSV_SPECTRUM=$(CURDIR)/$(TEST_BUILD)/npm/node_modules/csv-spectrum)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 

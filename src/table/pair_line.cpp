@@ -424,9 +424,10 @@ PairLine invalid(std::string_view what) {
 }
 
 // An invalid line with the fields found so far; a field too long to be a number is not shown.
-PairLine invalidWith(const Field& betta, const Field& c) {
-  const auto shown = [](std::string_view text) {
-    return text.size() > static_cast<std::size_t>(kMaxTokenLength) ? std::string_view() : text;
+PairLine invalidWith(const Field& betta, const Field& c,
+                     std::size_t longest = static_cast<std::size_t>(kMaxTokenLength)) {
+  const auto shown = [&](std::string_view text) {
+    return text.size() > longest ? std::string_view() : text;
   };
   PairLine out;
   out.kind = PairLine::invalid;
@@ -560,6 +561,7 @@ PairLine parseFields(std::string_view line, const LineRules& rules, bool quotes,
   // The branch of a row of its own table, for one marked invalid.
   constexpr int kBranchField = 3;
   const int last = own ? kBranchField : std::max(bettaField, cField);
+  const std::size_t longest = own ? kMaxShownField : static_cast<std::size_t>(kMaxTokenLength);
   std::size_t i = 0;
   skipPadding<kind>(line, i);
   Field betta, c, branch;
@@ -571,7 +573,7 @@ PairLine parseFields(std::string_view line, const LineRules& rules, bool quotes,
     if (fields == cField) c = field;
     if (own && fields == kBranchField) branch = field;
     if (!field.fault.empty()) {
-      PairLine out = invalidWith(betta, c);
+      PairLine out = invalidWith(betta, c, longest);
       out.what = field.fault;
       return out;
     }
@@ -586,7 +588,7 @@ PairLine parseFields(std::string_view line, const LineRules& rules, bool quotes,
     }
   }
 
-  PairLine out = invalidWith(betta, c);
+  PairLine out = invalidWith(betta, c, longest);
   if (own && branch.text == "invalid") {
     out.what = kRefused;
     return out;

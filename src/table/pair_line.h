@@ -39,7 +39,8 @@ struct PairLine {
   enum Kind { pair, skipped, invalid };
   Kind kind = skipped;
   // The two fields as typed, inside their quotes if they had them; on an invalid line those
-  // that were found, empty when the line is not text or a field is too long to be a number.
+  // that were found, empty when the line is not text or a field is too long to be a number
+  // (or, in a row of its own table, longer than kMaxShownField).
   std::string_view bettaText;
   std::string_view cText;
   // The field was quoted and holds doubled quotes, each of which stands for one.
@@ -79,6 +80,9 @@ void continueQuotes(QuoteState& state, std::string_view text, const LineRules& r
 
 // The most bytes writeShown makes of one byte.
 inline constexpr std::size_t kShownPerByte = 4;
+// The longest field an invalid row shows: in its own table, a field of a token's length as the
+// row shows it.
+inline constexpr std::size_t kMaxShownField = 64 * kShownPerByte;
 
 // Copies text from outside to out for a message or a cell, each control byte of the charset
 // (below 32, 127, U+0080 to U+009F in UTF-8, the rules' c1Controls otherwise) and each byte

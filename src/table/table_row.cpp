@@ -60,8 +60,8 @@ class RowAppender {
   // A field of an invalid line: its doubled quotes single, a control byte of the charset as
   // \xNN.
   void outsideCell(std::string_view text, bool doubledQuotes) {
-    if (text.size() > static_cast<std::size_t>(kMaxTokenLength)) text = {};
-    char single[kMaxTokenLength];
+    if (text.size() > kMaxShownField) text = {};
+    char single[kMaxShownField];
     if (doubledQuotes) {
       std::size_t length = 0;
       for (std::size_t i = 0; i < text.size(); ++i) {
@@ -71,7 +71,7 @@ class RowAppender {
       text = {single, length};
     }
     const LineRules rules{format_.charset.utf8, format_.charset.c1Controls};
-    char shown[kMaxTokenLength * kShownPerByte];
+    char shown[kMaxShownField * kShownPerByte];
     cell({shown, writeShown(text, rules, shown)});
   }
 

@@ -25,7 +25,7 @@ struct RowFormat {
 struct OutputBuffer {
   static constexpr std::size_t kCapacity = 1 << 16;
   // More than the longest row.
-  static constexpr std::size_t kMostPerRow = 4096;
+  static constexpr std::size_t kMostPerRow = 8192;
 
   int fd = 1;
   std::array<char, kCapacity> data;
