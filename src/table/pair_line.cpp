@@ -657,16 +657,18 @@ std::size_t writeShown(std::string_view text, const LineRules& rules, char* out,
 }
 
 PairLine parsePairLine(std::string_view line, const LineRules& rules) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
   unsigned classes = 0;
   for (char ch : line) {
     // Letters and the like have no class: passing them by is faster than looking them up.
     const auto byte = static_cast<unsigned char>(ch);
     if (byte < 0x40 || byte >= 0x7f) classes |= kByteClass[byte];
   }
+  std::size_t i = 0;
+  skipBlanks(line, i);
+  // A comment is one line, whatever quotes it holds.
+  const bool comment = i < line.size() && line[i] == '#' && rules.own == OwnTable::none;
   // In a record with quotes, only the separators and line breaks outside them count.
-  const bool quotes = (classes & kQuote) && rules.own != OwnTable::tabs;
+  const bool quotes = (classes & kQuote) && rules.own != OwnTable::tabs && !comment;
   bool quoteOpen = false;
   if (quotes) {
     QuoteState state;
@@ -688,9 +690,7 @@ PairLine parsePairLine(std::string_view line, const LineRules& rules) {
   const bool minus =
       (classes & kHigh) && rules.utf8 && line.find(kMinusSign) != std::string_view::npos;
 
-  std::size_t i = 0;
-  skipBlanks(line, i);
-  if (i == line.size()) return PairLine{};
+  if (i == line.size() || comment) return PairLine{};
   PairLine out;
   switch (rules.own) {
     case OwnTable::tabs:
@@ -703,7 +703,6 @@ PairLine parsePairLine(std::string_view line, const LineRules& rules) {
       out = parseFields<Separator::ownSemicolon>(line, rules, quotes, minus);
       break;
     case OwnTable::none:
-      if (line[i] == '#') return PairLine{};
       if (rules.bettaField > 0) {
         if (classes & kTab) {
           out = parseFields<Separator::tab>(line, rules, quotes, minus);

@@ -57,17 +57,17 @@ struct PairLine {
   std::string_view what;
 };
 
-// A record without its final line end; a CR before it is dropped here, and a line break inside
-// it is one LF. Without fields in the rules, blanks or a tab, or one comma with blanks around
-// it, separate the two numbers, and nothing may follow the second; a record with a semicolon
-// outside quotes has one semicolon between them instead. With fields, the record is split into
-// fields at each tab if it has one outside quotes, else at each semicolon, else at each comma,
-// else at blanks. Each field may be quoted (RFC 4180): its opening quote stands at the start of
-// the record or after a blank or separator, each quote in it is doubled, and separators, blanks
-// and line breaks in it are text. A comma is the decimal point in a quoted field and in a record
-// separated by semicolons or tabs. A record of blanks, and one whose first non-blank character
-// is "#", is passed over. Each number is read as a typed number is at a prompt, a MINUS SIGN
-// (U+2212) before the number or its exponent being a minus.
+// A record without its final line end and the CR before it; a line break inside it is one LF.
+// Without fields in the rules, blanks or a tab, or one comma with blanks around it, separate the
+// two numbers, and nothing may follow the second; a record with a semicolon outside quotes has one
+// semicolon between them instead. With fields, the record is split into fields at each tab if it
+// has one outside quotes, else at each semicolon, else at each comma, else at blanks. Each field
+// may be quoted (RFC 4180): its opening quote stands at the start of the record or after a blank or
+// separator, each quote in it is doubled, and separators, blanks and line breaks in it are text. A
+// comma is the decimal point in a quoted field and in a record separated by semicolons or tabs. A
+// record of blanks, and one whose first non-blank character is "#", is passed over. Each number is
+// read as a typed number is at a prompt, a MINUS SIGN (U+2212) before the number or its exponent
+// being a minus.
 PairLine parsePairLine(std::string_view line, const LineRules& rules);
 
 // Where a record stands in its quotes after some of its text: read on from here with

@@ -52,7 +52,8 @@ const Case kCases[] = {
     {"30 10", 0, 0, OwnTable::none, kPair, "30", "10"},
     {" 30 ,\t10 ", 0, 0, OwnTable::none, kPair, "30", "10"},
     {"30;10", 0, 0, OwnTable::none, kPair, "30", "10"},
-    {"30\t10\r", 0, 0, OwnTable::none, kPair, "30", "10"},
+    {"30\t10", 0, 0, OwnTable::none, kPair, "30", "10"},
+    {"30\t10\r", 0, 0, OwnTable::none, kInvalid, "", "", "control character"},
     {"", 0, 0, OwnTable::none, kSkipped, "", ""},
     {"  # a note \"", 0, 0, OwnTable::none, kSkipped, "", ""},
     // Quotes at the start of every field; a separator or blank inside them is text.
