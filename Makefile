@@ -19,7 +19,7 @@ DESTDIR ?=
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all run test test-portable test-sanitize test-table-sanitize test-screen-sanitize \
+.PHONY: all run test test-spreadsheet test-portable test-sanitize test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
   install uninstall package clean
 
@@ -51,6 +51,11 @@ test:
 	  -DZVALUE_CSV_SPECTRUM=$(CURDIR)/$(TEST_BUILD)/npm/node_modules/csv-spectrum)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# zvalue-table --decimal-comma opened by LibreOffice Calc in a Russian locale.
+test-spreadsheet: all
+	@tools/ensure-packages spreadsheet
+	tests/table/spreadsheet_check.sh $(BUILD)/zvalue-table
 
 # The unit tests on the portable paths (no x86 assembly, no __int128), which every other build on
 # x86-64 leaves aside.
