@@ -16,6 +16,9 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The options of $(TEST_BUILD), the same for every target that builds there.
+TEST_OPTIONS = -DZVALUE_TESTS=ON \
+  -DZVALUE_CSV_SPECTRUM=$(CURDIR)/$(TEST_BUILD)/npm/node_modules/csv-spectrum
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
@@ -47,8 +50,7 @@ test:
 	    $(TEST_BUILD)/npm/ && \
 	  cd $(TEST_BUILD)/npm && npm ci --ignore-scripts --no-audit --no-fund; \
 	fi
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON \
-	  -DZVALUE_CSV_SPECTRUM=$(CURDIR)/$(TEST_BUILD)/npm/node_modules/csv-spectrum)
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -106,7 +108,7 @@ check-layers:
 # operands per entry point (10^9 unless given), on all cores.
 differential:
 	@tools/ensure-packages test
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target real_differential
 	./$(TEST_BUILD)/real_differential $(DIFFERENTIAL_COUNT)
 
@@ -129,7 +131,7 @@ windows:
 # wine can run against zvalue.exe on a pseudo-terminal.
 windows-test: windows
 	@tools/ensure-packages test
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target zvalue-table zvalue_screen_tests zvalue_table_tests
 	@WINDOWS_BUILD=$(WINDOWS_BUILD) TEST_BUILD=$(TEST_BUILD) tools/windows-check
 

@@ -18,13 +18,6 @@
 namespace zvalue::table_test {
 namespace {
 
-constexpr std::string_view kHeader = "betta\tc\tbranch\tx\tz\n";
-
-std::string lineMessage(std::string_view where, std::string_view what, std::string_view text) {
-  return "zvalue-table: " + std::string(where) + ": " + std::string(what) + ": " +
-         std::string(text) + "\n";
-}
-
 TEST(TableFilter, ThirtyAndTenGiveTheDialoguesResult) {
   const TableRun run = runTable({}, "30 10\n");
   EXPECT_EQ(run.status, 0);

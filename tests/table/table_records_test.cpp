@@ -17,11 +17,9 @@
 namespace zvalue::table_test {
 namespace {
 
-constexpr std::string_view kHeader = "betta\tc\tbranch\tx\tz\n";
-
-std::string lineMessage(std::string_view where, std::string_view what, std::string_view text) {
-  return "zvalue-table: (standard input):" + std::string(where) + ": " + std::string(what) + ": " +
-         std::string(text) + "\n";
+// A message about a line of standard input.
+std::string inputMessage(std::string_view line, std::string_view what, std::string_view text) {
+  return lineMessage("(standard input):" + std::string(line), what, text);
 }
 
 // Each case once wrote no row, a wrong one or a garbled message.
@@ -38,19 +36,19 @@ TEST(TableRecords, EveryRecordGivesARowOrAMessage) {
       {{},
        "30x,10y\n40,5\n",
        "30x\t10y\tinvalid\t\t\n40\t5\tgreater\t40\t-128.23\n",
-       lineMessage("1", "betta is not a number", "30x,10y"),
+       inputMessage("1", "betta is not a number", "30x,10y"),
        1},
       {{},
        "5 \"x;y\"\n",
        "5\tx;y\tinvalid\t\t\n",
-       lineMessage("1", "c is not a number", "5 \"x;y\""),
+       inputMessage("1", "c is not a number", "5 \"x;y\""),
        1},
       {{},
        "inf nan\n",
        "inf\tnan\tinvalid\t\t\n",
-       lineMessage("1", "betta is not a number", "inf nan"),
+       inputMessage("1", "betta is not a number", "inf nan"),
        1},
-      {{}, "- -\n", "-\t-\tinvalid\t\t\n", lineMessage("1", "betta is not a number", "- -"), 1},
+      {{}, "- -\n", "-\t-\tinvalid\t\t\n", inputMessage("1", "betta is not a number", "- -"), 1},
       // A quoted separator in a later field separates nothing.
       {{"--fields", "1,3"},
        "betta,note,c\n30,\"checked; ok\",10\n",
@@ -66,32 +64,32 @@ TEST(TableRecords, EveryRecordGivesARowOrAMessage) {
       {{"--fields", "1,3"},
        "30,\"a\r\nb\",10\r\n\"x\r\ny\",\"1\n\",2\n2,0,1\n",
        "30\t10\tgreater\t30\t-85.31\nx\\x0ay\t2\tinvalid\t\t\n2\t1\tgreater\t2\t-0.27\n",
-       lineMessage("3", "betta is not a number", "\"x\\x0ay\",\"1\\x0a\",2"),
+       inputMessage("3", "betta is not a number", "\"x\\x0ay\",\"1\\x0a\",2"),
        1},
       {{},
        "# \"a note\n30 10\n\"30\n10\n",
        "30\t10\tgreater\t30\t-85.31\n30\\x0a10\t\tinvalid\t\t\n",
-       lineMessage("3", "a quote is not closed", "\"30\\x0a10"),
+       inputMessage("3", "a quote is not closed", "\"30\\x0a10"),
        1},
       // No CR in a message, and no invisible character either.
       {{},
        "abc 1\r\n",
        "abc\t1\tinvalid\t\t\n",
-       lineMessage("1", "betta is not a number", "abc 1"),
+       inputMessage("1", "betta is not a number", "abc 1"),
        1},
       {{},
        "30\xc2\xa0"
        "10\n",
        "30\xc2\xa0"
        "10\t\tinvalid\t\t\n",
-       lineMessage("1", "betta is not a number", "30\\u{A0}10"),
+       inputMessage("1", "betta is not a number", "30\\u{A0}10"),
        1},
       {{},
        "\xe2\x80\x8b"
        "30 10\n",
        "\xe2\x80\x8b"
        "30\t10\tinvalid\t\t\n",
-       lineMessage("1", "betta is not a number", "\\u{200B}30 10"),
+       inputMessage("1", "betta is not a number", "\\u{200B}30 10"),
        1},
       // A minus sign is a minus.
       {{},
