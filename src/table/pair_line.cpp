@@ -613,6 +613,32 @@ PairLine parseFields(std::string_view line, const LineRules& rules, bool quotes,
   return out;
 }
 
+// The record split as its separators and the rules have it.
+[[gnu::always_inline]] inline PairLine parseRecord(std::string_view line, std::size_t i,
+                                                   const LineRules& rules, unsigned classes,
+                                                   bool quotes, bool minus) {
+  switch (rules.own) {
+    case OwnTable::tabs:
+      return parseFields<Separator::ownTab>(line, rules, quotes, minus);
+    case OwnTable::commas:
+      return parseFields<Separator::ownComma>(line, rules, quotes, minus);
+    case OwnTable::semicolons:
+      return parseFields<Separator::ownSemicolon>(line, rules, quotes, minus);
+    case OwnTable::none:
+      break;
+  }
+  if (rules.bettaField > 0) {
+    if (classes & kTab) return parseFields<Separator::tab>(line, rules, quotes, minus);
+    if (classes & kSemicolon) return parseFields<Separator::semicolon>(line, rules, quotes, minus);
+    if (classes & kComma) return parseFields<Separator::comma>(line, rules, quotes, minus);
+    return parseFields<Separator::blanks>(line, rules, quotes, minus);
+  }
+  if (classes & kSemicolon) return parsePair<Separator::semicolon>(line, i, rules, quotes, minus);
+  if ((classes & (kTab | kComma)) == (kTab | kComma) && !quotes && isTabPair(line))
+    return parsePair<Separator::blanksWithTab>(line, i, rules, quotes, minus);
+  return parsePair<Separator::blanksOrComma>(line, i, rules, quotes, minus);
+}
+
 }  // namespace
 
 std::size_t writeShown(std::string_view text, const LineRules& rules, char* out, ShownFor use) {
@@ -691,40 +717,12 @@ PairLine parsePairLine(std::string_view line, const LineRules& rules) {
       (classes & kHigh) && rules.utf8 && line.find(kMinusSign) != std::string_view::npos;
 
   if (i == line.size() || comment) return PairLine{};
-  PairLine out;
-  switch (rules.own) {
-    case OwnTable::tabs:
-      out = parseFields<Separator::ownTab>(line, rules, quotes, minus);
-      break;
-    case OwnTable::commas:
-      out = parseFields<Separator::ownComma>(line, rules, quotes, minus);
-      break;
-    case OwnTable::semicolons:
-      out = parseFields<Separator::ownSemicolon>(line, rules, quotes, minus);
-      break;
-    case OwnTable::none:
-      if (rules.bettaField > 0) {
-        if (classes & kTab) {
-          out = parseFields<Separator::tab>(line, rules, quotes, minus);
-        } else if (classes & kSemicolon) {
-          out = parseFields<Separator::semicolon>(line, rules, quotes, minus);
-        } else if (classes & kComma) {
-          out = parseFields<Separator::comma>(line, rules, quotes, minus);
-        } else {
-          out = parseFields<Separator::blanks>(line, rules, quotes, minus);
-        }
-      } else if (classes & kSemicolon) {
-        out = parsePair<Separator::semicolon>(line, i, rules, quotes, minus);
-      } else if ((classes & (kTab | kComma)) == (kTab | kComma) && !quotes && isTabPair(line)) {
-        out = parsePair<Separator::blanksWithTab>(line, i, rules, quotes, minus);
-      } else {
-        out = parsePair<Separator::blanksOrComma>(line, i, rules, quotes, minus);
-        if (out.kind == PairLine::invalid && (classes & kComma) && !quotes)
-          sayDecimalComma(line, out);
-      }
-      break;
-  }
+  PairLine out = parseRecord(line, i, rules, classes, quotes, minus);
   out.quoteOpen = quoteOpen;
+  // Two numbers with decimal commas between blanks fail as a pair of blanks or commas.
+  if (out.kind == PairLine::invalid && (classes & (kComma | kSemicolon)) == kComma && !quotes &&
+      rules.own == OwnTable::none && rules.bettaField == 0)
+    sayDecimalComma(line, out);
   return out;
 }
 

@@ -28,10 +28,15 @@ constexpr std::string_view kOutOfRangeMark = "out of range";
 
 class RowAppender {
  public:
-  RowAppender(OutputBuffer& out, const RowFormat& format) : out_(out), format_(format) {}
+  RowAppender(OutputBuffer& out, const RowFormat& format)
+      : out_(out),
+        format_(format),
+        separator_(format.decimalComma ? ';'
+                   : format.csv        ? ','
+                                       : '\t') {}
 
   void cell(std::string_view text) {
-    if (!first_) put(format_.decimalComma ? ';' : format_.csv ? ',' : '\t');
+    if (!first_) put(separator_);
     first_ = false;
     if (needsQuotes(text)) {
       put('"');
@@ -78,10 +83,15 @@ class RowAppender {
   // Code page 866 text in the locale's charset, a point in it a decimal comma where the format
   // has one; never needs CSV quotes.
   void cp866Cell(std::string_view text) {
+    char comma[kMaxNumberTextLength * 3];
+    if (format_.decimalComma) {
+      std::memcpy(comma, text.data(), text.size());
+      std::replace(comma, comma + text.size(), '.', ',');
+      text = {comma, text.size()};
+    }
     char encoded[kMaxNumberTextLength * 3];
     std::size_t length = 0;
     for (char ch : text) {
-      if (ch == '.' && format_.decimalComma) ch = ',';
       length += static_cast<std::size_t>(
           encodeCp866(format_.charset, static_cast<unsigned char>(ch), encoded + length));
     }
@@ -107,6 +117,7 @@ class RowAppender {
 
   OutputBuffer& out_;
   const RowFormat& format_;
+  const char separator_;
   bool first_ = true;
 };
 

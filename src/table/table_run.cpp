@@ -79,8 +79,8 @@ void TableRun::takeHeader(std::string_view name, long number, std::string_view r
   }
 }
 
-bool TableRun::processRecord(std::string_view name, long number, std::string_view record,
-                             bool last) {
+[[gnu::always_inline]] inline bool TableRun::processRecord(std::string_view name, long number,
+                                                           std::string_view record, bool last) {
   PairLine pair = parsePairLine(record, rules);
   if (pair.quoteOpen) {
     if (!last) return false;
