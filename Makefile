@@ -74,13 +74,13 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue_tests
 	$(SANITIZER_OPTIONS) ./$(SANITIZE_BUILD)/zvalue_tests --gtest_brief=1
 
-# zvalue-table built with the same sanitizers, through its filter tests.
+# zvalue-table built with the same sanitizers, through its filter and record tests.
 test-table-sanitize:
 	@tools/ensure-packages test
 	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
 	$(SANITIZER_OPTIONS) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
-	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*'
+	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*:TableRecords.*:PairLine.*'
 
 # The screen tests against zvalue built with the sanitizers, waiting for keys with pselect (the
 # path of systems without ppoll). The program's reports go to files, as its output is the
