@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "charset/shown_text.h"
 #include "real/real.h"
 
 namespace zvalue::table {
@@ -78,22 +79,8 @@ struct QuoteState {
 };
 void continueQuotes(QuoteState& state, std::string_view text, const LineRules& rules);
 
-// The most bytes writeShown makes of one byte.
-inline constexpr std::size_t kShownPerByte = 4;
 // The longest field an invalid row shows: in its own table, a field of a token's length as the
 // row shows it.
 inline constexpr std::size_t kMaxShownField = 64 * kShownPerByte;
-
-// Copies text from outside to out for a message or a cell, each control byte of the charset
-// (below 32, 127, U+0080 to U+009F in UTF-8, the rules' c1Controls otherwise) and each byte
-// that is not UTF-8 in a UTF-8 charset as \xNN; returns the length. For a message, a character
-// that cannot be seen or looks like a blank (NO-BREAK SPACE, the spaces and marks of zero width,
-// the byte order mark) is shown as \u{A0}. out has room for kShownPerByte bytes a byte.
-enum class ShownFor { cell, message };
-std::size_t writeShown(std::string_view text, const LineRules& rules, char* out,
-                       ShownFor use = ShownFor::cell);
-
-// Whether the character is one that writeShown shows by its number in a message.
-bool isInvisible(char32_t u);
 
 }  // namespace zvalue::table

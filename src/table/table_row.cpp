@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "calculation/evaluate_z.h"
+#include "charset/shown_text.h"
 #include "io/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
@@ -13,11 +14,6 @@
 namespace zvalue::table {
 
 namespace {
-
-constexpr std::array<std::string_view, stepsInOrder.size()> kStepNames = {
-    "bettaRad", "x",       "xRad",      "bettaSquare", "sum",        "lnSum",    "lnSumThird",
-    "cubeRoot", "xSquare", "lnXSquare", "cosXRad",     "difference", "quotient", "z",
-};
 
 constexpr bool isBlank(char ch) {
   return ch == ' ' || ch == '\t';
@@ -77,7 +73,7 @@ class RowAppender {
     }
     const LineRules rules{format_.charset.utf8, format_.charset.c1Controls};
     char shown[kMaxShownField * kShownPerByte];
-    cell({shown, writeShown(text, rules, shown)});
+    cell({shown, writeShown(text, rules.utf8, rules.c1Controls, shown)});
   }
 
   // Code page 866 text in the locale's charset, a point in it a decimal comma where the format
@@ -162,7 +158,7 @@ void appendHeader(OutputBuffer& out, const RowFormat& format) {
   RowAppender row(out, format);
   for (std::string_view name : {"betta", "c", "branch", "x", "z"}) row.cell(name);
   if (format.trace) {
-    for (std::string_view name : kStepNames) {
+    for (std::string_view name : stepNames) {
       std::array<char, 32> room;
       std::memcpy(room.data(), "step.", 5);
       std::memcpy(room.data() + 5, name.data(), name.size());

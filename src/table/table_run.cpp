@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "charset/shown_text.h"
+
 namespace zvalue::table {
 
 namespace {
@@ -29,9 +31,7 @@ OwnTable ownTableOf(std::string_view record) {
 }  // namespace
 
 std::string shownText(std::string_view text, const LineRules& rules) {
-  std::string out(text.size() * kShownPerByte, '\0');
-  out.resize(writeShown(text, rules, out.data(), ShownFor::message));
-  return out;
+  return zvalue::shownText(text, rules.utf8, rules.c1Controls, ShownFor::message);
 }
 
 std::string shownLine(std::string_view line, const LineRules& rules, bool cut) {

@@ -193,9 +193,10 @@ TEST(PairLine, MessagesShowInvisibleCharactersAndCellsKeepThem) {
       "1\xe2\x80\x8b"
       "0\xef\xbb\xbf\x01\xe2\x88\x92";
   char out[64];
-  EXPECT_EQ(std::string(out, writeShown(text, rules, out, ShownFor::message)),
-            "30\\u{A0}1\\u{200B}0\\u{FEFF}\\x01\xe2\x88\x92");
-  EXPECT_EQ(std::string(out, writeShown(text, rules, out, ShownFor::cell)),
+  EXPECT_EQ(
+      std::string(out, writeShown(text, rules.utf8, rules.c1Controls, out, ShownFor::message)),
+      "30\\u{A0}1\\u{200B}0\\u{FEFF}\\x01\xe2\x88\x92");
+  EXPECT_EQ(std::string(out, writeShown(text, rules.utf8, rules.c1Controls, out, ShownFor::cell)),
             "30\xc2\xa0"
             "1\xe2\x80\x8b"
             "0\xef\xbb\xbf\\x01\xe2\x88\x92");
