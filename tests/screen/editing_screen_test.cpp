@@ -109,7 +109,7 @@ TEST(EditingScreen, CyrillicLettersAreEchoedAndReachTheLine) {
   Started run;
   typeAndSync(run.screen, "ж1Ё", "ж1Ё");
   run.screen.type("\r");
-  EXPECT_EQ(run.screen.waitForExit(), 1);
+  EXPECT_EQ(waitForEndAfterMessage(run.screen), 1);
   EXPECT_EQ(run.screen.row(1), kInvalidNumber);
 }
 
