@@ -33,7 +33,12 @@ constexpr std::string_view kUsage =
     "numbers betta and c, one pair a line, as the zvalue dialogue does: x is 2 betta when betta\n"
     "equals c, betta when it is greater, cos(betta degrees) betta when it is smaller.\n"
     "\n"
-    "With no FILE, or when FILE is -, read standard input. The two numbers of a line are\n"
+    "With no FILE, or when FILE is -, read standard input. "
+#if defined(_WIN32)
+    "Typed in a console, it ends with\n"
+    "Ctrl-Z and Enter at the start of a line. "
+#endif
+    "The two numbers of a line are\n"
     "separated by blanks, a tab, one comma or one semicolon, and may be quoted as in CSV; a\n"
     "byte order mark, a first line of column names, blank lines and lines starting with # are\n"
     "passed over. Each row holds betta and c as typed, the branch (equal, greater, smaller),\n"
