@@ -58,10 +58,8 @@ TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
   }
 }
 
+// Under wine too, which ends a Windows program by them and gives the terminal back.
 TEST(SignalScreen, RealTimeSignalsEndTheRunLikeTheOthers) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
   for (const int signal : {SIGRTMIN, SIGRTMAX}) expectEndedBySignalWithTheTerminalBack(signal);
 }
 
