@@ -126,6 +126,15 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
   vt_ = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
+  // What the terminal answers (to a cursor position query) goes back to the program as typed.
+  if (options.answersQueries) {
+    vterm_output_set_callback(
+        vt_,
+        [](const char* bytes, std::size_t size, void* self) {
+          writeAll(static_cast<PtyScreen*>(self)->master_, {bytes, size});
+        },
+        this);
+  }
   vterm_screen_reset(screen_, 1);
 
   // A usual cooked terminal, with a few settings off their defaults so that a restore to
@@ -159,7 +168,10 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
   }
 
   std::vector<std::string> command = options.command;
-  if (command.empty()) command.push_back(programUnderTest());
+  if (command.empty()) {
+    command.push_back(programUnderTest());
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+  }
   std::vector<char*> arguments;
   for (std::string& argument : command) arguments.push_back(argument.data());
   arguments.push_back(nullptr);

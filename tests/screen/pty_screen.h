@@ -33,8 +33,12 @@ struct ScreenOptions {
   std::string typedBeforeStart;
   // Standard input and output of the program redirected to /dev/null.
   bool redirectStandardStreams = false;
-  // What runs on the terminal instead of the program under test: a program and its arguments,
-  // such as a shell that the test types commands into.
+  // The program's arguments.
+  std::vector<std::string> arguments;
+  // The terminal answers queries, as a cursor position query (ESC [ 6 n).
+  bool answersQueries = true;
+  // What runs on the terminal instead of the program under test and its arguments: a program
+  // and its own arguments, such as a shell that the test types commands into.
   std::vector<std::string> command;
 };
 
