@@ -70,13 +70,20 @@ class ConsoleReader {
     for (;;) {
       std::size_t units = 0;
       if (highSurrogate_ != 0) wide[units++] = highSurrogate_;
-      highSurrogate_ = 0;
       DWORD got = 0;
+      SetLastError(0);
       if (!ReadConsoleW(console_, wide.data() + units, static_cast<DWORD>(room - units), &got,
                         nullptr)) {
         errno = EIO;
         return -1;
       }
+      // Ctrl-C and Ctrl-Break end a read with nothing, while the control handler ends the run on
+      // a thread of its own: the run must not end first, as at the end of the input.
+      if (got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
+        Sleep(100);
+        continue;
+      }
+      highSurrogate_ = 0;
       if (got == 0) return 0;
       if (lineStart_ && wide[units] == 0x1a) return 0;
       units += got;
