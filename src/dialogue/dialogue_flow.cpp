@@ -32,14 +32,49 @@ namespace {
 constexpr int kInvalidNumberStatus = 1;
 constexpr int kUsageStatus = 2;
 
-// The help text, around the console's name and its break key (console.h).
-// TRANSLATORS: the help is written in three parts, around the console's name and its break key.
+// The help text, around the console's name and its break key (console.h). It differs on
+// Windows, where the dialogue runs in a console, which may be a window of its own, and the zip
+// brings a README in place of the manual pages; each platform's parts are whole texts, so that
+// each is translated as a whole.
+// TRANSLATORS: the help is written in three parts, around the console's name and its break key
+// (which starts the last part's line, in a column of 27 characters).
+#if defined(_WIN32)
+constexpr std::string_view kUsageStart = translatable(
+    "Usage: zvalue [--help | --version]\n"
+    "Ask on the console for an angle betta in degrees and a number c, and show\n"
+    "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
+    "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
+    "it is smaller. The prompts are in Russian; the dialogue uses ");
+constexpr std::string_view kUsageEnd = translatable(
+    "break: write ^C and end the run\n"
+    "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
+    "console or for a wrong argument, 255 after the break key.\n"
+    "Started from Explorer, in a console window of its own, it waits for a key after the\n"
+    "message of an invalid number too, so that the window stays until it is read.\n"
+    "More in README.txt, which comes with zvalue.exe.\n");
+#else
 constexpr std::string_view kUsageStart = translatable(
     "Usage: zvalue [--help | --version]\n"
     "Ask on the terminal for an angle betta in degrees and a number c, and show\n"
     "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
     "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
     "it is smaller. The prompts are in Russian; the dialogue uses ");
+constexpr std::string_view kUsageEnd = translatable(
+    "break: write ^C and end the run\n"
+    "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
+    "terminal or for a wrong argument, 255 after the break key.\n"
+    "The manual: man zvalue\n");
+#endif
 constexpr std::string_view kUsageKeys = translatable(
     ",\n"
     "never standard input or output.\n"
@@ -51,17 +86,6 @@ constexpr std::string_view kUsageKeys = translatable(
     "  Ctrl-F                     bring back the rest of the line typed before\n"
     "  Enter                      end the line\n"
     "  ");
-// TRANSLATORS: the break key's name comes first on the line, in a column of 27 characters.
-constexpr std::string_view kUsageEnd = translatable(
-    "break: write ^C and end the run\n"
-    "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
-    "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
-    "terminal or for a wrong argument, 255 after the break key.\n"
-    "The manual: man zvalue\n");
 
 constexpr std::string_view kVersion =
     "zvalue (zvalue) " ZVALUE_VERSION

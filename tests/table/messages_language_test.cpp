@@ -96,12 +96,12 @@ TEST(MessagesLanguage, TheTablesMessagesAreInTheLanguageAndCharsetOfTheLocale) {
        "zvalue-table: (стандартный ввод):3: только одно число: 1\n",
        1},
       {{"-", "/nonexistent/pairs"},
-       "1,5;2\n",
-       "zvalue-table: (standard input):1: betta has a decimal comma, and a comma is no decimal "
-       "point: 1,5;2\n"
+       "1,5 2\n",
+       "zvalue-table: (standard input):1: betta has a decimal comma, which is read only in quotes "
+       "or between semicolons or tabs: 1,5 2\n"
        "zvalue-table: /nonexistent/pairs: No such file or directory\n",
-       "zvalue-table: (стандартный ввод):1: в betta десятичная запятая, а дробную часть "
-       "отделяет только точка: 1,5;2\n"
+       "zvalue-table: (стандартный ввод):1: в betta десятичная запятая, которая читается только в "
+       "кавычках или между точками с запятой или табуляциями: 1,5 2\n"
        "zvalue-table: /nonexistent/pairs: Нет такого файла или каталога\n",
        2},
       {{"--bogus"},

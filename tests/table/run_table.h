@@ -63,6 +63,16 @@ class ScratchFile {
   std::string path_;
 };
 
+// The header row of tab-separated output.
+inline constexpr std::string_view kHeader = "betta\tc\tbranch\tx\tz\n";
+
+// The message of an invalid line: "zvalue-table: WHERE: WHAT: TEXT".
+inline std::string lineMessage(std::string_view where, std::string_view what,
+                               std::string_view text) {
+  return "zvalue-table: " + std::string(where) + ": " + std::string(what) + ": " +
+         std::string(text) + "\n";
+}
+
 // UTF-8 text in the bytes of a charset, as iconv converts it.
 std::string converted(const char* charset, std::string_view utf8);
 
