@@ -160,7 +160,7 @@ ZV_EXPORT("zv_table_lines") void zvTableLines(std::uint32_t size) {
 ZV_EXPORT("zv_table_end") int zvTableEnd() {
   output.clear();
   messages.clear();
-  page->run.endFile(kInputName);
+  page->run.endFile(page->inputName);
   page->run.finishRows();
   takeRows();
   return page->run.status;
