@@ -36,8 +36,7 @@ constexpr int kUsageStatus = 2;
 // Windows, where the dialogue runs in a console, which may be a window of its own, and the zip
 // brings a README in place of the manual pages; each platform's parts are whole texts, so that
 // each is translated as a whole.
-// TRANSLATORS: the help is written in three parts, around the console's name and its break key
-// (which starts the last part's line, in a column of 27 characters).
+// TRANSLATORS: the help is written in parts, around the console's name and its break key.
 #if defined(_WIN32)
 constexpr std::string_view kUsageStart = translatable(
     "Usage: zvalue [--help | --version]\n"
@@ -45,13 +44,7 @@ constexpr std::string_view kUsageStart = translatable(
     "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
     "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
     "it is smaller. The prompts are in Russian; the dialogue uses ");
-constexpr std::string_view kUsageEnd = translatable(
-    "break: write ^C and end the run\n"
-    "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
-    "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
+constexpr std::string_view kUsageExit = translatable(
     "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
     "console or for a wrong argument, 255 after the break key.\n"
     "Started from Explorer, in a console window of its own, it waits for a key after the\n"
@@ -64,17 +57,19 @@ constexpr std::string_view kUsageStart = translatable(
     "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
     "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
     "it is smaller. The prompts are in Russian; the dialogue uses ");
+constexpr std::string_view kUsageExit = translatable(
+    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
+    "terminal or for a wrong argument, 255 after the break key.\n"
+    "The manual: man zvalue\n");
+#endif
+// TRANSLATORS: the break key's name starts the first line, in a column of 27 characters.
 constexpr std::string_view kUsageEnd = translatable(
     "break: write ^C and end the run\n"
     "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
     "\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
-    "\n"
-    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
-    "terminal or for a wrong argument, 255 after the break key.\n"
-    "The manual: man zvalue\n");
-#endif
+    "\n");
 constexpr std::string_view kUsageKeys = translatable(
     ",\n"
     "never standard input or output.\n"
@@ -118,6 +113,7 @@ int answerArguments(int argc, char** argv) {
   usage += console::kBreakKeyName;
   usage.append(std::max<std::size_t>(27 - console::kBreakKeyName.size(), 1), ' ');
   usage += translated(kUsageEnd);
+  usage += translated(kUsageExit);
   const int error =
       writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? usage : kVersion);
   if (error != 0) {
