@@ -21,27 +21,37 @@ function(zvalue_expose target scope folder)
   target_include_directories(${target} ${scope} ${view})
 endfunction()
 
-# The sources that belong to one platform; a library leaves out those of the other platforms.
-# The Unix terminal and the locale's charsets (console.cpp, charset_posix.cpp), the Windows
-# console and its code pages (console_windows.cpp, charset_windows.cpp), the web page's terminal,
-# always UTF-8 (console_browser.cpp, and no locale: charset.cpp neither); the terminal bytes of
-# console_output.cpp for the Unix terminal and the page; twelve digits near a half by
-# std::to_chars in the programs, by an exact comparison in the smaller web module. Everything
-# else under src/ is the same everywhere.
+# A source that belongs to some platforms only ends in their names: _posix (the Unix terminal and
+# the locale's charsets), _windows (the Windows console and its code pages), _web (the web
+# page's terminal, always UTF-8, and the smaller module), or several of them
+# (twelve_digits_posix_windows.cpp). Every other source is the same everywhere.
 if(ZVALUE_WEB)
-  set(zvalue_other_platforms_sources src/charset/charset.cpp src/charset/charset_posix.cpp
-      src/charset/charset_windows.cpp src/console/console.cpp src/console/console_windows.cpp
-      src/number_text/twelve_digits_charconv.cpp)
+  set(zvalue_platform web)
 elseif(WIN32)
-  set(zvalue_other_platforms_sources src/charset/charset_posix.cpp src/console/console.cpp
-      src/console/console_output.cpp src/console/console_browser.cpp
-      src/number_text/twelve_digits_exact.cpp)
+  set(zvalue_platform windows)
 else()
-  set(zvalue_other_platforms_sources src/charset/charset_windows.cpp
-      src/console/console_windows.cpp src/console/console_browser.cpp
-      src/number_text/twelve_digits_exact.cpp)
+  set(zvalue_platform posix)
 endif()
-list(TRANSFORM zvalue_other_platforms_sources PREPEND ${CMAKE_SOURCE_DIR}/)
+# The console's back ends, until they carry the names of their platforms.
+set(zvalue_platform_of_console.cpp _posix)
+set(zvalue_platform_of_console_browser.cpp _web)
+
+# Keeps in the list named LIST the sources of this platform, and drops those of the others.
+function(zvalue_keep_platform_sources list)
+  set(kept)
+  foreach(source IN LISTS ${list})
+    get_filename_component(stem ${source} NAME_WE)
+    get_filename_component(name ${source} NAME)
+    string(REGEX MATCH "(_(posix|windows|web))+$" platforms "${stem}")
+    if(DEFINED zvalue_platform_of_${name})
+      set(platforms ${zvalue_platform_of_${name}})
+    endif()
+    if(NOT platforms OR platforms MATCHES "_${zvalue_platform}(_|$)")
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set(${list} ${kept} PARENT_SCOPE)
+endfunction()
 
 # Each folder under src/ but the entry points is one library, which links the libraries it uses:
 # those after USES, whose headers its own headers include too, and those after PRIVATE_USES.
@@ -53,7 +63,7 @@ function(zvalue_library name folder)
   if(arg_ENTRY)
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${folder}/${arg_ENTRY})
   endif()
-  list(REMOVE_ITEM sources ${zvalue_other_platforms_sources})
+  zvalue_keep_platform_sources(sources)
   add_library(${name} STATIC ${sources})
   zvalue_expose(${name} PUBLIC src/${folder})
   target_link_libraries(${name} PUBLIC ${arg_USES} PRIVATE ${arg_PRIVATE_USES})

@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
-#include "io/platform.h"
+#include "io/descriptors.h"
 #include "io/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "real/integer_forms.h"
-#include "real/platform.h"
+#include "real/target_arithmetic.h"
 
 namespace zvalue {
 
@@ -33,26 +33,26 @@ inline constexpr double kLargest = 0x1.fffffffffep126;
 // This is the one rounding of a binary64 value: every operation and function in binary64 ends
 // here or in roundedWithin.
 inline constexpr std::uint64_t kLowestInRange =
-    (std::bit_cast<std::uint64_t>(kSmallest) - platform::kMidpointPattern) << 1;
+    (std::bit_cast<std::uint64_t>(kSmallest) - target::kMidpointPattern) << 1;
 inline constexpr std::uint64_t kInRangeWidth =
-    ((std::bit_cast<std::uint64_t>(kLargest) + platform::kDroppedMask - platform::kMidpointPattern)
+    ((std::bit_cast<std::uint64_t>(kLargest) + target::kDroppedMask - target::kMidpointPattern)
      << 1) -
     kLowestInRange;
 
 [[gnu::noinline, gnu::cold]] constexpr maybeReal roundedOutsideRange(double y) {
-  if (__builtin_fabs(platform::roundedTo40Bits(y)) < kSmallest) return real();
+  if (__builtin_fabs(target::roundedTo40Bits(y)) < kSmallest) return real();
   return std::nullopt;
 }
 
 [[gnu::always_inline]] constexpr maybeReal rounded(double y) {
   if ((std::bit_cast<std::uint64_t>(y) << 1) - kLowestInRange <= kInRangeWidth) [[likely]]
-    return realOf(platform::roundedTo40Bits(y));
+    return realOf(target::roundedTo40Bits(y));
   return roundedOutsideRange(y);
 }
 // The same for a y that is 0 or known to round into the range, as the results of the functions
 // that cannot leave it are: no check.
 [[gnu::always_inline]] constexpr real roundedWithin(double y) {
-  return realOf(platform::roundedTo40Bits(y));
+  return realOf(target::roundedTo40Bits(y));
 }
 
 // Whether the 40-bit rounding of y could differ from that of a value within `units` units of
@@ -63,8 +63,7 @@ inline constexpr std::uint64_t kInRangeWidth =
 // and an infinity never are near.
 [[gnu::always_inline]] constexpr bool nearMidpoint(double y, unsigned units) {
   const std::uint64_t shifted =
-      (std::bit_cast<std::uint64_t>(y) - platform::kMidpointPattern + units) &
-      platform::kDroppedMask;
+      (std::bit_cast<std::uint64_t>(y) - target::kMidpointPattern + units) & target::kDroppedMask;
   return shifted <= 2 * std::uint64_t{units};
 }
 
@@ -105,7 +104,7 @@ template <bool negateB>
 // Whether the binary64 sum s takes one of the two cases above.
 [[gnu::always_inline]] constexpr bool sumNeedsExponents(double s) {
   // All ones in the fraction bits above the 13 low ones.
-  constexpr std::uint64_t kOutsideTop39 = ~(real::kFractionMask << platform::kDroppedBits);
+  constexpr std::uint64_t kOutsideTop39 = ~(real::kFractionMask << target::kDroppedBits);
   const bool belowPowerOfTwo = (std::bit_cast<std::uint64_t>(s) | kOutsideTop39) == ~0ull;
   return nearMidpoint(s, kCutUnits) | belowPowerOfTwo;
 }

@@ -187,7 +187,7 @@ namespace {
 // step rounds more often, so the bound stays.
 template <bool fused>
 [[gnu::always_inline]] inline double lnBeforeRounding(u64 f, u64 field) {
-  constexpr auto multiplyAdd = platform::multiplyAdd<fused>;
+  constexpr auto multiplyAdd = target::multiplyAdd<fused>;
   constexpr u64 kOneBits = u64{kBinary64Bias} << 52;
   const int j = static_cast<int>((f + (u64{1} << 43)) >> 44);  // f / 2^44, to nearest
   const LogEntry64& entry = logTableBinary64[j];
@@ -226,7 +226,7 @@ ZVALUE_FUSED_MULTIPLY_ADD maybeReal lnFused(real t) {
 }  // namespace detail
 
 maybeReal ln(real t) {
-  return platform::useFusedMultiplyAdd() ? detail::lnFused(t) : detail::lnPlain(t);
+  return target::useFusedMultiplyAdd() ? detail::lnFused(t) : detail::lnPlain(t);
 }
 
 // The exponential: error below 0.9 units of the last bit of y, window kExpUnits = 4 units, slow
@@ -276,9 +276,9 @@ constexpr std::array<double, 3> expTaylor = {1.0 / 2, 1.0 / 6, 1.0 / 24};
 // exact steps stay exact and no step rounds more often, so the bound stays.
 template <bool fused>
 [[gnu::always_inline]] inline double expBeforeRounding(double x) {
-  constexpr auto multiplyAdd = platform::multiplyAdd<fused>;
+  constexpr auto multiplyAdd = target::multiplyAdd<fused>;
   // The nearest whole number to x × 256 / ln 2 (or, where sums are carried wider, one next to it).
-  const auto [stepsD, steps] = platform::nearestWhole(x * kStepsPerUnit);
+  const auto [stepsD, steps] = target::nearestWhole(x * kStepsPerUnit);
   const double r = multiplyAdd(-stepsD, ln2Over256Binary64.low,
                                multiplyAdd(-stepsD, ln2Over256Binary64.high, x));
   const Binary64Pair& power = powersOfTwoBinary64[steps & (kExp64Steps - 1)];
@@ -325,7 +325,7 @@ ZVALUE_FUSED_MULTIPLY_ADD maybeReal expFused(real v) {
 }  // namespace detail
 
 maybeReal exp(real v) {
-  return platform::useFusedMultiplyAdd() ? detail::expFused(v) : detail::expPlain(v);
+  return target::useFusedMultiplyAdd() ? detail::expFused(v) : detail::expPlain(v);
 }
 
 }  // namespace zvalue

@@ -69,7 +69,7 @@ maybeReal integerQuotient(real a, real b) {
   // bits below the first dropped one never matter.
   return detail::roundPack63(a.signBit() != b.signBit(),
                              a.binaryExponent() - b.binaryExponent() - 63,
-                             platform::quotient63(a.significand(), b.significand()));
+                             target::quotient63(a.significand(), b.significand()));
 }
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "real/platform.h"
 #include "real/real.h"
+#include "real/target_arithmetic.h"
 
 namespace zvalue {
 
@@ -31,7 +31,7 @@ constexpr maybeReal roundPackTop(bool negative, std::int64_t exponent2, std::uin
   }
   const auto biased = static_cast<std::uint64_t>(field + (kBinary64Bias - real::kBias));
   return realOf(std::bit_cast<double>(std::uint64_t{negative} << 63 | biased << 52 |
-                                      (rounded & real::kFractionMask) << platform::kDroppedBits));
+                                      (rounded & real::kFractionMask) << target::kDroppedBits));
 }
 
 // Any magnitude of at most 64 bits.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "charset/charset.h"
-#include "io/platform.h"
+#include "io/descriptors.h"
 #include "io/write_fully.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"

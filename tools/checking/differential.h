@@ -35,7 +35,7 @@ inline std::string_view nameOf(EntryPoint entry) {
 // provides them otherwise.
 inline bool runsHere(EntryPoint entry) {
   return (entry != EntryPoint::lnFma && entry != EntryPoint::expFma) ||
-         platform::fusedMultiplyAddRuns();
+         target::fusedMultiplyAddRuns();
 }
 // The other form of ln and exp, for the tables of cases that name one.
 inline std::optional<EntryPoint> otherForm(EntryPoint entry) {

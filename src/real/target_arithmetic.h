@@ -30,7 +30,7 @@ using i128 = PortableI128;
 #endif
 }  // namespace wide
 
-namespace platform {
+namespace target {
 
 // The 13 bits of a binary64 significand below the 40 of a `real`, and their midpoint pattern.
 inline constexpr int kDroppedBits = 13;
@@ -131,5 +131,5 @@ inline bool useFusedMultiplyAdd() {
 }
 #endif
 
-}  // namespace platform
+}  // namespace target
 }  // namespace zvalue
