@@ -119,15 +119,7 @@ windows-test: windows
 # The two Windows programs, stripped, with the README for Windows users, in
 # $(WINDOWS_BUILD)/zvalue-VERSION-windows-x86_64.zip.
 windows-package: windows
-	@version=$$(sed -n 's/^project(zvalue VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt); \
-	name=zvalue-$$version-windows-x86_64; stage=$(WINDOWS_BUILD)/$$name; \
-	rm -rf $$stage $$stage.zip && mkdir -p $$stage && \
-	x86_64-w64-mingw32-strip -o $$stage/zvalue.exe $(WINDOWS_BUILD)/zvalue.exe && \
-	x86_64-w64-mingw32-strip -o $$stage/zvalue-table.exe $(WINDOWS_BUILD)/zvalue-table.exe && \
-	sed 's/$$/\r/' package/README-windows.txt > $$stage/README.txt && \
-	sed 's/$$/\r/' LICENSE > $$stage/LICENSE.txt && \
-	(cd $(WINDOWS_BUILD) && zip -q -X -r $$name.zip $$name) && \
-	unzip -l $$stage.zip
+	@cmake --build $(WINDOWS_BUILD) --target windows_package -- --no-print-directory -s
 
 bench:
 	@tools/ensure-packages bench

@@ -10,6 +10,7 @@ target_link_libraries(zvalue_checking INTERFACE zvalue_real zvalue_calculation z
 # target must print; it needs nothing but the libraries.
 add_executable(zvalue_selfcheck EXCLUDE_FROM_ALL tools/checking/selfcheck.cpp)
 target_link_libraries(zvalue_selfcheck PRIVATE zvalue_checking)
+zvalue_declare_uses(zvalue_selfcheck zvalue_checking)
 if(WIN32)
   target_link_options(zvalue_selfcheck PRIVATE -static)
 endif()

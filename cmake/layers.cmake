@@ -16,35 +16,27 @@ function(zvalue_probe name target code)
   endif()
 endfunction()
 
-# A target and a header it may include: the arrows of the layering, and the entry points.
-foreach(allowed
-    "zvalue_calculation real/real.h"
-    "zvalue_number_text calculation/evaluate_z.h"
-    "zvalue_console charset/charset.h"
-    "zvalue_console io/write_fully.h"
-    "zvalue console/console.h"
-    "zvalue dialogue/text_writer.h"
-    "zvalue number_text/answer_text.h"
-    "zvalue-table charset/utf8.h"
-    "zvalue-table io/write_fully.h"
-    "zvalue-table table/table_row.h"
-    "zvalue-table table/table_run.h"
-    "zvalue dialogue/dialogue_flow.h"
-    "zvalue-table number_text/answer_text.h"
-    "zvalue_selfcheck checking/selfcheck_stream.h")
-  separate_arguments(probe UNIX_COMMAND "${allowed}")
-  list(GET probe 0 target)
-  list(GET probe 1 header)
-  string(REGEX REPLACE "[/.]" "_" name "${target}_uses_${header}")
-  zvalue_probe(${name} ${target} "#include \"${header}\"")
+# A target and a header of each library it uses, as its library or program declares the uses
+# (zvalue_library, zvalue_program, zvalue_declare_uses in cmake/library.cmake).
+get_property(users GLOBAL PROPERTY ZVALUE_USERS)
+foreach(target IN LISTS users)
+  get_property(uses TARGET ${target} PROPERTY ZVALUE_USES)
+  foreach(used IN LISTS uses)
+    get_target_property(header ${used} ZVALUE_HEADER)
+    string(REGEX REPLACE "[/.]" "_" name "${target}_uses_${header}")
+    zvalue_probe(${name} ${target} "#include \"${header}\"")
+  endforeach()
 endforeach()
 # And one it must not: the arithmetic knows no formula and no screen, the console no numbers,
-# the formula no text, the encodings no console; zvalue-table needs no terminal; the two programs
-# know nothing of each other, and neither knows the checking code.
+# the formula no text, the number text no formula and none of the program's texts, the encodings
+# no console; zvalue-table needs no terminal; the two programs know nothing of each other, and
+# neither knows the checking code.
 foreach(forbidden
     "zvalue_real calculation/evaluate_z.h"
     "zvalue_real console/console.h"
     "zvalue_calculation number_text/number_text.h"
+    "zvalue_number_text calculation/evaluate_z.h"
+    "zvalue_number_text texts/texts.h"
     "zvalue_console real/real.h"
     "zvalue_console calculation/evaluate_z.h"
     "zvalue_console number_text/number_text.h"
@@ -64,9 +56,14 @@ foreach(forbidden
 endforeach()
 # A text with a character that code page 866 lacks does not compile.
 set(text_probe "#include \"charset/cp866.h\"\nusing zvalue::operator\"\"_cp866;\n")
-zvalue_probe(cp866_text zvalue_number_text
+zvalue_probe(cp866_text zvalue_texts
              "${text_probe}static_assert(u8\"Не существует\"_cp866.size() == 13);")
-zvalue_probe(cp866_text_with_a_character_it_lacks zvalue_number_text
+zvalue_probe(cp866_text_with_a_character_it_lacks zvalue_texts
              "${text_probe}constexpr auto kText = u8\"10 €\"_cp866;"
              FAILS "characterThatCodePage866Lacks")
+# The integer forms of the arithmetic are its own: a file that includes real/real.h does not see
+# them outside zvalue::detail.
+zvalue_probe(integer_forms_in_detail zvalue_calculation
+             "#include \"real/real.h\"\nauto kept = &zvalue::roundPack;"
+             FAILS "roundPack[^ ]* is not a member|no member named 'roundPack'")
 add_custom_target(check_layers ${probe_commands} VERBATIM)

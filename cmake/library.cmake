@@ -1,5 +1,6 @@
-# How a folder under src/ becomes a library: its optimisation, its view of the headers it may
-# include, and the sources of its platform.
+# How a folder under src/ becomes a library and an entry point a program: the optimisation, the
+# view of the headers each may include, the sources of the platform, and the uses each declares,
+# from which the layering check (cmake/layers.cmake) and zvalue_lib are made.
 # The arithmetic gains a tenth from the wider inlining and scheduling of -O3.
 function(zvalue_optimise target)
   if(CMAKE_BUILD_TYPE MATCHES "Rel")
@@ -19,6 +20,22 @@ function(zvalue_expose target scope folder)
   file(MAKE_DIRECTORY ${view})
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${view}/${name} SYMBOLIC)
   target_include_directories(${target} ${scope} ${view})
+  # The header that stands for the folder in the layering check: the one named like the folder,
+  # else the first by name.
+  file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  list(SORT headers)
+  list(GET headers 0 header)
+  if(${name}.h IN_LIST headers)
+    set(header ${name}.h)
+  endif()
+  set_property(TARGET ${target} PROPERTY ZVALUE_HEADER ${name}/${header})
+endfunction()
+
+# TARGET uses the libraries after it; the layering check proves that it may include their
+# headers.
+function(zvalue_declare_uses target)
+  set_property(GLOBAL APPEND PROPERTY ZVALUE_USERS ${target})
+  set_property(TARGET ${target} PROPERTY ZVALUE_USES ${ARGN})
 endfunction()
 
 # A source that belongs to some platforms only ends in their names: _posix (the Unix terminal and
@@ -55,17 +72,36 @@ endfunction()
 
 # Each folder under src/ but the entry points is one library, which links the libraries it uses:
 # those after USES, whose headers its own headers include too, and those after PRIVATE_USES.
-# It leaves out its ENTRY source and the sources of other platforms.
-#   zvalue_library(NAME FOLDER [ENTRY SOURCE] [USES LIBRARY...] [PRIVATE_USES LIBRARY...])
+# It leaves out its ENTRY source and the sources of other platforms. A folder of headers alone
+# is an INTERFACE library.
+#   zvalue_library(NAME FOLDER [INTERFACE] [ENTRY SOURCE] [USES LIBRARY...]
+#                  [PRIVATE_USES LIBRARY...])
 function(zvalue_library name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "ENTRY" "USES;PRIVATE_USES")
-  file(GLOB sources CONFIGURE_DEPENDS src/${folder}/*.cpp)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "INTERFACE" "ENTRY" "USES;PRIVATE_USES")
+  set_property(GLOBAL APPEND PROPERTY ZVALUE_LIBRARIES ${name})
+  if(arg_INTERFACE)
+    add_library(${name} INTERFACE)
+    zvalue_expose(${name} INTERFACE ${folder})
+    target_link_libraries(${name} INTERFACE ${arg_USES})
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(arg_ENTRY)
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${folder}/${arg_ENTRY})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${folder}/${arg_ENTRY})
   endif()
   zvalue_keep_platform_sources(sources)
   add_library(${name} STATIC ${sources})
-  zvalue_expose(${name} PUBLIC src/${folder})
+  zvalue_expose(${name} PUBLIC ${folder})
   target_link_libraries(${name} PUBLIC ${arg_USES} PRIVATE ${arg_PRIVATE_USES})
+  zvalue_declare_uses(${name} ${arg_USES} ${arg_PRIVATE_USES})
   zvalue_optimise(${name})
+endfunction()
+
+# A program: its entry source and the libraries that source uses itself.
+#   zvalue_program(NAME SOURCE [USES LIBRARY...])
+function(zvalue_program name source)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "USES")
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${arg_USES})
+  zvalue_declare_uses(${name} ${arg_USES})
 endfunction()

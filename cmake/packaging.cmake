@@ -34,7 +34,7 @@ install(FILES package/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zvalue)
-set(CPACK_PACKAGE_VENDOR "zvalue developers")
+set(CPACK_PACKAGE_VENDOR "${ZVALUE_COPYRIGHT_HOLDER}")
 set(ZVALUE_MAINTAINER "zvalue developers <zvalue@example.org>"
     CACHE STRING "The package's Maintainer: a name and a mail address")
 set(CPACK_PACKAGE_CONTACT "${ZVALUE_MAINTAINER}")
@@ -57,3 +57,31 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};zvalue;ALL;/"
     "${CMAKE_BINARY_DIR};zvalue;package;/")
 include(CPack)
+
+# For Windows: the two programs, stripped, with the README for Windows users and the licence in
+# CR LF lines, in zvalue-VERSION-windows-x86_64.zip (make windows-package).
+if(WIN32)
+  set(name zvalue-${PROJECT_VERSION}-windows-x86_64)
+  set(stage ${CMAKE_BINARY_DIR}/${name})
+  set(texts)
+  foreach(pair "package/README-windows.txt|README.txt" "LICENSE|LICENSE.txt")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 target)
+    file(READ ${source} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${CMAKE_BINARY_DIR}/windows-texts/${target} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    list(APPEND texts ${CMAKE_BINARY_DIR}/windows-texts/${target})
+  endforeach()
+  add_custom_target(windows_package
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${stage}.zip
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+    COMMAND ${CMAKE_STRIP} -o ${stage}/zvalue.exe $<TARGET_FILE:zvalue>
+    COMMAND ${CMAKE_STRIP} -o ${stage}/zvalue-table.exe $<TARGET_FILE:zvalue-table>
+    COMMAND ${CMAKE_COMMAND} -E copy ${texts} ${stage}
+    COMMAND zip -q -X -r ${name}.zip ${name}
+    COMMAND unzip -l ${name}.zip
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DEPENDS zvalue zvalue-table VERBATIM)
+endif()

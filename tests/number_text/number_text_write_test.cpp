@@ -34,7 +34,7 @@ std::string digitsOf(const DigitString& ds) {
 std::string written(real value, int width, int decimals) {
   std::string out;
   TextWriter writer([&](std::string_view piece) { out += piece; });
-  writer.writeNumber(value, width, decimals);
+  writer.writeText(numberToText(value, decimals).view(), width);
   writer.endWrite();
   return out;
 }

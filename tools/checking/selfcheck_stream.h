@@ -428,7 +428,7 @@ std::uint64_t typedPairsDigest(Check& check) {
       TextWriter writer([&](std::string_view piece) { shown += piece; });
       if (answer.kind == Answer::value) {
         writer.writeText("\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= ", 0);
-        writer.writeNumber(answer.z, 0, 2);
+        writer.writeText(numberToText(answer.z, 2).view(), 0);
       } else {
         writer.writeText("\x8d\xa5 \xe1\xe3\xe9\xa5\xe1\xe2\xa2\xe3\xa5\xe2", 0);
       }
