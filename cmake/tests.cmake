@@ -53,4 +53,8 @@ if(ZVALUE_TESTS)
   target_compile_definitions(zvalue_table_tests PRIVATE ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>")
   add_dependencies(zvalue_table_tests zvalue-table)
   gtest_discover_tests(zvalue_table_tests DISCOVERY_TIMEOUT 60)
+
+  # Which sources each platform builds, by their names.
+  add_test(NAME build.platform_sources
+           COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tests/build/platform_sources_test.cmake)
 endif()
