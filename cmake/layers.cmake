@@ -27,6 +27,7 @@ foreach(target IN LISTS users)
     zvalue_probe(${name} ${target} "#include \"${header}\"")
   endforeach()
 endforeach()
+
 # And one it must not: the arithmetic knows no formula and no screen, the console no numbers,
 # the formula no text, the number text no formula and none of the program's texts, the encodings
 # no console; zvalue-table needs no terminal; the two programs know nothing of each other, and
