@@ -4,6 +4,9 @@ add_compile_options(-Wall -Wextra -Werror)
 # Every binary64 step of the arithmetic is one rounded operation, as its error bounds assume:
 # no fused multiply-add, which compilers form by themselves where the target has one.
 add_compile_options(-ffp-contract=off)
+# The folders of the build are not part of what it makes: the same commit gives the same bytes
+# wherever it is built.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
 
 option(ZVALUE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 # libFuzzer targets need clang and instrumented code everywhere, with the same sanitizers.

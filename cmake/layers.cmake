@@ -46,9 +46,15 @@ foreach(forbidden
     "zvalue-table dialogue/text_writer.h"
     "zvalue table/pair_line.h"
     "zvalue checking/real_checking.h"
-    "zvalue-table checking/selfcheck_stream.h")
+    "zvalue-table checking/selfcheck_stream.h"
+    "zvalue_capi console/console.h"
+    "zvalue_capi table/table_row.h")
   separate_arguments(probe UNIX_COMMAND "${forbidden}")
   list(GET probe 0 target)
+  # The C API is not built for every platform.
+  if(NOT TARGET ${target})
+    continue()
+  endif()
   list(GET probe 1 header)
   string(REGEX REPLACE "[/.]" "_" name "${target}_includes_${header}")
   string(REPLACE "." "[.]" pattern "${header}")

@@ -2,7 +2,7 @@
 # The manual pages and the package's changelog, compressed as Debian has them, in gz/; -n leaves
 # out the name and time, so that the same sources give the same bytes.
 set(compressed)
-foreach(source man/zvalue.1 man/zvalue-table.1 package/changelog)
+foreach(source man/zvalue.1 man/zvalue-table.1 man/zvalue.3 package/changelog)
   get_filename_component(name ${source} NAME)
   add_custom_command(OUTPUT gz/${name}.gz
                      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} gz/${name}
@@ -13,7 +13,7 @@ endforeach()
 add_custom_target(zvalue_compressed ALL DEPENDS ${compressed})
 
 include(GNUInstallDirs)
-install(TARGETS zvalue zvalue-table RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zvalue zvalue-table RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 # Stripping keeps the compilers' notes in .comment, which nothing reads; they go too.
 if(CMAKE_STRIP)
   install(CODE "
@@ -23,10 +23,10 @@ if(CMAKE_STRIP)
                         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
                         COMMAND_ERROR_IS_FATAL ANY)
       endforeach()
-    endif()")
+    endif()" COMPONENT programs)
 endif()
 install(FILES ${CMAKE_BINARY_DIR}/gz/zvalue.1.gz ${CMAKE_BINARY_DIR}/gz/zvalue-table.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
 # The copyright and the changelog of the package, where Debian wants them; make install leaves
 # them out.
 install(FILES package/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz
@@ -53,35 +53,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What make install installs, and the package's own documents.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};zvalue;ALL;/"
-    "${CMAKE_BINARY_DIR};zvalue;package;/")
+include(cmake/capi.cmake)
 include(CPack)
 
-# For Windows: the two programs, stripped, with the README for Windows users and the licence in
-# CR LF lines, in zvalue-VERSION-windows-x86_64.zip (make windows-package).
+# For Windows: the two programs, stripped, with the README for Windows users and the licence, in
+# zvalue-VERSION-windows-x86_64.zip (make windows-package, tools/windows-package).
 if(WIN32)
-  set(name zvalue-${PROJECT_VERSION}-windows-x86_64)
-  set(stage ${CMAKE_BINARY_DIR}/${name})
-  set(texts)
-  foreach(pair "package/README-windows.txt|README.txt" "LICENSE|LICENSE.txt")
-    string(REPLACE "|" ";" pair "${pair}")
-    list(GET pair 0 source)
-    list(GET pair 1 target)
-    file(READ ${source} text)
-    string(REPLACE "\n" "\r\n" text "${text}")
-    file(WRITE ${CMAKE_BINARY_DIR}/windows-texts/${target} "${text}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-    list(APPEND texts ${CMAKE_BINARY_DIR}/windows-texts/${target})
-  endforeach()
   add_custom_target(windows_package
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${stage}.zip
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
-    COMMAND ${CMAKE_STRIP} -o ${stage}/zvalue.exe $<TARGET_FILE:zvalue>
-    COMMAND ${CMAKE_STRIP} -o ${stage}/zvalue-table.exe $<TARGET_FILE:zvalue-table>
-    COMMAND ${CMAKE_COMMAND} -E copy ${texts} ${stage}
-    COMMAND zip -q -X -r ${name}.zip ${name}
-    COMMAND unzip -l ${name}.zip
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/windows-package ${CMAKE_BINARY_DIR}
+            zvalue-${PROJECT_VERSION}-windows-x86_64 ${CMAKE_STRIP}
     DEPENDS zvalue zvalue-table VERBATIM)
 endif()
