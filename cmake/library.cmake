@@ -21,8 +21,9 @@ function(zvalue_expose target scope folder)
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${view}/${name} SYMBOLIC)
   target_include_directories(${target} ${scope} ${view})
   # The header that stands for the folder in the layering check: the one named like the folder,
-  # else the first by name.
+  # else the first by name of this platform's.
   file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  zvalue_keep_platform_sources(headers)
   list(SORT headers)
   list(GET headers 0 header)
   if(${name}.h IN_LIST headers)
@@ -53,7 +54,8 @@ endif()
 set(zvalue_platform_of_console.cpp _posix)
 set(zvalue_platform_of_console_browser.cpp _web)
 
-# Keeps in the list named LIST the sources of this platform, and drops those of the others.
+# Keeps in the list named LIST the sources (or headers) of this platform, and drops those of the
+# others.
 function(zvalue_keep_platform_sources list)
   set(kept)
   foreach(source IN LISTS ${list})

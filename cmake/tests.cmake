@@ -49,8 +49,11 @@ if(ZVALUE_TESTS)
   # zvalue-table as a process, and its z column against the dialogue on a pseudo-terminal.
   file(GLOB TABLE_TEST_SOURCES CONFIGURE_DEPENDS tests/table/*.cpp)
   add_executable(zvalue_table_tests ${TABLE_TEST_SOURCES})
-  target_link_libraries(zvalue_table_tests PRIVATE zvalue_pty_screen)
-  target_compile_definitions(zvalue_table_tests PRIVATE ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>")
+  target_link_libraries(zvalue_table_tests PRIVATE zvalue_pty_screen zvalue_table zvalue_charset)
+  # The files of csv-spectrum, which make test installs with npm ci.
+  set(ZVALUE_CSV_SPECTRUM "" CACHE PATH "Where npm ci installed the csv-spectrum package")
+  target_compile_definitions(zvalue_table_tests PRIVATE ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>"
+                             ZVALUE_CSV_SPECTRUM="${ZVALUE_CSV_SPECTRUM}")
   add_dependencies(zvalue_table_tests zvalue-table)
   gtest_discover_tests(zvalue_table_tests DISCOVERY_TIMEOUT 60)
 
