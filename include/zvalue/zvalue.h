@@ -165,6 +165,8 @@ typedef struct zv_step {
 
 /* Flags of the evaluation. */
 #define ZV_WITH_STEPS 1u
+/* Leaves both answer texts empty, for callers that need only the numbers (a third of the time). */
+#define ZV_WITHOUT_TEXT 2u
 
 typedef struct zv_evaluation {
   zv_outcome outcome;

@@ -184,10 +184,15 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
     put(*steps.x, out.x);
   }
   put(answer.z, out.z);
-  const NumberText text = answerText(answer);
-  std::memcpy(out.text_cp866, text.chars.data(), static_cast<std::size_t>(text.length));
-  out.text_cp866[text.length] = '\0';
-  putUtf8(text.view(), answer.kind == Answer::value, out.text_utf8);
+  if (flags & ZV_WITHOUT_TEXT) {
+    out.text_cp866[0] = '\0';
+    out.text_utf8[0] = '\0';
+  } else {
+    const NumberText text = answerText(answer);
+    std::memcpy(out.text_cp866, text.chars.data(), static_cast<std::size_t>(text.length));
+    out.text_cp866[text.length] = '\0';
+    putUtf8(text.view(), answer.kind == Answer::value, out.text_utf8);
+  }
   if (flags & ZV_WITH_STEPS) {
     putSteps(steps, answer, out);
   } else {
@@ -195,7 +200,7 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
   }
 }
 
-constexpr unsigned kKnownFlags = ZV_WITH_STEPS;
+constexpr unsigned kKnownFlags = ZV_WITH_STEPS | ZV_WITHOUT_TEXT;
 
 }  // namespace
 }  // namespace zvalue
