@@ -11,6 +11,9 @@ SCREEN_SANITIZE_BUILD ?= build-sanitize-screen
 THREAD_SANITIZE_BUILD ?= build-sanitize-thread
 WEB_BUILD ?= build-web
 WINDOWS_BUILD ?= build-windows
+PYTHON_BUILD ?= build-python
+# The system's python3, which the Python package is built for and installed for.
+PYTHON ?= $(firstword $(wildcard /usr/bin/python3) python3)
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -23,7 +26,7 @@ package windows-package web: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --fo
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all run test test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
+.PHONY: all run test python test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
   install uninstall package abi-check abi-record clean
 
@@ -41,10 +44,20 @@ run: all
 	@./$(BUILD)/zvalue
 
 test:
-	@tools/ensure-packages test
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	@tools/ensure-packages test python
+	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON -DZVALUE_PYTHON=ON -DPython_EXECUTABLE=$(PYTHON))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Python package in $(PYTHON_BUILD)/zvalue (PYTHONPATH=$(PYTHON_BUILD) finds it), configured
+# and built in $(PYTHON_BUILD)/cmake.
+python_configure = $(call configure,$(PYTHON_BUILD)/cmake,-DZVALUE_PYTHON=ON \
+  -DPython_EXECUTABLE=$(PYTHON) -DZVALUE_PYTHON_PACKAGE_DIR=$(CURDIR)/$(PYTHON_BUILD) \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_TARGET_MESSAGES=OFF)
+python:
+	@tools/ensure-packages python
+	$(python_configure)
+	@cmake --build $(PYTHON_BUILD)/cmake -j $(JOBS) --target zvalue_python -- --no-print-directory -s
 
 # The unit tests on the portable paths (no x86 assembly, no __int128), which every other build on
 # x86-64 leaves aside.
