@@ -206,18 +206,23 @@ web-test: web all
 # Uninstall removes the files that install puts there, and the folders that install made once
 # they are empty (tools/install-tree says how it knows them). A trailing / on DESTDIR makes no
 # difference, and DESTDIR=/ is the same as none.
-install: all
-	@tools/install-tree install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+# The Python package comes from its own build, and goes where the system's python3 looks for
+# PREFIX; PYTHON=no leaves it out.
+install_builds = $(BUILD)$(if $(filter no,$(PYTHON)),, $(PYTHON_BUILD)/cmake:python)
+install: all $(if $(filter no,$(PYTHON)),,python)
+	@tools/install-tree install "$(install_builds)" "$(PREFIX)" "$(DESTDIR)"
 
-uninstall: all
-	@tools/install-tree uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+uninstall: all $(if $(filter no,$(PYTHON)),,python)
+	@tools/install-tree uninstall "$(install_builds)" "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian packages in $(BUILD): zvalue (the programs and their pages), libzvalue1 (the shared
 # library) and libzvalue-dev (headers, static library, pkg-config and CMake files, the page).
-package: all
+package: all python
 	@tools/ensure-packages package
-	rm -f $(BUILD)/*.deb
+	rm -f $(BUILD)/*.deb $(PYTHON_BUILD)/cmake/*.deb
 	cd $(BUILD) && cpack -G DEB
+	cd $(PYTHON_BUILD)/cmake && cpack -G DEB -D CPACK_COMPONENTS_ALL="python;python3-zvalue-documents"
+	mv $(PYTHON_BUILD)/cmake/python3-zvalue_*.deb $(BUILD)/
 	@tools/finish-packages $(BUILD)
 	@ls $(BUILD)/*.deb
 
@@ -245,4 +250,5 @@ abi-record: all
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) \
-	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(THREAD_SANITIZE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) build-cross
+	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(THREAD_SANITIZE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) build-cross \
+	  $(PYTHON_BUILD)
