@@ -28,6 +28,7 @@ SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
 
 .PHONY: all run test python test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
+  npm-package npm-test \
   install uninstall package abi-check abi-record clean
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
@@ -202,6 +203,25 @@ web-test: web all
 	  ZVALUE_SCREENSHOTS=$(CURDIR)/$(WEB_BUILD)/screenshots \
 	  NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules \
 	  node --test --test-concurrency=1 web/test/*.test.mjs
+
+# The npm package zvalue in $(WEB_BUILD)/zvalue-VERSION.tgz: its module (npm/zvalue_npm.cpp, built
+# with the web page), the scripts, the types, its README and the licence.
+npm-package: web
+	@cd $(WEB_BUILD)/npm-package && npm pack --pack-destination .. --silent > /dev/null
+	@ls $(WEB_BUILD)/zvalue-*.tgz
+
+# The packed package installed from its file into a scratch project ($(WEB_BUILD)/npm-test), with
+# only TypeScript of npm/test/package-lock.json from the registry: its tests against the native
+# zvalue-table, and tsc --noEmit on a typed example.
+npm-test: npm-package all
+	@rm -rf $(WEB_BUILD)/npm-test && mkdir -p $(WEB_BUILD)/npm-test
+	@cp npm/test/package.json npm/test/package-lock.json npm/test/tsconfig.json npm/test/*.ts \
+	  npm/test/*.mjs $(WEB_BUILD)/npm-test/
+	cd $(WEB_BUILD)/npm-test && npm ci --no-audit --no-fund --silent && \
+	  npm install --offline --no-save --no-audit --no-fund --silent ../zvalue-*.tgz
+	cd $(WEB_BUILD)/npm-test && ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
+	  ZVALUE_EVALUATION_TABLE=$(CURDIR)/tests/table/evaluation_table.txt node --test *.test.mjs
+	cd $(WEB_BUILD)/npm-test && ./node_modules/.bin/tsc --noEmit -p . && echo "tsc --noEmit: no error"
 
 # Uninstall removes the files that install puts there, and the folders that install made once
 # they are empty (tools/install-tree says how it knows them). A trailing / on DESTDIR makes no
