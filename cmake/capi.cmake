@@ -132,21 +132,18 @@ set(CPACK_DEBIAN_LIBZVALUE1_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_NAME libzvalue-dev)
 set(CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_DEPENDS "libzvalue1 (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_LIBZVALUE1_DESCRIPTION
-    "48-bit real arithmetic and the evaluation of z of zvalue (library)
-libzvalue gives C and C++ programs the arithmetic of zvalue: a 48-bit
+set(zvalue_library_about "libzvalue gives C and C++ programs the arithmetic of zvalue: a 48-bit
 binary number type whose six bytes of storage are read as they lie in a
 file, its operations and functions, each rounded once by its own rule so
 that results are the same to the last bit on every machine, its number
-texts both ways, and the evaluation of z with every intermediate step.
+texts both ways, and the evaluation of z with every intermediate step.")
+set(CPACK_DEBIAN_LIBZVALUE1_DESCRIPTION
+    "48-bit real arithmetic and the evaluation of z of zvalue (library)
+${zvalue_library_about}
  This package holds the shared library.")
 set(CPACK_DEBIAN_LIBZVALUE-DEV_DESCRIPTION
     "48-bit real arithmetic and the evaluation of z of zvalue (development)
-libzvalue gives C and C++ programs the arithmetic of zvalue: a 48-bit
-binary number type whose six bytes of storage are read as they lie in a
-file, its operations and functions, each rounded once by its own rule so
-that results are the same to the last bit on every machine, its number
-texts both ways, and the evaluation of z with every intermediate step.
+${zvalue_library_about}
  This package holds the headers for C and C++, the static library, the
 pkg-config and CMake files and the manual page.")
 # What a package that links the library depends on, and the symbols it exports, each with the

@@ -25,7 +25,7 @@ foreach(file ${zvalue_python_files})
   list(APPEND copied ${zvalue_package}/${file})
 endforeach()
 add_custom_target(zvalue_python_files ALL DEPENDS ${copied})
-add_dependencies(zvalue_python zvalue_python_files)
+add_dependencies(zvalue_python zvalue_python_files zvalue_compressed)
 
 # The folder is chosen at install time, when the prefix is known.
 set(zvalue_python_version ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR})

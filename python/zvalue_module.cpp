@@ -253,7 +253,7 @@ void evaluateDoubles(const Doubles& betta, const Doubles& c, py::array& out, int
         putInvalid(rows[i]);
         continue;
       }
-      zv_evaluate(bettaValue, cValue, ZV_WITHOUT_TEXT, &e);
+      zv_evaluate(bettaValue, cValue, ZV_WITHOUT_TEXTS, &e);
       putRow(e, rows[i]);
     }
   });
@@ -292,7 +292,7 @@ void evaluateTexts(const py::array& betta, const py::array& c, py::array& out, i
     for (std::size_t i = begin; i < end; ++i) {
       const std::string_view bText = elementText(b + i * bWidth, bWidth, bUnicode, bRoom.data());
       const std::string_view cText = elementText(cs + i * cWidth, cWidth, cUnicode, cRoom.data());
-      zv_evaluate_text_n(bText.data(), bText.size(), cText.data(), cText.size(), ZV_WITHOUT_TEXT, &e);
+      zv_evaluate_text_n(bText.data(), bText.size(), cText.data(), cText.size(), ZV_WITHOUT_TEXTS, &e);
       if (e.outcome == ZV_OUTCOME_BAD_BETTA || e.outcome == ZV_OUTCOME_BAD_C) {
         putInvalid(rows[i]);
       } else {

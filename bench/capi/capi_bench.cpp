@@ -94,6 +94,20 @@ void BM_zv_evaluate_shared(benchmark::State& state) {
 }
 BENCHMARK(BM_zv_evaluate_shared);
 
+// The call's own cost: the values alone, as evaluateZ gives them.
+void BM_zv_evaluate_shared_without_texts(benchmark::State& state) {
+  const auto& pairs = cInputs();
+  zv_evaluation e;
+  for (auto _ : state) {
+    for (const CPair& p : pairs) {
+      zv_evaluate(p.betta, p.c, ZV_WITHOUT_TEXTS, &e);
+      benchmark::DoNotOptimize(e);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_zv_evaluate_shared_without_texts);
+
 void BM_zv_evaluate_shared_steps(benchmark::State& state) {
   const auto& pairs = cInputs();
   zv_evaluation e;

@@ -163,10 +163,10 @@ typedef struct zv_step {
  * "Вне диапазона"; in UTF-8 up to 26 bytes, in code page 866 up to 13. */
 #define ZV_ANSWER_TEXT_SIZE 32
 
-/* Flags of the evaluation. */
+/* Flags of the evaluation: the steps as well; the answer texts left empty, for a caller that
+ * wants only the values (forming the text costs more than the evaluation). */
 #define ZV_WITH_STEPS 1u
-/* Leaves both answer texts empty, for callers that need only the numbers (a third of the time). */
-#define ZV_WITHOUT_TEXT 2u
+#define ZV_WITHOUT_TEXTS 2u
 
 typedef struct zv_evaluation {
   zv_outcome outcome;
@@ -179,7 +179,7 @@ typedef struct zv_evaluation {
   int has_x; /* x was computed within the range */
   zv_real x;
   zv_real z; /* for ZV_OUTCOME_VALUE, else 0 */
-  /* Both empty when betta or c could not be read. */
+  /* Both empty when betta or c could not be read, or with ZV_WITHOUT_TEXTS. */
   char text_utf8[ZV_ANSWER_TEXT_SIZE];
   char text_cp866[ZV_ANSWER_TEXT_SIZE];
   /* Filled in with ZV_WITH_STEPS, else all not reached. */

@@ -184,7 +184,7 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
     put(*steps.x, out.x);
   }
   put(answer.z, out.z);
-  if (flags & ZV_WITHOUT_TEXT) {
+  if (flags & ZV_WITHOUT_TEXTS) {
     out.text_cp866[0] = '\0';
     out.text_utf8[0] = '\0';
   } else {
@@ -196,11 +196,15 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
   if (flags & ZV_WITH_STEPS) {
     putSteps(steps, answer, out);
   } else {
-    std::memset(out.steps, 0, sizeof out.steps);
+    // As whole stores: a string instruction for these few bytes costs a third of the rest.
+    for (zv_step& step : out.steps) {
+      step.state = ZV_STEP_NOT_REACHED;
+      step.value = zv_real{};
+    }
   }
 }
 
-constexpr unsigned kKnownFlags = ZV_WITH_STEPS | ZV_WITHOUT_TEXT;
+constexpr unsigned kKnownFlags = ZV_WITH_STEPS | ZV_WITHOUT_TEXTS;
 
 }  // namespace
 }  // namespace zvalue

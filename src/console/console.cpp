@@ -11,13 +11,16 @@
 //                       keys and writes.
 //   SIGTSTP, SIGTTIN,   the terminal's settings given back, then the program stops; SIGCONT
 //   SIGTTOU             (also after SIGSTOP) puts raw mode back, the line typed so far and the
-//                       keys waiting are as they were, and a line being read is shown again
-//                       on the cursor's row (in the foreground only)
+//                       keys waiting are as they were, and a line being read is shown again at
+//                       once (in the foreground only): from its first row where the cursor is
+//                       still where it was, else from the cursor's row. A read stopped by
+//                       SIGTTIN is not restarted, so that this happens before the next key;
+//                       and in the background the program looks every 100 ms whether it has
+//                       the terminal again, as a shell's fg sends no SIGCONT to a running job.
 //   SIGWINCH            the size is read again at once while a line is read, else before the
-//                       next write; a line is drawn again on a fresh row when the screen has
-//                       become as narrow as one of its rows or narrower, which the terminal
-//                       reflows or cuts, and from its first row when it had several rows and
-//                       the screen is wider
+//                       next write; a line being read is drawn again from its first row, which
+//                       the terminal's answer to a cursor position query helps to find
+//                       (takeScreenChanges)
 //   every other signal  the terminal's settings given back, then the signal again with its
 //   whose default ends  default action, so that the run ends by it (a shell shows 128 + n):
 //   the process         SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
@@ -73,6 +76,8 @@ struct Terminal {
   timespec lastRead{};
   LineEditor editor;
   RowText rowText;
+  // Whether the terminal reflows its rows on a narrower screen, as a resize showed.
+  enum class Reflows { unknown, yes, no } reflows = Reflows::unknown;
   bool breakPending = false;
   bool breaking = false;
 };
@@ -132,7 +137,7 @@ void onStopSignal(int signal) {
   if (inForeground()) restoreTerminal();
   // Stops here until SIGCONT; a process group without a shell to continue it is not stopped.
   raiseByDefault(signal);
-  setHandler(signal, onStopSignal, SA_RESTART);
+  setHandler(signal, onStopSignal, 0);
   putRawModeBack();
   errno = savedErrno;
 }
@@ -190,8 +195,9 @@ void handleSignals() {
     }
   }
 #endif
-  for (const int signal : kStopSignals) setHandler(signal, onStopSignal, SA_RESTART);
-  setHandler(SIGCONT, onContinue, SA_RESTART);
+  // No SA_RESTART: a read that the stop interrupted returns, and the line is shown again.
+  for (const int signal : kStopSignals) setHandler(signal, onStopSignal, 0);
+  setHandler(SIGCONT, onContinue, 0);
   setHandler(SIGWINCH, onResize, SA_RESTART);
 }
 
@@ -265,8 +271,13 @@ enum class Filled {
   interrupted,  // by the break, or by a change of the screen (screenChanged)
 };
 
+// How often a program in the background looks whether it has the terminal again: a shell's fg
+// sends no signal to a job that runs.
+constexpr long kForegroundCheckMs = 100;
+
 // Takes in what the terminal has sent, waiting up to timeoutMs (-1: without end) for it, and
-// sets the break mark when the break key or a break signal came.
+// sets the break mark when the break key or a break signal came. A wait without end in the
+// background ends as a continue does when the terminal is given to the program.
 Filled fill(int timeoutMs) {
   Terminal& t = terminal;
   const std::span<unsigned char> room = t.keys.room();
@@ -278,15 +289,25 @@ Filled fill(int timeoutMs) {
       const long ms = timeoutMs - millisecondsBetween(start, now());
       if (ms > 0) left = {ms / 1000, (ms % 1000) * 1000000};
     }
-    const int count = waitForInput(timeoutMs < 0 ? nullptr : &left);
+    const bool background = timeoutMs < 0 && !inForeground();
+    if (background) left = {0, kForegroundCheckMs * 1000000};
+    const int count = waitForInput(timeoutMs < 0 && !background ? nullptr : &left);
     if (breakSignalled) t.breakPending = true;
     if (count < 0) {
       if (errno != EINTR) leave(kHangUpStatus);
       if (t.breakPending || screenChanged()) return Filled::interrupted;
       continue;
     }
+    if (count == 0 && background) {
+      if (!inForeground()) continue;
+      putRawModeBack();
+      return Filled::interrupted;
+    }
     if (count == 0) return Filled::quiet;
     const ssize_t n = read(t.fd, room.data(), room.size());
+    if (n < 0 && errno == EINTR && (t.breakPending || screenChanged())) {
+      return Filled::interrupted;
+    }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // Nothing to read although the wait said so: the terminal has gone.
     if (n <= 0) leave(kHangUpStatus);
@@ -343,51 +364,125 @@ std::optional<Key> nextKey() {
 
 constexpr int kNoRedraw = -2;
 constexpr int kOnAFreshRow = -1;
+// How long the terminal may take to answer a cursor position query.
+constexpr int kCursorAnswerMs = 300;
 
-// Takes the marks of a resize and of a continue: the size read again, and where a line of
-// lineLength cells with its prompt is to be drawn again: kNoRedraw, or rows up from the
-// cursor's row as appendRedrawStart takes them.
-//   A continue: on the cursor's row, for the shell may have written or cleared the screen
-//   meanwhile (in the background nothing is drawn; the continue to the foreground comes).
-//   A narrower screen: the terminal reflows or cuts every row as wide as the new width or
-//   wider, and may move the cursor with it, so a line with such a row goes on a fresh row
-//   (a garbled copy may stay above).
-//   A wider screen: the rows of the line stay as they are, since each ends in a CR LF of the
-//   console's own that terminals do not join to the next, so a line of several rows is drawn
-//   again from its first row, in one piece at the new width.
-int takeScreenChanges(std::size_t lineLength) {
+// Where the terminal says its cursor is, rows and columns from 0; none when it gives no answer
+// in the time. Keys that come meanwhile wait for their turn.
+std::optional<KeyStream::CursorReport> askCursorPosition() {
   Terminal& t = terminal;
-  int redraw = kNoRedraw;
-  if (continued) {
-    continued = 0;
-    forgetRow(t.cursor);
-    if (inForeground()) redraw = 0;
-  }
-  if (resized) {
-    const ScreenCursor before = t.cursor;
-    readSize();
-    if (t.cursor.rows == before.rows && t.cursor.columns == before.columns) return redraw;
-    forgetRow(t.cursor);
-    const auto oldWidth = static_cast<std::size_t>(before.columns);
-    const auto newWidth = static_cast<std::size_t>(t.cursor.columns);
-    if (newWidth < oldWidth && std::min(lineLength, oldWidth) >= newWidth) {
-      redraw = kOnAFreshRow;
-    } else if (newWidth > oldWidth && lineLength >= oldWidth && redraw == kNoRedraw) {
-      redraw = static_cast<int>(lineLength / oldWidth);
+  appendCursorQuery(t.out);
+  t.out.flush();
+  const timespec start = now();
+  for (;;) {
+    if (std::optional<KeyStream::CursorReport> at = t.keys.takeCursorReport()) {
+      return KeyStream::CursorReport{at->row - 1, at->column - 1};
     }
+    const long left = kCursorAnswerMs - millisecondsBetween(start, now());
+    if (left <= 0 || fill(static_cast<int>(left)) == Filled::quiet) {
+      if (!t.keys.takeCursorReport()) return std::nullopt;
+    }
+    checkBreak();
   }
-  return redraw;
+}
+
+// Rows up from the cursor to the first row of a line of length cells, drawn with rows of
+// oldWidth, now that the screen is width wide and the terminal puts the cursor at column
+// (none: it did not say), or kOnAFreshRow where that cannot be told.
+//   A wider screen, or one as wide: the rows stay as they were, since each ends in a CR LF of
+//   the console's own that terminals do not join to the next.
+//   A narrower screen: a terminal that cuts rows leaves them where they were, with the cursor at
+//   the last column at most; one that reflows splits every row wider than the screen, and the
+//   cursor goes with its cell. The column tells them apart where they put it in different
+//   columns, else what was learned before, else a fresh row (a garbled copy may stay above).
+//   Where the cursor is in neither place the terminal drew for another width than the one the
+//   console knew (a multiplexer tells a resize late): the line is taken to run on in whole rows
+//   up to the cursor.
+int rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t width,
+                      std::optional<std::size_t> column) {
+  Terminal& t = terminal;
+  const std::size_t rows = length / oldWidth;
+  const std::size_t last = length % oldWidth;
+  const auto garbled = [&] {
+    return *column >= length ? 0 : static_cast<int>((length - *column + width - 1) / width);
+  };
+  if (width >= oldWidth) {
+    if (column && *column != last) return garbled();
+    return static_cast<int>(rows);
+  }
+  if (!column) {
+    return std::min(length, oldWidth) >= width ? kOnAFreshRow : static_cast<int>(rows);
+  }
+  const std::size_t cutRows = rows;
+  const std::size_t reflowRows = rows * ((oldWidth + width - 1) / width) + last / width;
+  const bool cut = *column == std::min(last, width - 1);
+  const bool reflowed = *column == last % width;
+  if (cut && !reflowed) t.reflows = Terminal::Reflows::no;
+  if (reflowed && !cut) t.reflows = Terminal::Reflows::yes;
+  if (!cut && !reflowed) return garbled();
+  if (cutRows == reflowRows) return static_cast<int>(cutRows);
+  switch (t.reflows) {
+    case Terminal::Reflows::no:
+      return static_cast<int>(cutRows);
+    case Terminal::Reflows::yes:
+      return static_cast<int>(reflowRows);
+    case Terminal::Reflows::unknown:
+      break;
+  }
+  return kOnAFreshRow;
+}
+
+// Takes the marks of a resize and of a continue: the size read again, and, while a line of
+// lineLength cells with its prompt is shown, where it is to be drawn again: kNoRedraw, or rows
+// up from the cursor's row as appendRedrawStart takes them. The cursor's row is the one the
+// terminal gives, where it answers.
+//   A continue: from the line's first row when the cursor is where it was, else on the
+//   cursor's row, for the shell may have written or cleared the screen meanwhile (in the
+//   background nothing is drawn; the continue to the foreground comes).
+//   A resize: from the line's first row (rowsUpAfterResize).
+int takeScreenChanges(std::size_t lineLength, bool lineShown) {
+  Terminal& t = terminal;
+  const bool wasContinued = continued;
+  continued = 0;
+  const ScreenCursor before = t.cursor;
+  bool sizeChanged = false;
+  if (resized) {
+    readSize();
+    sizeChanged = t.cursor.rows != before.rows || t.cursor.columns != before.columns;
+  }
+  if (!wasContinued && !sizeChanged) return kNoRedraw;
+  forgetRow(t.cursor);
+  if (!lineShown || (wasContinued && !inForeground())) return kNoRedraw;
+  const std::optional<KeyStream::CursorReport> at = askCursorPosition();
+  const auto width = static_cast<std::size_t>(t.cursor.columns);
+  int rowsUp = 0;
+  if (wasContinued && !sizeChanged) {
+    const bool inPlace =
+        at && before.rowKnown && at->row == before.row && at->column == before.column;
+    rowsUp = inPlace ? static_cast<int>(lineLength / width) : 0;
+  } else if (sizeChanged) {
+    std::optional<std::size_t> column;
+    if (at) column = static_cast<std::size_t>(std::max(at->column, 0));
+    rowsUp = rowsUpAfterResize(lineLength, static_cast<std::size_t>(before.columns), width, column);
+  }
+  if (at && at->row >= 0 && at->row < t.cursor.rows) {
+    t.cursor.row = at->row;
+    t.cursor.rowKnown = true;
+    rowsUp = std::min(rowsUp, at->row);
+  }
+  return rowsUp;
 }
 
 void showLineAgainIfChanged() {
   Terminal& t = terminal;
   const std::string_view prompt = t.rowText.view();
   const std::string_view typed = t.editor.typed();
-  const int redraw = takeScreenChanges(prompt.size() + typed.size());
+  const int redraw = takeScreenChanges(prompt.size() + typed.size(), true);
   if (redraw == kNoRedraw) return;
   appendRedrawStart(t.cursor, redraw, t.out);
   appendText(prompt);
   appendText(typed);
+  appendRedrawEnd(t.out);
   show();
 }
 
@@ -432,14 +527,14 @@ void start() {
 }
 
 void clearScreen() {
-  takeScreenChanges(0);
+  takeScreenChanges(0, false);
   appendClearScreen(terminal.cursor, terminal.out);
   terminal.rowText.clear();
   show();
 }
 
 void write(std::string_view text) {
-  takeScreenChanges(0);
+  takeScreenChanges(0, false);
   appendText(text);
   terminal.rowText.append(text);
   show();
@@ -464,7 +559,7 @@ std::string_view readLine() {
 }
 
 void waitKey() {
-  while (!nextKey()) takeScreenChanges(0);
+  while (!nextKey()) takeScreenChanges(0, false);
 }
 
 void finish(int status) {

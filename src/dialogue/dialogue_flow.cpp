@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
+#include "charset/charset.h"
 #include "charset/cp866.h"
+#include "charset/shown_text.h"
 #include "console/console.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
@@ -71,8 +73,11 @@ int answerArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument != "--help" && argument != "--version") {
-      const std::string line =
-          "zvalue: unknown argument '" + std::string(argument) + "'; try 'zvalue --help'\n";
+      // Its control bytes as \xNN, so that none of them acts on the terminal.
+      const Charset charset = localeCharset();
+      const std::string line = "zvalue: unknown argument '" +
+                               shownText(argument, charset.utf8, charset.c1Controls) +
+                               "'; try 'zvalue --help'\n";
       writeFully(STDERR_FILENO, line);
       return kUsageStatus;
     }

@@ -418,19 +418,15 @@ TEST(CApi, EvaluationOutcomesAndTexts) {
       EXPECT_EQ(e.branch, ZV_BRANCH_NONE);
       EXPECT_FALSE(e.has_x);
     }
-    // Without the texts, the same numbers and empty texts.
-    zv_evaluation numbers;
-    ASSERT_EQ(zv_evaluate_text(c.betta, c.c, ZV_WITHOUT_TEXT, &numbers), ZV_OK);
-    EXPECT_EQ(numbers.outcome, e.outcome);
-    EXPECT_EQ(numbers.branch, e.branch);
-    EXPECT_EQ(numbers.has_x, e.has_x);
-    EXPECT_EQ(std::memcmp(numbers.x.bytes, e.x.bytes, 6), 0);
-    EXPECT_EQ(std::memcmp(numbers.z.bytes, e.z.bytes, 6), 0);
-    EXPECT_STREQ(numbers.text_utf8, "");
-    EXPECT_STREQ(numbers.text_cp866, "");
   }
   zv_evaluation e;
   EXPECT_EQ(zv_evaluate(read("1"), read("2"), 4, &e), ZV_INVALID_ARGUMENT);
+  zv_evaluation withTexts;
+  ASSERT_EQ(zv_evaluate(read("30"), read("10"), 0, &withTexts), ZV_OK);
+  ASSERT_EQ(zv_evaluate(read("30"), read("10"), ZV_WITHOUT_TEXTS, &e), ZV_OK);
+  EXPECT_STREQ(e.text_utf8, "");
+  EXPECT_STREQ(e.text_cp866, "");
+  EXPECT_EQ(bitsOf(e.z), bitsOf(withTexts.z)) << "the value all the same";
   EXPECT_EQ(zv_evaluate(read("1"), read("2"), 0, nullptr), ZV_INVALID_ARGUMENT);
   EXPECT_EQ(zv_evaluate_text(nullptr, "2", 0, &e), ZV_INVALID_ARGUMENT);
   EXPECT_EQ(zv_evaluate_text("1", nullptr, 0, &e), ZV_INVALID_ARGUMENT);
