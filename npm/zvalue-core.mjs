@@ -36,7 +36,7 @@ export async function instantiate(source) {
   const e = instance.exports;
   if (e._initialize) e._initialize();
   const bytes = (pointer, size) => new Uint8Array(e.memory.buffer, pointer, size);
-  const cText = (pointer) => {
+  const stringAt = (pointer) => {
     const memory = new Uint8Array(e.memory.buffer);
     let end = pointer;
     while (memory[end] !== 0) ++end;
@@ -44,10 +44,10 @@ export async function instantiate(source) {
   };
   const put = (data) => bytes(e.zv_input(data.length), data.length).set(data);
   const output = () => decoder.decode(bytes(e.zv_output(), e.zv_output_size()));
-  const stepNames = Array.from({ length: STEP_COUNT }, (_, i) => cText(e.step_name(i)));
+  const stepNames = Array.from({ length: STEP_COUNT }, (_, i) => stringAt(e.step_name(i)));
 
   function fail(which, given, fault) {
-    const reason = cText(e.status_text(fault));
+    const reason = stringAt(e.status_text(fault));
     if (typeof given === 'number') {
       throw new RangeError(Number.isNaN(given) ? `${which} is not a number: NaN`
                                                : `${which} is beyond the range of Real: ${given}`);
@@ -69,10 +69,10 @@ export async function instantiate(source) {
       return Number.isNaN(value) ? null : value;
     };
     const steps = {};
-    stepNames.forEach((name, i) => {
-      steps[name] = view.getInt32(RECORD.states + 4 * i, true) === STEP_HAS_VALUE
+    for (let i = 0; i < STEP_COUNT; ++i) {
+      steps[stepNames[i]] = view.getInt32(RECORD.states + 4 * i, true) === STEP_HAS_VALUE
         ? view.getFloat64(RECORD.steps + 8 * i, true) : null;
-    });
+    }
     return Object.freeze({
       kind: KINDS[outcome],
       branch: BRANCHES[view.getInt32(RECORD.branch, true)],
@@ -96,13 +96,14 @@ export async function instantiate(source) {
     if (typeof betta === 'number' && typeof c === 'number') {
       return answerOf(e.zv_evaluate_numbers(betta, c), betta, c);
     }
-    const bettaBytes = encoder.encode(String(betta));
-    const cBytes = encoder.encode(String(c));
-    const both = new Uint8Array(bettaBytes.length + cBytes.length);
-    both.set(bettaBytes);
-    both.set(cBytes, bettaBytes.length);
-    put(both);
-    return answerOf(e.zv_evaluate_texts(bettaBytes.length, cBytes.length), betta, c);
+    // Both texts straight into the module's input: a UTF-16 unit is at most three bytes.
+    const bettaText = String(betta);
+    const cText = String(c);
+    const room = 3 * (bettaText.length + cText.length);
+    const input = bytes(e.zv_input(room), room);
+    const bettaSize = encoder.encodeInto(bettaText, input).written;
+    const cSize = encoder.encodeInto(cText, input.subarray(bettaSize)).written;
+    return answerOf(e.zv_evaluate_texts(bettaSize, cSize), betta, c);
   }
 
   // What zvalue-table [--csv] [--trace] prints for the text on its standard input; with
