@@ -43,7 +43,12 @@ export async function instantiate(source) {
     return decoder.decode(memory.subarray(pointer, end));
   };
   const put = (data) => bytes(e.zv_input(data.length), data.length).set(data);
-  const output = () => decoder.decode(bytes(e.zv_output(), e.zv_output_size()));
+  // The output and the messages of the last call: pointer and size of each, as uint32.
+  const texts = () => new Uint32Array(e.memory.buffer, e.zv_texts(), 4);
+  const output = () => {
+    const [pointer, size] = texts();
+    return decoder.decode(bytes(pointer, size));
+  };
   const stepNames = Array.from({ length: STEP_COUNT }, (_, i) => stringAt(e.step_name(i)));
 
   function fail(which, given, fault) {
@@ -113,11 +118,37 @@ export async function instantiate(source) {
     put(encoder.encode(String(text)));
     e.zv_table(options.csv ? 1 : 0, options.trace ? 1 : 0);
     if (options.onMessage) {
-      const messages = decoder.decode(bytes(e.zv_messages(), e.zv_messages_size()));
+      const [, , pointer, size] = texts();
+      const messages = decoder.decode(bytes(pointer, size));
       for (const line of messages.split('\n')) if (line) options.onMessage(line);
     }
     return output();
   }
 
   return Object.freeze({ evaluate, table });
+}
+
+// load(), evaluate() and table() of an entry that gets the module's bytes by read(where),
+// from beside the entry unless options.wasm says otherwise.
+export function loader(beside, read) {
+  let loaded = null;
+  function load(options = {}) {
+    const wasm = options.wasm;
+    if (wasm) {
+      return (wasm instanceof URL || typeof wasm === 'string' ? read(wasm) : Promise.resolve(wasm))
+        .then(instantiate);
+    }
+    if (!loaded) {
+      loaded = read(beside).then(instantiate).catch((error) => {
+        loaded = null;  // a later call tries again
+        throw error;
+      });
+    }
+    return loaded;
+  }
+  return {
+    load,
+    evaluate: async (betta, c) => (await load()).evaluate(betta, c),
+    table: async (text, options) => (await load()).table(text, options),
+  };
 }

@@ -41,6 +41,15 @@ Record record;
 
 constexpr double kNaN = __builtin_nan("");
 
+// Pointers and sizes in wasm32: four bytes each.
+struct Texts {
+  const char* output;
+  std::uint32_t outputSize;
+  const char* messages;
+  std::uint32_t messagesSize;
+};
+Texts texts;
+
 void put(const zv_evaluation& e) {
   record.outcome = e.outcome;
   record.fault = e.fault;
@@ -63,17 +72,12 @@ ZV_EXPORT("zv_input") char* zvInput(std::uint32_t size) {
   input.resize(size);
   return input.data();
 }
-ZV_EXPORT("zv_output") const char* zvOutput() {
-  return output.data();
-}
-ZV_EXPORT("zv_output_size") std::uint32_t zvOutputSize() {
-  return static_cast<std::uint32_t>(output.size());
-}
-ZV_EXPORT("zv_messages") const char* zvMessages() {
-  return messages.data();
-}
-ZV_EXPORT("zv_messages_size") std::uint32_t zvMessagesSize() {
-  return static_cast<std::uint32_t>(messages.size());
+
+// Where the texts of the last call lie: the output (rows, or the answer text) and the messages.
+ZV_EXPORT("zv_texts") const Texts* zvTexts() {
+  texts = Texts{output.data(), static_cast<std::uint32_t>(output.size()), messages.data(),
+                static_cast<std::uint32_t>(messages.size())};
+  return &texts;
 }
 
 // What zvalue-table [--csv] [--trace] prints for the input as its standard input: the rows in
