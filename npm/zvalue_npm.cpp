@@ -1,5 +1,5 @@
 // The npm package's module: zvalue-table's rows for a whole text, and the evaluation of one pair
-// through the C API, its answer laid out as a record that zvalue.mjs reads. Text goes in through
+// through the C API, its answer laid out as a record that zvalue-core.mjs reads. Text goes in through
 // one buffer and out through another, in UTF-8.
 #include <zvalue/zvalue.h>
 
