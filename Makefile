@@ -20,13 +20,18 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The options of $(TEST_BUILD), the same for every target that builds there.
+TEST_OPTIONS = -DZVALUE_TESTS=ON \
+  -DZVALUE_CSV_SPECTRUM=$(CURDIR)/$(TEST_BUILD)/npm/node_modules/csv-spectrum \
+  -DZVALUE_PYTHON=ON -DPython_EXECUTABLE=$(PYTHON)
 # The packages and the site carry the time of the last commit, not that of the build, so that
 # one commit gives the same bytes wherever and whenever it is built.
 package windows-package web: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || date +%s)
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all run test python test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
+.PHONY: all run test test-spreadsheet python test-portable test-sanitize test-capi-threads \
+  test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
   npm-package npm-test \
   install uninstall package abi-check abi-record clean
@@ -44,11 +49,25 @@ all:
 run: all
 	@./$(BUILD)/zvalue
 
+# The CSV files of csv-spectrum (tests/table/csv-spectrum/package-lock.json) are installed by npm
+# ci in $(TEST_BUILD)/npm, again only when the lock file changed.
 test:
-	@tools/ensure-packages test python
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON -DZVALUE_PYTHON=ON -DPython_EXECUTABLE=$(PYTHON))
+	@tools/ensure-packages test
+	@mkdir -p $(TEST_BUILD)/npm
+	@if ! cmp -s tests/table/csv-spectrum/package-lock.json $(TEST_BUILD)/npm/package-lock.json || \
+	    [ ! -d $(TEST_BUILD)/npm/node_modules ]; then \
+	  cp tests/table/csv-spectrum/package.json tests/table/csv-spectrum/package-lock.json \
+	    $(TEST_BUILD)/npm/ && \
+	  cd $(TEST_BUILD)/npm && npm ci --ignore-scripts --no-audit --no-fund; \
+	fi
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# zvalue-table --decimal-comma opened by LibreOffice Calc in a Russian locale.
+test-spreadsheet: all
+	@tools/ensure-packages spreadsheet
+	tests/table/spreadsheet_check.sh $(BUILD)/zvalue-table
 
 # The Python package in $(PYTHON_BUILD)/zvalue (PYTHONPATH=$(PYTHON_BUILD) finds it), configured
 # and built in $(PYTHON_BUILD)/cmake.
@@ -75,13 +94,13 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue_tests
 	$(SANITIZER_OPTIONS) ./$(SANITIZE_BUILD)/zvalue_tests --gtest_brief=1
 
-# zvalue-table built with the same sanitizers, through its filter tests.
+# zvalue-table built with the same sanitizers, through its filter and record tests.
 test-table-sanitize:
 	@tools/ensure-packages test
 	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
 	$(SANITIZER_OPTIONS) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
-	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*'
+	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*:TableRecords.*:PairLine.*'
 
 # The C API's tests, threads evaluating at once among them, with the library built under
 # ThreadSanitizer; any report fails the run.
@@ -117,7 +136,7 @@ check-layers:
 # operands per entry point (10^9 unless given), on all cores.
 differential:
 	@tools/ensure-packages test
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target real_differential
 	./$(TEST_BUILD)/real_differential $(DIFFERENTIAL_COUNT)
 
@@ -136,11 +155,11 @@ windows:
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zvalue zvalue-table zvalue_selfcheck -- --no-print-directory -s
 
 # The Windows programs under wine (tools/windows-check): the self-check's digest, zvalue-table's
-# rows byte for byte against the native program's, the table tests, and the screen tests that
-# wine can run against zvalue.exe on a pseudo-terminal.
+# rows byte for byte against the native program's, the table tests, the screen tests that wine
+# can run against zvalue.exe on a pseudo-terminal, and zvalue.exe in a console window of its own.
 windows-test: windows
-	@tools/ensure-packages test
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	@tools/ensure-packages test windows-test
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target zvalue-table zvalue_screen_tests zvalue_table_tests
 	@WINDOWS_BUILD=$(WINDOWS_BUILD) TEST_BUILD=$(TEST_BUILD) tools/windows-check
 
