@@ -1,6 +1,6 @@
 // The npm package's module: zvalue-table's rows for a whole text, and the evaluation of one pair
-// through the C API, its answer laid out as a record that zvalue-core.mjs reads. Text goes in through
-// one buffer and out through another, in UTF-8.
+// through the C API, its answer laid out as a record that zvalue-core.mjs reads. Text goes in
+// through one buffer and out through another, in UTF-8.
 #include <zvalue/zvalue.h>
 
 #include <cstddef>
@@ -114,8 +114,8 @@ ZV_EXPORT("zv_table") int zvTable(int csv, int trace) {
 
 // The evaluation of betta and c as texts, the first bettaSize bytes of the input and the cSize
 // after them; the record, with the answer text in the output.
-ZV_EXPORT("zv_evaluate_texts") const Record* zvEvaluateTexts(std::uint32_t bettaSize,
-                                                             std::uint32_t cSize) {
+ZV_EXPORT("zv_evaluate_texts")
+const Record* zvEvaluateTexts(std::uint32_t bettaSize, std::uint32_t cSize) {
   zv_evaluation e;
   zv_evaluate_text_n(input.data(), bettaSize, input.data() + bettaSize, cSize, ZV_WITH_STEPS, &e);
   put(e);

@@ -50,7 +50,8 @@ Real fromDouble(double d, const char* what) {
   Real r;
   const zv_status status = zv_from_double(d, &r.value);
   if (status == ZV_OUT_OF_RANGE) {
-    raiseRange(std::string(what) + " is beyond the range of Real: " + py::repr(py::float_(d)).cast<std::string>());
+    raiseRange(std::string(what) +
+               " is beyond the range of Real: " + py::repr(py::float_(d)).cast<std::string>());
   }
   if (status != ZV_OK) throw py::value_error(std::string(what) + " is not a number: nan");
   return r;
@@ -81,11 +82,15 @@ Real fromInt(const py::int_& n, const char* what) {
     const py::object top = magnitude.attr("__rshift__")(shift);
     const bool rest = !magnitude.attr("__eq__")(top.attr("__lshift__")(shift)).cast<bool>();
     const std::int64_t leading = top.cast<std::int64_t>() | (rest ? 1 : 0);
-    if (shift > 2000) raiseRange(std::string(what) + " is beyond the range of Real: an int of " + std::to_string(bits) + " bits");
+    if (shift > 2000)
+      raiseRange(std::string(what) + " is beyond the range of Real: an int of " +
+                 std::to_string(bits) + " bits");
     d = std::ldexp(static_cast<double>(leading), static_cast<int>(shift));
   }
   if (PyObject_RichCompareBool(n.ptr(), py::int_(0).ptr(), Py_LT) == 1) d = -d;
-  if (std::isinf(d)) raiseRange(std::string(what) + " is beyond the range of Real: an int of " + std::to_string(bits) + " bits");
+  if (std::isinf(d))
+    raiseRange(std::string(what) + " is beyond the range of Real: an int of " +
+               std::to_string(bits) + " bits");
   return fromDouble(d, what);
 }
 
@@ -97,7 +102,8 @@ Real toReal(const py::handle& value, const char* what) {
   if (PyLong_Check(value.ptr())) return fromInt(py::reinterpret_borrow<py::int_>(value), what);
   if (PyFloat_Check(value.ptr())) return fromDouble(PyFloat_AsDouble(value.ptr()), what);
   // numpy scalars and other numbers that say what they are.
-  if (PyIndex_Check(value.ptr())) return fromInt(py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr())), what);
+  if (PyIndex_Check(value.ptr()))
+    return fromInt(py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr())), what);
   if (PyObject_HasAttrString(value.ptr(), "__float__")) {
     const double d = PyFloat_AsDouble(value.ptr());
     if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
@@ -185,8 +191,9 @@ Answer evaluate(const py::handle& bettaArgument, const py::handle& cArgument) {
   answer.text = e.text_utf8;
   for (int i = 0; i < ZV_STEP_COUNT; ++i) {
     const zv_step& step = e.steps[i];
-    answer.steps[zv_step_name(i)] =
-        step.state == ZV_STEP_HAS_VALUE ? py::object(py::float_(zv_to_double(step.value))) : py::none();
+    answer.steps[zv_step_name(i)] = step.state == ZV_STEP_HAS_VALUE
+                                        ? py::object(py::float_(zv_to_double(step.value)))
+                                        : py::none();
   }
   return answer;
 }
@@ -292,7 +299,8 @@ void evaluateTexts(const py::array& betta, const py::array& c, py::array& out, i
     for (std::size_t i = begin; i < end; ++i) {
       const std::string_view bText = elementText(b + i * bWidth, bWidth, bUnicode, bRoom.data());
       const std::string_view cText = elementText(cs + i * cWidth, cWidth, cUnicode, cRoom.data());
-      zv_evaluate_text_n(bText.data(), bText.size(), cText.data(), cText.size(), ZV_WITHOUT_TEXTS, &e);
+      zv_evaluate_text_n(bText.data(), bText.size(), cText.data(), cText.size(), ZV_WITHOUT_TEXTS,
+                         &e);
       if (e.outcome == ZV_OUTCOME_BAD_BETTA || e.outcome == ZV_OUTCOME_BAD_C) {
         putInvalid(rows[i]);
       } else {
@@ -336,7 +344,8 @@ Real fromBytes(const py::handle& data) {
   if (!bytes) throw py::error_already_set();
   const std::string_view view = bytes;
   if (view.size() != 6) {
-    throw py::value_error("Real.from_bytes needs exactly 6 bytes, not " + std::to_string(view.size()));
+    throw py::value_error("Real.from_bytes needs exactly 6 bytes, not " +
+                          std::to_string(view.size()));
   }
   Real r;
   std::memcpy(r.value.bytes, view.data(), 6);
@@ -355,7 +364,9 @@ std::string format(const Real& r, const std::string& spec) {
     int decimals = 6;
     if (spec.size() > 1) {
       const std::string digits = spec.substr(1, spec.size() - 2);
-      if (digits.empty() || digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      if (digits.empty() || digits.size() > 3 ||
+          !std::all_of(digits.begin(), digits.end(),
+                       [](char ch) { return ch >= '0' && ch <= '9'; })) {
         throw py::value_error("invalid format for Real: " + spec);
       }
       decimals = std::stoi(digits);
@@ -387,7 +398,8 @@ Real(value=0) takes a str (read as the program reads a typed number: "30", "-12.
 int or a float (rounded to the nearest Real), or a Real. A str that is no number raises
 ValueError with the reader's reason; a number beyond the range raises RangeError.)");
   real.def(py::init([]() { return Real{}; }))
-      .def(py::init([](const py::handle& value) { return toReal(value, "value"); }), py::arg("value"))
+      .def(py::init([](const py::handle& value) { return toReal(value, "value"); }),
+           py::arg("value"))
       .def_static("from_bytes", &fromBytes, py::arg("data"),
                   "The Real of six bytes of storage (bytes, bytearray or memoryview): byte 0 the "
                   "exponent field, bytes 1 to 5 the fraction from its lowest bits, bit 7 of byte "
@@ -408,8 +420,9 @@ ValueError with the reader's reason; a number beyond the range raises RangeError
       .def("__neg__", [](const Real& a) { return apply(zv_negate, "negation", a); })
       .def("__pos__", [](const Real& a) { return a; })
       .def("__abs__", [](const Real& a) { return apply(zv_abs, "abs", a); })
-      .def("frac", [](const Real& a) { return apply(zv_frac, "frac", a); },
-           "The fraction: the value less its whole part, with its sign.")
+      .def(
+          "frac", [](const Real& a) { return apply(zv_frac, "frac", a); },
+          "The fraction: the value less its whole part, with its sign.")
       .def("fixed", &fixed, py::arg("decimals"),
            "Fixed notation with the given decimals (at most 11), at most 11 significant "
            "digits, rounded half away from zero: Real('-85.3125').fixed(2) is '-85.31'.");
@@ -426,31 +439,43 @@ ValueError with the reader's reason; a number beyond the range raises RangeError
   for (const auto& binary : binaries) {
     const Binary operation = binary.operation;
     const char* what = binary.what;
-    real.def(binary.name, [=](const Real& a, const py::handle& b) -> py::object {
-      if (py::isinstance<py::str>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-      return py::cast(apply(operation, what, a, toReal(b, "operand")));
-    }, py::is_operator());
-    real.def(binary.reflected, [=](const Real& a, const py::handle& b) -> py::object {
-      if (py::isinstance<py::str>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-      return py::cast(apply(operation, what, toReal(b, "operand"), a));
-    }, py::is_operator());
+    real.def(
+        binary.name,
+        [=](const Real& a, const py::handle& b) -> py::object {
+          if (py::isinstance<py::str>(b))
+            return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+          return py::cast(apply(operation, what, a, toReal(b, "operand")));
+        },
+        py::is_operator());
+    real.def(
+        binary.reflected,
+        [=](const Real& a, const py::handle& b) -> py::object {
+          if (py::isinstance<py::str>(b))
+            return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+          return py::cast(apply(operation, what, toReal(b, "operand"), a));
+        },
+        py::is_operator());
   }
   const struct {
     const char* name;
     bool (*holds)(int);
-  } comparisons[] = {{"__eq__", [](int o) { return o == 0; }}, {"__ne__", [](int o) { return o != 0; }},
-                     {"__lt__", [](int o) { return o < 0; }},  {"__le__", [](int o) { return o <= 0; }},
-                     {"__gt__", [](int o) { return o > 0; }},  {"__ge__", [](int o) { return o >= 0; }}};
+  } comparisons[] = {
+      {"__eq__", [](int o) { return o == 0; }}, {"__ne__", [](int o) { return o != 0; }},
+      {"__lt__", [](int o) { return o < 0; }},  {"__le__", [](int o) { return o <= 0; }},
+      {"__gt__", [](int o) { return o > 0; }},  {"__ge__", [](int o) { return o >= 0; }}};
   for (const auto& comparison : comparisons) {
     const auto holds = comparison.holds;
     const bool ne = std::strcmp(comparison.name, "__ne__") == 0;
-    real.def(comparison.name, [=](const Real& a, const py::handle& b) -> py::object {
-      if (!py::isinstance<Real>(b) && !PyLong_Check(b.ptr()) && !PyFloat_Check(b.ptr())) {
-        return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-      }
-      const std::optional<int> o = compare(a, b);
-      return py::bool_(o ? holds(*o) : ne);
-    }, py::is_operator());
+    real.def(
+        comparison.name,
+        [=](const Real& a, const py::handle& b) -> py::object {
+          if (!py::isinstance<Real>(b) && !PyLong_Check(b.ptr()) && !PyFloat_Check(b.ptr())) {
+            return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+          }
+          const std::optional<int> o = compare(a, b);
+          return py::bool_(o ? holds(*o) : ne);
+        },
+        py::is_operator());
   }
 
   const struct {
@@ -464,8 +489,9 @@ ValueError with the reader's reason; a number beyond the range raises RangeError
   for (const auto& function : functions) {
     const Unary operation = function.operation;
     const char* name = function.name;
-    m.def(name, [=](const py::handle& x) { return apply(operation, name, toReal(x, "x")); },
-          py::arg("x"), function.doc);
+    m.def(
+        name, [=](const py::handle& x) { return apply(operation, name, toReal(x, "x")); },
+        py::arg("x"), function.doc);
   }
 
   py::class_<Answer>(m, "Answer", R"(The answer of evaluate(betta, c).
@@ -506,5 +532,6 @@ or a float (rounded to the nearest Real; RangeError beyond its range). Gives an 
   real.attr("__module__") = "zvalue";
   m.attr("Answer").attr("__module__") = "zvalue";
   m.attr("_row_size") = sizeof(Row);
-  m.attr("_row_offsets") = py::make_tuple(offsetof(Row, kind), offsetof(Row, branch), offsetof(Row, x), offsetof(Row, z));
+  m.attr("_row_offsets") = py::make_tuple(offsetof(Row, kind), offsetof(Row, branch),
+                                          offsetof(Row, x), offsetof(Row, z));
 }
