@@ -2,7 +2,8 @@
 # with the C API's static library, so it needs no libzvalue1), __init__.py and the type stubs, in
 # ZVALUE_PYTHON_PACKAGE_DIR/zvalue, where PYTHONPATH finds them. Installed (component python)
 # where the system's python3 looks for the prefix: lib/python3/dist-packages under /usr, as
-# Debian's own packages lie, and lib/python3.X/dist-packages elsewhere, as under /usr/local.
+# Debian's own packages lie, lib/python3.X/site-packages under ~/.local, the user's own folder,
+# and lib/python3.X/dist-packages elsewhere, as under /usr/local.
 set(PYBIND11_FINDPYTHON ON)
 find_package(pybind11 2.6 CONFIG REQUIRED)
 set(ZVALUE_PYTHON_PACKAGE_DIR ${CMAKE_BINARY_DIR}/python
@@ -32,6 +33,8 @@ set(zvalue_python_version ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR})
 install(CODE "
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     set(folder lib/python3/dist-packages)
+  elseif(CMAKE_INSTALL_PREFIX STREQUAL \"\$ENV{HOME}/.local\")
+    set(folder lib/python${zvalue_python_version}/site-packages)
   else()
     set(folder lib/python${zvalue_python_version}/dist-packages)
   endif()
