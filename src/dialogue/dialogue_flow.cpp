@@ -14,16 +14,13 @@
 #include "charset/cp866.h"
 #include "charset/shown_text.h"
 #include "console/console.h"
-#include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
-#include "io/platform.h"
+#include "io/descriptors.h"
 #include "io/write_fully.h"
-#include "number_text/answer_text.h"
 #include "number_text/number_text.h"
-
-#ifndef ZVALUE_VERSION
-#define ZVALUE_VERSION "0"
-#endif
+#include "texts/answer_text.h"
+#include "texts/texts.h"
+#include "zvalue_version.h"
 
 namespace zvalue {
 namespace {
@@ -74,9 +71,8 @@ constexpr std::string_view kUsageEnd =
 constexpr std::string_view kUsageStatuses = " or for a wrong argument, 255 after the break key.\n";
 
 constexpr std::string_view kVersion =
-    "zvalue (zvalue) " ZVALUE_VERSION
+    "zvalue (zvalue) " ZVALUE_VERSION "\n" ZVALUE_COPYRIGHT
     "\n"
-    "Copyright (C) 2026 zvalue developers\n"
     "This is free software; see the source for copying conditions. There is NO warranty.\n";
 
 // --help or --version, on standard output; any other argument is a usage error. Returns the
