@@ -10,11 +10,11 @@
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
 #include "dialogue/dialogue_flow.h"
-#include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
-#include "number_text/answer_text.h"
 #include "number_text/number_text.h"
 #include "table/table_run.h"
+#include "texts/answer_text.h"
+#include "texts/texts.h"
 
 #define ZV_EXPORT(name) extern "C" [[clang::export_name(name)]]
 

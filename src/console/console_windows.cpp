@@ -23,6 +23,10 @@
 //   close, logoff,         the console's modes given back, then the run ends at once with
 //   shutdown               STATUS_CONTROL_C_EXIT, as by the hang-up of a terminal on Unix
 // A crash gives the modes back too (SetUnhandledExceptionFilter).
+//
+// A console of the program's own (GetConsoleProcessList gives it alone: started from Explorer)
+// closes its window when the run ends, so a run that ends on words not yet followed by a wait
+// (the message of an invalid number) waits for a key first, as after a result.
 #include <windows.h>
 
 #include <algorithm>
@@ -83,6 +87,8 @@ struct Console {
   int repeats = 0;
   LineEditor editor;
   bool breaking = false;
+  // Text was written after the last key waited for.
+  bool writtenSinceKey = false;
 };
 
 Console console;
@@ -284,10 +290,12 @@ void clearScreen() {
   FillConsoleOutputCharacterW(console.out, L' ', cells, corner, &written);
   FillConsoleOutputAttribute(console.out, info.wAttributes, cells, corner, &written);
   SetConsoleCursorPosition(console.out, corner);
+  console.writtenSinceKey = true;
   checkBreak();
 }
 
 void write(std::string_view text) {
+  console.writtenSinceKey = true;
   writeText(text);
   checkBreak();
 }
@@ -306,9 +314,14 @@ std::string_view readLine() {
 
 void waitKey() {
   nextKey();
+  console.writtenSinceKey = false;
 }
 
+// A console of its own closes its window as the run ends.
 void finish(int status) {
+  DWORD processes[2];
+  const DWORD processCount = GetConsoleProcessList(processes, 2);
+  if (win::waitsBeforeEnd(processCount, console.writtenSinceKey, console.breaking)) waitKey();
   leave(static_cast<unsigned>(status));
 }
 

@@ -14,16 +14,13 @@
 #include "charset/cp866.h"
 #include "charset/shown_text.h"
 #include "console/console.h"
-#include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
-#include "io/platform.h"
+#include "io/descriptors.h"
 #include "io/write_fully.h"
-#include "number_text/answer_text.h"
 #include "number_text/number_text.h"
-
-#ifndef ZVALUE_VERSION
-#define ZVALUE_VERSION "0"
-#endif
+#include "texts/answer_text.h"
+#include "texts/texts.h"
+#include "zvalue_version.h"
 
 namespace zvalue {
 namespace {
@@ -31,10 +28,24 @@ namespace {
 constexpr int kInvalidNumberStatus = 1;
 constexpr int kUsageStatus = 2;
 
-// The help text, around the console's name and its break key (console.h).
+// The help text, around the console's name and its break key (console.h), and the words that
+// differ on Windows: there the dialogue runs in a console, which may be a window of its own, and
+// the zip brings a README in place of the manual pages.
+#if defined(_WIN32)
+constexpr std::string_view kScreen = "console";
+constexpr std::string_view kManual =
+    "Started from Explorer, in a console window of its own, it waits for a key after the\n"
+    "message of an invalid number too, so that the window stays until it is read.\n"
+    "More in README.txt, which comes with zvalue.exe.\n";
+#else
+constexpr std::string_view kScreen = "terminal";
+constexpr std::string_view kManual = "The manual: man zvalue\n";
+#endif
 constexpr std::string_view kUsageStart =
     "Usage: zvalue [--help | --version]\n"
-    "Ask on the terminal for an angle betta in degrees and a number c, and show\n"
+    "Ask on the ";
+constexpr std::string_view kUsageWhat =
+    " for an angle betta in degrees and a number c, and show\n"
     "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
     "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
     "it is smaller. The prompts are in Russian; the dialogue uses ";
@@ -56,14 +67,12 @@ constexpr std::string_view kUsageEnd =
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
-    "terminal or for a wrong argument, 255 after the break key.\n"
-    "The manual: man zvalue\n";
+    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n";
+constexpr std::string_view kUsageStatuses = " or for a wrong argument, 255 after the break key.\n";
 
 constexpr std::string_view kVersion =
-    "zvalue (zvalue) " ZVALUE_VERSION
+    "zvalue (zvalue) " ZVALUE_VERSION "\n" ZVALUE_COPYRIGHT
     "\n"
-    "Copyright (C) 2026 zvalue developers\n"
     "This is free software; see the source for copying conditions. There is NO warranty.\n";
 
 // --help or --version, on standard output; any other argument is a usage error. Returns the
@@ -83,11 +92,16 @@ int answerArguments(int argc, char** argv) {
     }
   }
   std::string usage(kUsageStart);
+  usage += kScreen;
+  usage += kUsageWhat;
   usage += console::kConsoleName;
   usage += kUsageKeys;
   usage += console::kBreakKeyName;
   usage.append(std::max<std::size_t>(27 - console::kBreakKeyName.size(), 1), ' ');
   usage += kUsageEnd;
+  usage += kScreen;
+  usage += kUsageStatuses;
+  usage += kManual;
   const int error =
       writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? usage : kVersion);
   if (error != 0) {

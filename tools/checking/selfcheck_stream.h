@@ -185,7 +185,7 @@ struct NoCheck {
   void comparison(real, real, int, bool) {}
   void parts(real, real, real, real, real) {}
   void fromInt(std::int64_t, real) {}
-  void toDouble(real, double) {}
+  void binary64(real, double) {}
   void function(char, real, maybeReal) {}
   void rounding(bool, int, std::uint64_t, std::uint64_t, maybeReal) {}
   void bytes(std::uint64_t, const std::array<std::uint8_t, 6>&, std::uint64_t) {}
@@ -254,8 +254,9 @@ void oneCall(Random& random, Digest& d, Check& check) {
     }
     case 7: {
       const real a = anyReal(random);
-      const double x = a.toDouble();
-      check.toDouble(a, x);
+      // The value as a binary64 number, every zero as +0.
+      const double x = a.isZero() ? 0.0 : a.binary64();
+      check.binary64(a, x);
       d.add(std::bit_cast<std::uint64_t>(x));
       break;
     }
@@ -296,7 +297,8 @@ void oneCall(Random& random, Digest& d, Check& check) {
       }
       std::uint64_t low = random.next();
       low >>= random.below(64);
-      const maybeReal r = roundPack(negative, e, (wide::u128{high} << 64) | wide::u128{low});
+      const maybeReal r =
+          detail::roundPack(negative, e, (wide::u128{high} << 64) | wide::u128{low});
       check.rounding(negative, e, high, low, r);
       d.add(r);
       break;
@@ -426,7 +428,7 @@ std::uint64_t typedPairsDigest(Check& check) {
       TextWriter writer([&](std::string_view piece) { shown += piece; });
       if (answer.kind == Answer::value) {
         writer.writeText("\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= ", 0);
-        writer.writeNumber(answer.z, 0, 2);
+        writer.writeText(numberToText(answer.z, 2).view(), 0);
       } else {
         writer.writeText("\x8d\xa5 \xe1\xe3\xe9\xa5\xe1\xe2\xa2\xe3\xa5\xe2", 0);
       }
