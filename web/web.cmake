@@ -4,7 +4,7 @@
 find_program(WASM_OPT wasm-opt REQUIRED)
 set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 
-add_executable(zvalue_web web/zvalue_web.cpp src/dialogue/dialogue_flow.cpp)
+add_executable(zvalue_web web/zvalue_web.cpp)
 target_link_libraries(zvalue_web PRIVATE zvalue_table zvalue_dialogue zvalue_console
                       zvalue_number_text zvalue_calculation zvalue_charset zvalue_io)
 target_link_options(zvalue_web PRIVATE -Wl,--strip-all)
@@ -14,7 +14,7 @@ zvalue_optimise(zvalue_web)
 add_executable(zvalue_selfcheck_module tools/checking/selfcheck_module.cpp)
 zvalue_expose(zvalue_selfcheck_module PRIVATE tools/checking)
 target_link_libraries(zvalue_selfcheck_module PRIVATE zvalue_real zvalue_calculation
-                      zvalue_number_text zvalue_dialogue)
+                      zvalue_number_text zvalue_dialogue zvalue_console)
 target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
 
 set(site ${CMAKE_BINARY_DIR}/site)

@@ -1,9 +1,6 @@
 // The console on a Unix terminal: /dev/tty in raw mode, owned here and given back on every way
-// out. Standard input and output are never used.
-//
-// What is sent to the terminal is listed where it is formed, in console_output.cpp; the keys
-// decoded, in key_decoder.cpp, and what each does to a line, in line_editor.cpp. The break key
-// FS (Ctrl-\) is looked for here, in every read, ahead of the keys waiting before it.
+// out, under the terminal core (terminal_console.h), which this file serves as its transport.
+// Standard input and output are never used.
 //
 // Signals:
 //   SIGINT, SIGQUIT     the break key. Blocked but while waiting for input (ppoll, or pselect
@@ -26,8 +23,6 @@
 //                       and the real-time signals
 // The handlers only set marks and call tcsetattr, tcgetpgrp, sigaction, sigprocmask and raise,
 // all async-signal-safe.
-#include "console/console.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -44,43 +39,30 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <optional>
+#include <memory>
+#include <string>
 
 #include "charset/charset.h"
-#include "console/console_output.h"
-#include "console/key_decoder.h"
-#include "console/line_editor.h"
+#include "console/console.h"
+#include "console/terminal_console.h"
 #include "io/write_fully.h"
 
 namespace zvalue::console {
 namespace {
 
-constexpr unsigned char kBreakKey = 0x1c;  // Ctrl-\, the terminal's usual quit key
 constexpr int kHangUpStatus = 128 + SIGHUP;
 
-void writeToTerminal(std::string_view bytes);
-
-// The one terminal state of the program.
+// What the signal handlers reach of the terminal: its settings as found and in raw mode.
 struct Terminal {
   int fd = -1;
   termios saved{};
   termios raw{};
-  sigset_t waitMask{};
-  Charset charset;
-  ScreenCursor cursor;
-  TerminalBytes out{writeToTerminal};
-  KeyStream keys;
-  timespec lastRead{};
-  LineEditor editor;
-  RowText rowText;
-  bool breakPending = false;
-  bool breaking = false;
 };
 
 Terminal terminal;
 // Raw mode is in force, or is to be put back after a stop.
 volatile sig_atomic_t rawMode = 0;
-volatile sig_atomic_t breakSignalled = 0;
+volatile sig_atomic_t breakSignalArrived = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 
@@ -112,7 +94,7 @@ void raiseByDefault(int signal) {
 }
 
 void onBreakSignal(int) {
-  breakSignalled = 1;
+  breakSignalArrived = 1;
 }
 
 void onEndSignal(int signal) {
@@ -195,38 +177,22 @@ void handleSignals() {
   setHandler(SIGWINCH, onResize, SA_RESTART);
 }
 
-[[noreturn]] void leave(int status) {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, nullptr);
-  restoreTerminal();
-  _exit(status);
-}
-
-void readSize() {
+// The terminal's size now: rows, then columns, 0 where it reports none.
+winsize readSize() {
   resized = 0;
   winsize size{};
   if (ioctl(terminal.fd, TIOCGWINSZ, &size) != 0) size = {};
-  resizeScreen(terminal.cursor, size.ws_row, size.ws_col);
+  return size;
 }
 
-[[noreturn]] void noTerminal(const char* reason) {
-  const std::string_view parts[] = {"zvalue: needs a terminal, and /dev/tty cannot be used (",
-                                    reason, ": ", std::strerror(errno), ")\n"};
-  char line[256];
-  std::size_t length = 0;
-  for (const std::string_view part : parts) {
-    const std::size_t n = std::min(part.size(), sizeof line - length);
-    std::memcpy(line + length, part.data(), n);
-    length += n;
-  }
-  (void)!::write(STDERR_FILENO, line, length);
-  _exit(kNoTerminalStatus);
+std::string noTerminal(const char* reason) {
+  const int error = errno;
+  return std::string("zvalue: needs a terminal, and /dev/tty cannot be used (") + reason + ": " +
+         std::strerror(error) + ")\n";
 }
 
-// A terminal that takes no more has gone: the run ends as by a hang-up.
-void writeToTerminal(std::string_view bytes) {
-  if (writeFully(terminal.fd, bytes) != 0) leave(kHangUpStatus);
+double millisecondsOf(const timespec& at) {
+  return static_cast<double>(at.tv_sec) * 1000 + static_cast<double>(at.tv_nsec) / 1e6;
 }
 
 timespec now() {
@@ -239,38 +205,43 @@ long millisecondsBetween(const timespec& from, const timespec& to) {
   return (to.tv_sec - from.tv_sec) * 1000 + (to.tv_nsec - from.tv_nsec) / 1000000;
 }
 
+class PosixTransport final : public TerminalTransport {
+ public:
+  explicit PosixTransport(const sigset_t& waitMask) : waitMask_(waitMask) {}
+
+  Received read(std::span<unsigned char> room, int timeoutMs) override;
+  bool write(std::string_view bytes) override { return writeFully(terminal.fd, bytes) == 0; }
+  double nowMs() override { return millisecondsOf(now()); }
+  void dropPendingInput() override { tcflush(terminal.fd, TCIFLUSH); }
+  int goneStatus() const override { return kHangUpStatus; }
+  void finish(int) override;
+  bool breakSignalled() const override { return breakSignalArrived; }
+  bool screenChanged() const override { return resized || continued; }
+  int takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength) override;
+
+ private:
+  int waitForInput(const timespec* timeout);
+
+  sigset_t waitMask_;
+};
+
 // Waits until the terminal has something to read (also a hang-up, which the read then tells),
 // up to timeout (none: without end), with the break signals let through only meanwhile.
 // Returns as select does: > 0 ready, 0 at the timeout, -1 with errno.
-int waitForInput(const timespec* timeout) {
+int PosixTransport::waitForInput(const timespec* timeout) {
   const int fd = terminal.fd;
 #if defined(ZVALUE_HAVE_PPOLL)
   pollfd ready{fd, POLLIN, 0};
-  return ppoll(&ready, 1, timeout, &terminal.waitMask);
+  return ppoll(&ready, 1, timeout, &waitMask_);
 #else
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(fd, &readable);
-  return pselect(fd + 1, &readable, nullptr, nullptr, timeout, &terminal.waitMask);
+  return pselect(fd + 1, &readable, nullptr, nullptr, timeout, &waitMask_);
 #endif
 }
 
-bool screenChanged() {
-  return resized || continued;
-}
-
-enum class Filled {
-  bytes,
-  quiet,        // nothing came within the time, or there is no room
-  interrupted,  // by the break, or by a change of the screen (screenChanged)
-};
-
-// Takes in what the terminal has sent, waiting up to timeoutMs (-1: without end) for it, and
-// sets the break mark when the break key or a break signal came.
-Filled fill(int timeoutMs) {
-  Terminal& t = terminal;
-  const std::span<unsigned char> room = t.keys.room();
-  if (room.empty()) return Filled::quiet;
+TerminalTransport::Received PosixTransport::read(std::span<unsigned char> room, int timeoutMs) {
   const timespec start = now();
   for (;;) {
     timespec left{};
@@ -279,74 +250,30 @@ Filled fill(int timeoutMs) {
       if (ms > 0) left = {ms / 1000, (ms % 1000) * 1000000};
     }
     const int count = waitForInput(timeoutMs < 0 ? nullptr : &left);
-    if (breakSignalled) t.breakPending = true;
     if (count < 0) {
-      if (errno != EINTR) leave(kHangUpStatus);
-      if (t.breakPending || screenChanged()) return Filled::interrupted;
+      if (errno != EINTR) return {.gone = true};
+      if (breakSignalArrived || screenChanged()) return {.interrupted = true};
       continue;
     }
-    if (count == 0) return Filled::quiet;
-    const ssize_t n = read(t.fd, room.data(), room.size());
+    if (count == 0) return {};
+    const ssize_t n = ::read(terminal.fd, room.data(), room.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // Nothing to read although the wait said so: the terminal has gone.
-    if (n <= 0) leave(kHangUpStatus);
-    const auto got = static_cast<std::size_t>(n);
-    if (std::memchr(room.data(), kBreakKey, got) != nullptr) t.breakPending = true;
-    const timespec arrived = now();
-    t.keys.received(got, millisecondsBetween(t.lastRead, arrived) > kSequenceWaitMs);
-    t.lastRead = arrived;
-    return Filled::bytes;
+    if (n <= 0) return {.gone = true};
+    return {.count = static_cast<std::size_t>(n)};
   }
 }
 
-void appendText(std::string_view text) {
-  for (const char ch : text) {
-    appendCharacter(terminal.cursor, static_cast<unsigned char>(ch), terminal.charset,
-                    terminal.out);
-  }
+void PosixTransport::finish(int) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  restoreTerminal();
+  rawMode = 0;
 }
-
-[[noreturn]] void honourBreak() {
-  terminal.breaking = true;
-  tcflush(terminal.fd, TCIFLUSH);
-  terminal.keys.clear();
-  console::write("^C\r\n");
-  leave(kBreakStatus);
-}
-
-void checkBreak() {
-  if (terminal.breakPending && !terminal.breaking) honourBreak();
-}
-
-// Sends what waits and looks for a break that came meanwhile.
-void show() {
-  terminal.out.flush();
-  if (terminal.breaking) return;
-  fill(0);
-  checkBreak();
-}
-
-// The next key; none when the screen changed first (screenChanged), so that the line being
-// read can be shown again before the keys go on.
-std::optional<Key> nextKey() {
-  Terminal& t = terminal;
-  for (;;) {
-    if (const std::optional<Key> key = t.keys.next(t.charset)) return key;
-    if (screenChanged()) return std::nullopt;
-    // Waiting bytes that may begin a longer key get the sequence wait for the rest.
-    const bool partial = !t.keys.empty();
-    const Filled filled = fill(partial ? kSequenceWaitMs : -1);
-    checkBreak();
-    if (partial && filled == Filled::quiet) t.keys.pause();
-  }
-}
-
-constexpr int kNoRedraw = -2;
-constexpr int kOnAFreshRow = -1;
 
 // Takes the marks of a resize and of a continue: the size read again, and where a line of
-// lineLength cells with its prompt is to be drawn again: kNoRedraw, or rows up from the
-// cursor's row as appendRedrawStart takes them.
+// lineLength cells with its prompt is to be drawn again.
 //   A continue: on the cursor's row, for the shell may have written or cleared the screen
 //   meanwhile (in the background nothing is drawn; the continue to the foreground comes).
 //   A narrower screen: the terminal reflows or cuts every row as wide as the new width or
@@ -355,21 +282,21 @@ constexpr int kOnAFreshRow = -1;
 //   A wider screen: the rows of the line stay as they are, since each ends in a CR LF of the
 //   console's own that terminals do not join to the next, so a line of several rows is drawn
 //   again from its first row, in one piece at the new width.
-int takeScreenChanges(std::size_t lineLength) {
-  Terminal& t = terminal;
+int PosixTransport::takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength) {
   int redraw = kNoRedraw;
   if (continued) {
     continued = 0;
-    forgetRow(t.cursor);
+    forgetRow(cursor);
     if (inForeground()) redraw = 0;
   }
   if (resized) {
-    const ScreenCursor before = t.cursor;
-    readSize();
-    if (t.cursor.rows == before.rows && t.cursor.columns == before.columns) return redraw;
-    forgetRow(t.cursor);
+    const ScreenCursor before = cursor;
+    const winsize size = readSize();
+    resizeScreen(cursor, size.ws_row, size.ws_col);
+    if (cursor.rows == before.rows && cursor.columns == before.columns) return redraw;
+    forgetRow(cursor);
     const auto oldWidth = static_cast<std::size_t>(before.columns);
-    const auto newWidth = static_cast<std::size_t>(t.cursor.columns);
+    const auto newWidth = static_cast<std::size_t>(cursor.columns);
     if (newWidth < oldWidth && std::min(lineLength, oldWidth) >= newWidth) {
       redraw = kOnAFreshRow;
     } else if (newWidth > oldWidth && lineLength >= oldWidth && redraw == kNoRedraw) {
@@ -379,38 +306,27 @@ int takeScreenChanges(std::size_t lineLength) {
   return redraw;
 }
 
-void showLineAgainIfChanged() {
-  Terminal& t = terminal;
-  const std::string_view prompt = t.rowText.view();
-  const std::string_view typed = t.editor.typed();
-  const int redraw = takeScreenChanges(prompt.size() + typed.size());
-  if (redraw == kNoRedraw) return;
-  appendRedrawStart(t.cursor, redraw, t.out);
-  appendText(prompt);
-  appendText(typed);
-  show();
-}
-
 }  // namespace
 
 const std::string_view kConsoleName = "the terminal (/dev/tty)";
 const std::string_view kBreakKeyName = "Ctrl-\\";
 
-void start() {
+OpenedConsole openConsole() {
   Terminal& t = terminal;
-  t.charset = localeCharset();
+  const Charset charset = localeCharset();
   t.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (t.fd < 0) noTerminal("open");
-  if (tcgetattr(t.fd, &t.saved) != 0) noTerminal("tcgetattr");
-  readSize();
+  if (t.fd < 0) return {nullptr, noTerminal("open")};
+  if (tcgetattr(t.fd, &t.saved) != 0) return {nullptr, noTerminal("tcgetattr")};
+  const winsize size = readSize();
 
   sigset_t breakSignals;
   sigemptyset(&breakSignals);
   sigaddset(&breakSignals, SIGINT);
   sigaddset(&breakSignals, SIGQUIT);
-  sigprocmask(SIG_BLOCK, &breakSignals, &t.waitMask);
-  sigdelset(&t.waitMask, SIGINT);
-  sigdelset(&t.waitMask, SIGQUIT);
+  sigset_t waitMask;
+  sigprocmask(SIG_BLOCK, &breakSignals, &waitMask);
+  sigdelset(&waitMask, SIGINT);
+  sigdelset(&waitMask, SIGQUIT);
 
   // Keys one at a time as they come, no echo, no signal or flow-control keys, 8-bit characters
   // without parity, output as it is sent. TCSANOW: keys typed ahead stay.
@@ -427,49 +343,11 @@ void start() {
   rawMode = 1;
   if (tcsetattr(t.fd, TCSANOW, &raw) != 0) {
     rawMode = 0;
-    noTerminal("tcsetattr");
+    return {nullptr, noTerminal("tcsetattr")};
   }
-}
-
-void clearScreen() {
-  takeScreenChanges(0);
-  appendClearScreen(terminal.cursor, terminal.out);
-  terminal.rowText.clear();
-  show();
-}
-
-void write(std::string_view text) {
-  takeScreenChanges(0);
-  appendText(text);
-  terminal.rowText.append(text);
-  show();
-}
-
-std::string_view readLine() {
-  Terminal& t = terminal;
-  t.editor.startLine();
-  for (;;) {
-    showLineAgainIfChanged();
-    const std::optional<Key> key = nextKey();
-    if (!key) continue;
-    const LineEdit edit = t.editor.apply(*key);
-    for (int i = 0; i < edit.takenBack; ++i) appendTakeBack(t.cursor, t.out);
-    appendText(edit.echoed);
-    if (!t.out.empty()) show();
-    if (edit.lineEnded) {
-      t.rowText.clear();
-      return t.editor.line();
-    }
-  }
-}
-
-void waitKey() {
-  while (!nextKey()) takeScreenChanges(0);
-}
-
-void finish(int status) {
-  terminal.out.flush();
-  leave(status);
+  return {std::make_unique<TerminalConsole>(std::make_unique<PosixTransport>(waitMask), charset,
+                                            size.ws_row, size.ws_col),
+          {}};
 }
 
 }  // namespace zvalue::console
