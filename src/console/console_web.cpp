@@ -48,7 +48,7 @@ class PageTransport final : public TerminalTransport {
   double nowMs() override { return zvNow(); }
   // The page keeps no keys of a run that has ended.
   void dropPendingInput() override {}
-  // The page's terminal never goes.
+  // Never asked: the page's terminal never goes.
   int goneStatus() const override { return kBreakStatus; }
   void finish(int status) override { zvFinish(status); }
 };

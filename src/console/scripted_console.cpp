@@ -20,8 +20,13 @@ bool ScriptedConsole::startRead() {
   return true;
 }
 
+// With no reads left, the line ends on the screen as by Enter, and no line comes.
 std::string_view ScriptedConsole::readLine() {
-  if (stopped() || !startRead()) return {};
+  if (stopped()) return {};
+  if (!startRead()) {
+    putText("\r\n");
+    return {};
+  }
   return EditingConsole::readLine();
 }
 

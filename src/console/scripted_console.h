@@ -17,8 +17,9 @@ class ScriptedConsole final : public EditingConsole {
  public:
   // Each line read types the keys of the next of reads, in UTF-8, as one read of a terminal: up
   // to the first Enter, or all of them and then Enter; what follows that Enter is not typed.
-  // With no reads left, the input has ended. A wait for a key takes the next read too, and ends
-  // at once when there is none. At the read breakAt the break key is pressed once its keys are
+  // With no reads left, the input has ended: a line read then ends on the screen as by Enter,
+  // and gives no line. A wait for a key takes the next read too, and ends at once when there is
+  // none. At the read breakAt the break key is pressed once its keys are
   // typed, unless one of them ended the line.
   explicit ScriptedConsole(std::vector<std::string> reads,
                            std::optional<std::size_t> breakAt = std::nullopt);

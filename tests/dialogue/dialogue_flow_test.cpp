@@ -101,7 +101,7 @@ const TypedRun kRuns[] = {
     {"input that ends is no number",
      {"30"},
      {},
-     "Введите угол betta= 30|Введите число с= Неверный формат числа|",
+     "Введите угол betta= 30|Введите число с= |Неверный формат числа|",
      kInvalidNumberStatus},
 };
 
