@@ -43,13 +43,14 @@ class EditingConsole : public Console {
   // taken in.
   virtual void redrawLineIfChanged() {}
   virtual void takeScreenChanges() {}
+  // A typed line has ended, its CR LF echoed.
   virtual void lineEnded() {}
   // The break key has been pressed, and its stop is due.
   virtual bool breakPressed() const = 0;
 
   // Honours a pressed break: ^C, status kBreakStatus.
   void checkBreak();
-  // Stops the run with status: the console has gone.
+  // Stops the run with status (a console that has gone; the break stops it by itself).
   void stop(int status) { stopStatus_ = status; }
   bool stopped() const { return stopStatus_.has_value(); }
   // The break is being honoured: its ^C is being written.
