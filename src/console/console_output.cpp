@@ -1,5 +1,5 @@
 // The console's screen operations as terminal bytes. What is sent to the terminal (nothing else;
-// no colours, modes or queries):
+// no colours or modes):
 //   ESC [ H ESC [ 2 J   clear the screen: cursor to the top-left corner, every cell blank
 //                       (the scrollback is left alone)
 //   CR, LF              start of the row, one row down (scrolling at the bottom)
@@ -8,11 +8,13 @@
 //   BS SP BS            take back a character in the same row
 //   ESC [ A, ESC [ n G  take back across the row boundary: up one row, to column n (the last),
 //                       then SP and ESC [ n G again, which also ends the terminal's wrap wait
-//   CR ESC [ J,         a line being read drawn again (after a continue, and after a resize
-//   LF CR ESC [ J,      that changed its rows): to the start of the cursor's row, of a fresh
-//   ESC [ n A CR ESC [ J  row, or of the line's first row n rows up, blank from there to the
-//                       end of the screen, then what was written on the line (its prompt)
-//                       and what is typed so far
+//   CR, LF CR,          a line being read drawn again (after a continue, and after a resize):
+//   ESC [ n A CR        to the start of the cursor's row, of a fresh row, or of the line's
+//                       first row n rows up, then what was written on the line (its prompt)
+//                       and what is typed so far over what stands there, then
+//   ESC [ J             blank from the cursor to the end of the screen
+//   ESC [ 6 n           where is the cursor (answered ESC [ row ; column R), asked after a
+//                       resize and a continue, when a line is drawn again
 //   the characters      code page 866 as UTF-8 or as the locale's Cyrillic charset
 #include "console/console_output.h"
 
@@ -85,21 +87,32 @@ void appendClearScreen(ScreenCursor& cursor, TerminalBytes& out) {
   out.append("\x1b[H\x1b[2J");
   cursor.row = 0;
   cursor.column = 0;
+  cursor.rowKnown = true;
 }
 
 void forgetRow(ScreenCursor& cursor) {
   cursor.row = cursor.rows - 1;
+  cursor.rowKnown = false;
 }
 
 void appendRedrawStart(ScreenCursor& cursor, int rowsUp, TerminalBytes& out) {
   if (rowsUp < 0) {
     out.append("\n");
+    nextRow(cursor);
   } else if (rowsUp > 0) {
     appendCsi(out, rowsUp, 'A');
+    cursor.row = std::max(cursor.row - rowsUp, 0);
   }
-  out.append("\r\x1b[J");
+  out.append("\r");
   cursor.column = 0;
-  forgetRow(cursor);
+}
+
+void appendRedrawEnd(TerminalBytes& out) {
+  out.append("\x1b[J");
+}
+
+void appendCursorQuery(TerminalBytes& out) {
+  out.append("\x1b[6n");
 }
 
 void appendCharacter(ScreenCursor& cursor, unsigned char byte, const Charset& charset,

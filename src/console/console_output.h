@@ -54,6 +54,9 @@ struct ScreenCursor {
   int columns = 80;
   int row = 0;
   int column = 0;
+  // The row is the terminal's own: counted from a cleared screen or from the terminal's answer
+  // to a cursor position query, with nothing since that may have moved the cursor.
+  bool rowKnown = true;
 };
 
 // The size the terminal reports, 0 where it reports nothing; the cursor stays inside.
@@ -68,10 +71,15 @@ void appendClearScreen(ScreenCursor& cursor, TerminalBytes& out);
 void forgetRow(ScreenCursor& cursor);
 
 // The start of a line drawn again: rowsUp rows above the cursor's row (0: that row, -1: a
-// fresh row below it), at its start, and every cell from there to the end of the screen blank.
-// The row is forgotten (forgetRow): the line is drawn again because the terminal may have
-// moved things.
+// fresh row below it), at its start. The line is written over what stands there, and then
+// appendRedrawEnd blanks what is left behind it, so that a line drawn again in place does not
+// flicker.
 void appendRedrawStart(ScreenCursor& cursor, int rowsUp, TerminalBytes& out);
+// Every cell from the cursor to the end of the screen blank.
+void appendRedrawEnd(TerminalBytes& out);
+
+// Asks the terminal where its cursor is; the answer comes among the keys.
+void appendCursorQuery(TerminalBytes& out);
 
 // Whether a code page 866 byte written to a console does anything: a character, CR or LF. Other
 // control characters and DEL put nothing, on every console.

@@ -8,13 +8,16 @@
 //                       keys and writes.
 //   SIGTSTP, SIGTTIN,   the terminal's settings given back, then the program stops; SIGCONT
 //   SIGTTOU             (also after SIGSTOP) puts raw mode back, the line typed so far and the
-//                       keys waiting are as they were, and a line being read is shown again
-//                       on the cursor's row (in the foreground only)
+//                       keys waiting are as they were, and a line being read is shown again at
+//                       once (in the foreground only): from its first row where the cursor is
+//                       still where it was, else from the cursor's row. A read stopped by
+//                       SIGTTIN is not restarted, so that this happens before the next key;
+//                       and in the background the program looks every 100 ms whether it has
+//                       the terminal again, as a shell's fg sends no SIGCONT to a running job.
 //   SIGWINCH            the size is read again at once while a line is read, else before the
-//                       next write; a line is drawn again on a fresh row when the screen has
-//                       become as narrow as one of its rows or narrower, which the terminal
-//                       reflows or cuts, and from its first row when it had several rows and
-//                       the screen is wider
+//                       next write; a line being read is drawn again from its first row, which
+//                       the terminal's answer to a cursor position query helps to find
+//                       (takeScreenChanges)
 //   every other signal  the terminal's settings given back, then the signal again with its
 //   whose default ends  default action, so that the run ends by it (a shell shows 128 + n):
 //   the process         SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
@@ -40,6 +43,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "charset/charset.h"
@@ -114,7 +118,7 @@ void onStopSignal(int signal) {
   if (inForeground()) restoreTerminal();
   // Stops here until SIGCONT; a process group without a shell to continue it is not stopped.
   raiseByDefault(signal);
-  setHandler(signal, onStopSignal, SA_RESTART);
+  setHandler(signal, onStopSignal, 0);
   putRawModeBack();
   errno = savedErrno;
 }
@@ -172,8 +176,9 @@ void handleSignals() {
     }
   }
 #endif
-  for (const int signal : kStopSignals) setHandler(signal, onStopSignal, SA_RESTART);
-  setHandler(SIGCONT, onContinue, SA_RESTART);
+  // No SA_RESTART: a read that the stop interrupted returns, and the line is shown again.
+  for (const int signal : kStopSignals) setHandler(signal, onStopSignal, 0);
+  setHandler(SIGCONT, onContinue, 0);
   setHandler(SIGWINCH, onResize, SA_RESTART);
 }
 
@@ -217,13 +222,22 @@ class PosixTransport final : public TerminalTransport {
   void finish(int) override;
   bool breakSignalled() const override { return breakSignalArrived; }
   bool screenChanged() const override { return resized || continued; }
-  int takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength) override;
+  int takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength, bool lineShown,
+                        const CursorQuery& askCursor) override;
 
  private:
   int waitForInput(const timespec* timeout);
+  int rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t width,
+                        std::optional<std::size_t> column);
 
   sigset_t waitMask_;
+  // Whether the terminal reflows its rows on a narrower screen, as a resize showed.
+  enum class Reflows { unknown, yes, no } reflows_ = Reflows::unknown;
 };
+
+// How often a program in the background looks whether it has the terminal again: a shell's fg
+// sends no signal to a job that runs.
+constexpr long kForegroundCheckMs = 100;
 
 // Waits until the terminal has something to read (also a hang-up, which the read then tells),
 // up to timeout (none: without end), with the break signals let through only meanwhile.
@@ -241,6 +255,8 @@ int PosixTransport::waitForInput(const timespec* timeout) {
 #endif
 }
 
+// A wait without end in the background ends as a continue does when the terminal is given to
+// the program.
 TerminalTransport::Received PosixTransport::read(std::span<unsigned char> room, int timeoutMs) {
   const timespec start = now();
   for (;;) {
@@ -249,14 +265,25 @@ TerminalTransport::Received PosixTransport::read(std::span<unsigned char> room, 
       const long ms = timeoutMs - millisecondsBetween(start, now());
       if (ms > 0) left = {ms / 1000, (ms % 1000) * 1000000};
     }
-    const int count = waitForInput(timeoutMs < 0 ? nullptr : &left);
+    const bool background = timeoutMs < 0 && !inForeground();
+    if (background) left = {0, kForegroundCheckMs * 1000000};
+    const int count = waitForInput(timeoutMs < 0 && !background ? nullptr : &left);
+    const bool interrupted = breakSignalArrived || screenChanged();
     if (count < 0) {
       if (errno != EINTR) return {.gone = true};
-      if (breakSignalArrived || screenChanged()) return {.interrupted = true};
+      if (interrupted) return {.interrupted = true};
       continue;
+    }
+    if (count == 0 && background) {
+      if (!inForeground()) continue;
+      putRawModeBack();
+      return {.interrupted = true};
     }
     if (count == 0) return {};
     const ssize_t n = ::read(terminal.fd, room.data(), room.size());
+    if (n < 0 && errno == EINTR && (breakSignalArrived || screenChanged())) {
+      return {.interrupted = true};
+    }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // Nothing to read although the wait said so: the terminal has gone.
     if (n <= 0) return {.gone = true};
@@ -272,38 +299,91 @@ void PosixTransport::finish(int) {
   rawMode = 0;
 }
 
-// Takes the marks of a resize and of a continue: the size read again, and where a line of
-// lineLength cells with its prompt is to be drawn again.
-//   A continue: on the cursor's row, for the shell may have written or cleared the screen
-//   meanwhile (in the background nothing is drawn; the continue to the foreground comes).
-//   A narrower screen: the terminal reflows or cuts every row as wide as the new width or
-//   wider, and may move the cursor with it, so a line with such a row goes on a fresh row
-//   (a garbled copy may stay above).
-//   A wider screen: the rows of the line stay as they are, since each ends in a CR LF of the
-//   console's own that terminals do not join to the next, so a line of several rows is drawn
-//   again from its first row, in one piece at the new width.
-int PosixTransport::takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength) {
-  int redraw = kNoRedraw;
-  if (continued) {
-    continued = 0;
-    forgetRow(cursor);
-    if (inForeground()) redraw = 0;
+// Rows up from the cursor to the first row of a line of length cells, drawn with rows of
+// oldWidth, now that the screen is width wide and the terminal puts the cursor at column
+// (none: it did not say), or kOnAFreshRow where that cannot be told.
+//   A wider screen, or one as wide: the rows stay as they were, since each ends in a CR LF of
+//   the console's own that terminals do not join to the next.
+//   A narrower screen: a terminal that cuts rows leaves them where they were, with the cursor at
+//   the last column at most; one that reflows splits every row wider than the screen, and the
+//   cursor goes with its cell. The column tells them apart where they put it in different
+//   columns, else what was learned before, else a fresh row (a garbled copy may stay above).
+//   Where the cursor is in neither place the terminal drew for another width than the one the
+//   console knew (a multiplexer tells a resize late): the line is taken to run on in whole rows
+//   up to the cursor.
+int PosixTransport::rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t width,
+                                      std::optional<std::size_t> column) {
+  const std::size_t rows = length / oldWidth;
+  const std::size_t last = length % oldWidth;
+  const auto garbled = [&] {
+    return *column >= length ? 0 : static_cast<int>((length - *column + width - 1) / width);
+  };
+  if (width >= oldWidth) {
+    if (column && *column != last) return garbled();
+    return static_cast<int>(rows);
   }
+  if (!column) {
+    return std::min(length, oldWidth) >= width ? kOnAFreshRow : static_cast<int>(rows);
+  }
+  const std::size_t cutRows = rows;
+  const std::size_t reflowRows = rows * ((oldWidth + width - 1) / width) + last / width;
+  const bool cut = *column == std::min(last, width - 1);
+  const bool reflowed = *column == last % width;
+  if (cut && !reflowed) reflows_ = Reflows::no;
+  if (reflowed && !cut) reflows_ = Reflows::yes;
+  if (!cut && !reflowed) return garbled();
+  if (cutRows == reflowRows) return static_cast<int>(cutRows);
+  switch (reflows_) {
+    case Reflows::no:
+      return static_cast<int>(cutRows);
+    case Reflows::yes:
+      return static_cast<int>(reflowRows);
+    case Reflows::unknown:
+      break;
+  }
+  return kOnAFreshRow;
+}
+
+// Takes the marks of a resize and of a continue: the size read again, and, while a line of
+// lineLength cells with its prompt is shown, where it is to be drawn again: kNoRedraw, or rows
+// up from the cursor's row as appendRedrawStart takes them. The cursor's row is the one the
+// terminal gives, where it answers.
+//   A continue: from the line's first row when the cursor is where it was, else on the
+//   cursor's row, for the shell may have written or cleared the screen meanwhile (in the
+//   background nothing is drawn; the continue to the foreground comes).
+//   A resize: from the line's first row (rowsUpAfterResize).
+int PosixTransport::takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength, bool lineShown,
+                                      const CursorQuery& askCursor) {
+  const bool wasContinued = continued;
+  continued = 0;
+  const ScreenCursor before = cursor;
+  bool sizeChanged = false;
   if (resized) {
-    const ScreenCursor before = cursor;
     const winsize size = readSize();
     resizeScreen(cursor, size.ws_row, size.ws_col);
-    if (cursor.rows == before.rows && cursor.columns == before.columns) return redraw;
-    forgetRow(cursor);
-    const auto oldWidth = static_cast<std::size_t>(before.columns);
-    const auto newWidth = static_cast<std::size_t>(cursor.columns);
-    if (newWidth < oldWidth && std::min(lineLength, oldWidth) >= newWidth) {
-      redraw = kOnAFreshRow;
-    } else if (newWidth > oldWidth && lineLength >= oldWidth && redraw == kNoRedraw) {
-      redraw = static_cast<int>(lineLength / oldWidth);
-    }
+    sizeChanged = cursor.rows != before.rows || cursor.columns != before.columns;
   }
-  return redraw;
+  if (!wasContinued && !sizeChanged) return kNoRedraw;
+  forgetRow(cursor);
+  if (!lineShown || (wasContinued && !inForeground())) return kNoRedraw;
+  const std::optional<KeyStream::CursorReport> at = askCursor();
+  const auto width = static_cast<std::size_t>(cursor.columns);
+  int rowsUp = 0;
+  if (wasContinued && !sizeChanged) {
+    const bool inPlace =
+        at && before.rowKnown && at->row == before.row && at->column == before.column;
+    rowsUp = inPlace ? static_cast<int>(lineLength / width) : 0;
+  } else if (sizeChanged) {
+    std::optional<std::size_t> column;
+    if (at) column = static_cast<std::size_t>(std::max(at->column, 0));
+    rowsUp = rowsUpAfterResize(lineLength, static_cast<std::size_t>(before.columns), width, column);
+  }
+  if (at && at->row >= 0 && at->row < cursor.rows) {
+    cursor.row = at->row;
+    cursor.rowKnown = true;
+    rowsUp = std::min(rowsUp, at->row);
+  }
+  return rowsUp;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Key decoding: the keys the console takes from the terminal, each whole sequence as one key.
 // Sequences are recognised by their form, not from a list of known keys:
-//   characters              UTF-8 or the locale's charset, to code page 866; a character that
-//                           code page 866 lacks, or bytes that are none, put nothing
+//   characters              UTF-8 or the locale's charset, to code page 866; U+2212 MINUS
+//                           SIGN is '-'; a character that code page 866 lacks, or bytes that
+//                           are none, are the one cell ■ (0xFE); C1 controls put nothing
 //   CR, LF, CR LF           Enter
 //   DEL, BS, other controls as they are (line_editor.cpp says what each does to a line)
 //   ESC                     the Esc key, when no further byte comes within 100 ms
@@ -14,6 +15,9 @@
 //   ESC key                 Alt+key when one read brings just these (KeyStream), dropped; else
 //                           Esc, then key
 //   FS (Ctrl-\)             the break key, which the console looks for in every read
+//   ESC [ row ; column R    the terminal's answer to a cursor position query, taken out of the
+//                           keys by the console that asked (KeyStream::takeCursorReport); one
+//                           that comes too late is a CSI key, dropped
 // A sequence ends early at a byte that cannot belong to it; that byte starts the next key. The
 // bytes of one key may come in several reads up to 100 ms apart, as over a slow link.
 #include "console/key_decoder.h"
@@ -26,6 +30,8 @@ namespace zvalue {
 namespace {
 
 constexpr unsigned char kEsc = 0x1b;
+constexpr char32_t kMinusSign = 0x2212;
+constexpr Key kNotShownKey{Key::character, kNotShown};
 
 bool isParameter(unsigned char b) {
   return b >= 0x30 && b <= 0x3f;
@@ -84,13 +90,21 @@ DecodedKey decodeEscape(std::span<const unsigned char> bytes, const Charset& cha
 DecodedKey decodeUtf8Key(std::span<const unsigned char> bytes, bool complete) {
   const Utf8Sequence sequence = decodeUtf8(bytes.data(), bytes.size());
   if (sequence.status == Utf8Sequence::cut && !complete) return needMore();
-  const unsigned char byte =
-      sequence.status == Utf8Sequence::character ? cp866OfCodePoint(sequence.codePoint) : 0;
-  if (byte == 0) return {Key{Key::unmapped, 0}, sequence.length};
-  return {Key{Key::character, byte}, sequence.length};
+  if (sequence.status != Utf8Sequence::character) return {kNotShownKey, sequence.length};
+  return {keyOfCodePoint(sequence.codePoint), sequence.length};
 }
 
 }  // namespace
+
+Key keyOfCodePoint(char32_t codePoint) {
+  if (codePoint < 0x20 || codePoint == 0x7f) {
+    return {Key::control, static_cast<unsigned char>(codePoint)};
+  }
+  if (codePoint >= 0x80 && codePoint < 0xa0) return {Key::unmapped, 0};
+  if (codePoint == kMinusSign) return {Key::character, '-'};
+  const unsigned char byte = cp866OfCodePoint(codePoint);
+  return byte != 0 ? Key{Key::character, byte} : kNotShownKey;
+}
 
 DecodedKey decodeKey(std::span<const unsigned char> bytes, const Charset& charset, bool complete) {
   const unsigned char b = bytes[0];
@@ -101,7 +115,9 @@ DecodedKey decodeKey(std::span<const unsigned char> bytes, const Charset& charse
   if (b < 0x80) return {Key{Key::character, b}, 1};
   if (charset.utf8) return decodeUtf8Key(bytes, complete);
   const unsigned char byte = charset.fromTerminal[b];
-  return {byte != 0 ? Key{Key::character, byte} : Key{Key::unmapped, 0}, 1};
+  if (byte != 0) return {Key{Key::character, byte}, 1};
+  const bool c1Control = b < 0xa0 && (charset.c1Controls >> (b - 0x80) & 1) != 0;
+  return {c1Control ? Key{Key::unmapped, 0} : kNotShownKey, 1};
 }
 
 std::span<unsigned char> KeyStream::room() {
@@ -147,6 +163,40 @@ std::optional<Key> KeyStream::next(const Charset& charset) {
   begin_ += length;
   crTaken_ = key.kind == Key::control && key.code == '\r' && length == 1 && empty();
   return key;
+}
+
+std::optional<KeyStream::CursorReport> KeyStream::takeCursorReport() {
+  for (std::size_t at = begin_; at + 6 <= end_; ++at) {
+    if (bytes_[at] != kEsc || bytes_[at + 1] != '[') continue;
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    std::size_t i = at + 2;
+    for (; i < end_; ++i) {
+      const unsigned char b = bytes_[i];
+      if (b >= '0' && b <= '9' && numbers[which] < 100000) {
+        numbers[which] = numbers[which] * 10 + (b - '0');
+        digits = true;
+      } else if (b == ';' && which == 0 && digits) {
+        which = 1;
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    if (i == end_ || bytes_[i] != 'R' || which != 1 || !digits) continue;
+    // The bytes after it move up; one that followed it in its read takes its read start.
+    const std::size_t length = i + 1 - at;
+    const bool readStarted = readStarts_[at] || readStarts_[at + length];
+    std::memmove(bytes_.data() + at, bytes_.data() + at + length, end_ - at - length);
+    std::bitset<kCapacity> below;
+    for (std::size_t k = 0; k < at; ++k) below[k] = readStarts_[k];
+    readStarts_ = below | ((readStarts_ >> (at + length)) << at);
+    end_ -= length;
+    if (at < end_) readStarts_[at] = readStarted;
+    return CursorReport{numbers[0], numbers[1]};
+  }
+  return std::nullopt;
 }
 
 void KeyStream::clear() {

@@ -22,11 +22,21 @@ struct Key {
     control,    // code: 0 to 31 or 127, as the terminal sent it
     escape,     // the Esc key alone
     sequence,   // a key without a character code (arrows, function keys, Alt+key)
-    unmapped,   // a character that code page 866 lacks, or bytes that are no character
+    unmapped,   // a control character outside ASCII (C1), which puts nothing
   };
   Kind kind = unmapped;
   unsigned char code = 0;
 };
+
+// The cell that stands in the line for a typed character that code page 866 lacks, and for
+// bytes that are no character: one visible cell, no digit, so the line read is the line shown
+// and a number with it in is refused.
+inline constexpr unsigned char kNotShown = 0xfe;  // ■
+
+// The key of a typed character by its code point: its code page 866 character; U+2212 MINUS
+// SIGN the minus '-'; a C0 control, DEL or a C1 control the control key or nothing; any other
+// character kNotShown.
+Key keyOfCodePoint(char32_t codePoint);
 
 struct DecodedKey {
   Key key;
@@ -66,6 +76,13 @@ class KeyStream {
   std::optional<Key> next(const Charset& charset);
 
   bool empty() const { return begin_ == end_; }
+  // Takes the terminal's first answer to a cursor position query (ESC [ row ; column R) out of
+  // the waiting bytes, the keys before and after it left as they are; rows and columns from 1.
+  struct CursorReport {
+    int row;
+    int column;
+  };
+  std::optional<CursorReport> takeCursorReport();
   // Drops every waiting byte.
   void clear();
 

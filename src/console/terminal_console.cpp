@@ -93,14 +93,41 @@ void TerminalConsole::dropKeys() {
   keys_.clear();
 }
 
+// How long the terminal may take to answer a cursor position query.
+constexpr int kCursorAnswerMs = 300;
+
+// Keys that come meanwhile wait for their turn.
+std::optional<KeyStream::CursorReport> TerminalConsole::askCursorPosition() {
+  appendCursorQuery(out_);
+  out_.flush();
+  const double start = transport_->nowMs();
+  for (;;) {
+    if (std::optional<KeyStream::CursorReport> at = keys_.takeCursorReport()) {
+      return KeyStream::CursorReport{at->row - 1, at->column - 1};
+    }
+    const double left = kCursorAnswerMs - (transport_->nowMs() - start);
+    if (left < 1 || fill(static_cast<int>(left)) == Filled::quiet) {
+      if (!keys_.takeCursorReport()) return std::nullopt;
+    }
+    checkBreak();
+    if (stopped()) return std::nullopt;
+  }
+}
+
+int TerminalConsole::takeScreenChanges(std::size_t lineLength, bool lineShown) {
+  return transport_->takeScreenChanges(cursor_, lineLength, lineShown,
+                                       [this] { return askCursorPosition(); });
+}
+
 void TerminalConsole::redrawLineIfChanged() {
   const std::string_view prompt = rowText_.view();
   const std::string_view typed = editor().typed();
-  const int redraw = transport_->takeScreenChanges(cursor_, prompt.size() + typed.size());
+  const int redraw = takeScreenChanges(prompt.size() + typed.size(), true);
   if (redraw == kNoRedraw) return;
   appendRedrawStart(cursor_, redraw, out_);
   appendText(prompt);
   appendText(typed);
+  appendRedrawEnd(out_);
   show();
 }
 

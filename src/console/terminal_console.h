@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -52,9 +54,16 @@ class TerminalTransport {
   virtual bool breakSignalled() const { return false; }
   // The screen has changed since the changes were last taken in (takeScreenChanges).
   virtual bool screenChanged() const { return false; }
-  // Takes the changes in: the cursor made to fit the screen as it is now, and where a line of
-  // lineLength cells with its prompt is to be drawn again (kNoRedraw, kOnAFreshRow or rows up).
-  virtual int takeScreenChanges(ScreenCursor&, std::size_t /*lineLength*/) { return kNoRedraw; }
+  // Where the terminal says its cursor is, rows and columns from 0; none when it gives no
+  // answer in the time.
+  using CursorQuery = std::function<std::optional<KeyStream::CursorReport>()>;
+  // Takes the changes in: the cursor made to fit the screen as it is now, and, while a line of
+  // lineLength cells with its prompt is shown (lineShown), where it is to be drawn again:
+  // kNoRedraw, kOnAFreshRow, or rows up. askCursor asks the terminal where its cursor is.
+  virtual int takeScreenChanges(ScreenCursor&, std::size_t /*lineLength*/, bool /*lineShown*/,
+                                const CursorQuery& /*askCursor*/) {
+    return kNoRedraw;
+  }
 };
 
 class TerminalConsole final : public EditingConsole {
@@ -72,6 +81,8 @@ class TerminalConsole final : public EditingConsole {
   };
   Filled fill(int timeoutMs);
   void appendText(std::string_view text);
+  std::optional<KeyStream::CursorReport> askCursorPosition();
+  int takeScreenChanges(std::size_t lineLength, bool lineShown);
 
   std::optional<Key> nextKey() override;
   void blankScreen() override;
@@ -82,7 +93,7 @@ class TerminalConsole final : public EditingConsole {
   void showEdit() override;
   void dropKeys() override;
   void redrawLineIfChanged() override;
-  void takeScreenChanges() override { transport_->takeScreenChanges(cursor_, 0); }
+  void takeScreenChanges() override { takeScreenChanges(0, false); }
   void lineEnded() override { rowText_.clear(); }
   bool breakPressed() const override { return breakPending_; }
 

@@ -1,8 +1,6 @@
 // The key events and decisions of the Windows console back end, apart from the console.
 #include "console/windows_keys.h"
 
-#include "charset/cp866.h"
-
 namespace zvalue::windows {
 namespace {
 
@@ -46,12 +44,10 @@ KeysOfEvent keysOfEvent(const KeyEvent& event) {
   if (!event.keyDown || isNoKeyOfItsOwn(event.virtualKeyCode)) return {};
   const int count = event.repeatCount > 0 ? event.repeatCount : 1;
   if (ch == 0 || altHeld(event.controlKeyState)) return {{Key::sequence, 0}, count};
+  // The high half of a character beyond U+FFFF stands for all of it; the low half puts nothing.
   if (ch >= 0xdc00 && ch < 0xe000) return {};
   if (ch == kEscape) return {{Key::escape, 0}, count};
-  if (ch < 0x20 || ch == 0x7f) return {{Key::control, static_cast<unsigned char>(ch)}, count};
-  const unsigned char byte = cp866OfCodePoint(ch);
-  if (byte == 0) return {{Key::unmapped, 0}, count};
-  return {{Key::character, byte}, count};
+  return {keyOfCodePoint(ch), count};
 }
 
 std::uint32_t rawInputMode(std::uint32_t saved) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "charset/charset.h"
+#include "charset/shown_text.h"
 #include "console/console.h"
 #include "dialogue/dialogue_flow.h"
 #include "io/platform.h"
@@ -63,8 +65,11 @@ int answerArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument != "--help" && argument != "--version") {
-      const std::string line =
-          "zvalue: unknown argument '" + std::string(argument) + "'; try 'zvalue --help'\n";
+      // Its control bytes as \xNN, so that none of them acts on the terminal.
+      const Charset charset = localeCharset();
+      const std::string line = "zvalue: unknown argument '" +
+                               shownText(argument, charset.utf8, charset.c1Controls) +
+                               "'; try 'zvalue --help'\n";
       writeFully(STDERR_FILENO, line);
       return kUsageStatus;
     }

@@ -394,34 +394,6 @@ PairLine parseFields(std::string_view line, const LineRules& rules) {
 
 }  // namespace
 
-std::size_t writeShown(std::string_view text, const LineRules& rules, char* out) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char byte = byteAt(text, i);
-    bool plain = byte >= 32 && byte != 127;
-    std::size_t length = 1;
-    if (byte >= 0x80 && rules.utf8) {
-      length = utf8SequenceLength(text, i);
-      // The two bytes of a C1 control character are shown one by one.
-      plain = length > 0 && !(byte == 0xc2 && byteAt(text, i + 1) < 0xa0);
-    } else if (byte >= 0x80 && byte < 0xa0) {
-      plain = ((rules.c1Controls >> (byte - 0x80)) & 1) == 0;
-    }
-    if (plain) {
-      std::memcpy(out + n, text.data() + i, length);
-      n += length;
-      i += length - 1;
-    } else {
-      constexpr std::string_view kHex = "0123456789abcdef";
-      out[n++] = '\\';
-      out[n++] = 'x';
-      out[n++] = kHex[byte >> 4];
-      out[n++] = kHex[byte & 15];
-    }
-  }
-  return n;
-}
-
 PairLine parsePairLine(std::string_view line, const LineRules& rules) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 

@@ -50,13 +50,4 @@ struct PairLine {
 // Each number is read as a typed number is at a prompt.
 PairLine parsePairLine(std::string_view line, const LineRules& rules);
 
-// The most bytes writeShown makes of one byte.
-inline constexpr std::size_t kShownPerByte = 4;
-
-// Copies text from outside to out for a message or a cell, each control byte of the charset
-// (below 32, 127, U+0080 to U+009F in UTF-8, the rules' c1Controls otherwise) and each byte
-// that is not UTF-8 in a UTF-8 charset as \xNN; returns the length. out has room for
-// kShownPerByte bytes a byte.
-std::size_t writeShown(std::string_view text, const LineRules& rules, char* out);
-
 }  // namespace zvalue::table

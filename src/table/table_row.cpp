@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calculation/evaluate_z.h"
+#include "charset/shown_text.h"
 #include "io/write_fully.h"
 #include "number_text/answer_text.h"
 #include "number_text/number_text.h"
@@ -65,7 +66,7 @@ class RowAppender {
     }
     const LineRules rules{format_.charset.utf8, format_.charset.c1Controls};
     char shown[kMaxTokenLength * kShownPerByte];
-    cell({shown, writeShown(text, rules, shown)});
+    cell({shown, writeShown(text, rules.utf8, rules.c1Controls, shown)});
   }
 
   // Code page 866 text in the locale's charset; never needs CSV quotes.

@@ -1,12 +1,12 @@
 // The lines of a run of zvalue-table turned into rows and messages.
 #include "table/table_run.h"
 
+#include "charset/shown_text.h"
+
 namespace zvalue::table {
 
 std::string shownText(std::string_view text, const LineRules& rules) {
-  std::string out(text.size() * kShownPerByte, '\0');
-  out.resize(writeShown(text, rules, out.data()));
-  return out;
+  return zvalue::shownText(text, rules.utf8, rules.c1Controls);
 }
 
 std::string shownLine(std::string_view line, const LineRules& rules, bool cut) {

@@ -113,6 +113,39 @@ TEST(ConsoleOutput, ResizeKeepsTheCursorOnTheScreenAndMissingSizesAre80By25) {
   EXPECT_EQ(s.cursor.columns, 80);
 }
 
+// A line drawn again starts rowsUp rows up, on the cursor's row or on a fresh one, at the start
+// of the row, and the rows kept follow; only the end blanks what is left behind.
+TEST(ConsoleOutput, ARedrawStartsAtTheRowAskedForAndBlanksOnlyAtItsEnd) {
+  struct Case {
+    int rowsUp;
+    const char* sent;
+    int row;
+  };
+  const Case cases[] = {{0, "\r", 5}, {2, "\x1b[2A\r", 3}, {-1, "\n\r", 6}, {9, "\x1b[9A\r", 0}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.rowsUp);
+    Screen s(10, 20);
+    s.cursor.row = 5;
+    s.cursor.column = 7;
+    appendRedrawStart(s.cursor, test.rowsUp, s.out);
+    EXPECT_EQ(s.taken(), test.sent);
+    s.expectAt(test.row, 0);
+    appendRedrawEnd(s.out);
+    EXPECT_EQ(s.taken(), "\x1b[J");
+  }
+}
+
+TEST(ConsoleOutput, AForgottenRowIsTheBottomOneUntilTheScreenIsCleared) {
+  Screen s(10, 20);
+  EXPECT_TRUE(s.cursor.rowKnown);
+  forgetRow(s.cursor);
+  EXPECT_FALSE(s.cursor.rowKnown);
+  EXPECT_EQ(s.cursor.row, 9);
+  appendClearScreen(s.cursor, s.out);
+  EXPECT_TRUE(s.cursor.rowKnown);
+  s.expectAt(0, 0);
+}
+
 // Whatever the buffer holds and however much is added, every byte reaches the sink once, in
 // order, and never more than the buffer holds at a time but for a text longer than all of it.
 TEST(ConsoleOutput, TheBufferHandsOnEverythingInOrder) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zvalue {
 namespace {
@@ -50,13 +51,18 @@ TEST(KeyDecoder, KeysFromATerminalInUtf8) {
       {"Ё", "Ё", Key::character, 0xf0, 2},
       {"box drawing", "╬", Key::character, 0xce, 3},
       {"no-break space", "\xc2\xa0", Key::character, 0xff, 2},
-      {"euro sign", "€", Key::unmapped, 0, 3},
-      {"emoji", "\xf0\x9f\x98\x80", Key::unmapped, 0, 4},
+      {"euro sign, which code page 866 lacks", "€", Key::character, 0xfe, 3},
+      {"minus sign",
+       "\u2212"
+       "5",
+       Key::character, '-', 3},
+      {"non-breaking hyphen", "\u2011", Key::character, 0xfe, 3},
+      {"emoji", "\xf0\x9f\x98\x80", Key::character, 0xfe, 4},
       {"C1 control", "\xc2\x9b", Key::unmapped, 0, 2},
-      {"overlong A", "\xc1\x81", Key::unmapped, 0, 1},
-      {"overlong Cyrillic", "\xe0\x90\x96", Key::unmapped, 0, 3},
-      {"stray continuation", "\x80x", Key::unmapped, 0, 1},
-      {"cut by a new lead", "\xd0\x31", Key::unmapped, 0, 1},
+      {"overlong A", "\xc1\x81", Key::character, 0xfe, 1},
+      {"overlong Cyrillic", "\xe0\x90\x96", Key::character, 0xfe, 3},
+      {"stray continuation", "\x80x", Key::character, 0xfe, 1},
+      {"cut by a new lead", "\xd0\x31", Key::character, 0xfe, 1},
       {"first byte of ж", "\xd0", Key::unmapped, 0, 0},
       {"two bytes of ╬", "\xe2\x95", Key::unmapped, 0, 0},
       {"Up", "\x1b[Ax", Key::sequence, 0, 3},
@@ -104,8 +110,8 @@ TEST(KeyDecoder, APrefixWithNothingAfterIt) {
       {"cut Linux form", "\x1b[[", Key::sequence, 0, 3},
       {"Esc, or Alt with Esc", "\x1b\x1b", Key::escape, 0, 1, 2},
       {"cut Alt+Up", "\x1b\x1b[", Key::sequence, 0, 3},
-      {"cut UTF-8", "\xd0", Key::unmapped, 0, 1},
-      {"cut three-byte UTF-8", "\xe2\x95", Key::unmapped, 0, 2},
+      {"cut UTF-8", "\xd0", Key::character, 0xfe, 1},
+      {"cut three-byte UTF-8", "\xe2\x95", Key::character, 0xfe, 2},
       {"Esc, or Alt with a cut UTF-8", "\x1b\xd0", Key::escape, 0, 1, 2},
       {"whole keys as before", "\x1b[A", Key::sequence, 0, 3},
   };
@@ -120,10 +126,21 @@ TEST(KeyDecoder, ASingleByteCharsetMapsThroughItsTable) {
       {"Ж in KOI8-R", "\xf6", Key::character, 0x86, 1},
       {"ё in KOI8-R", "\xa3", Key::character, 0xf1, 1},
       {"digit", "5", Key::character, '5', 1},
-      {"KOI8-R's ≤, which code page 866 lacks", "\x98", Key::unmapped, 0, 1},
+      {"KOI8-R's ≤, which code page 866 lacks", "\x98", Key::character, 0xfe, 1},
       {"Esc, or Alt with ж", "\x1b\xd6", Key::escape, 0, 1, 2},
   };
   for (const Case& test : cases) check(test, koi8, false);
+}
+
+TEST(KeyDecoder, AC1ControlOfASingleByteCharsetPutsNothing) {
+  Charset latinCyrillic = charsetForCodeset("ISO-8859-5");
+  if (latinCyrillic.utf8) GTEST_SKIP() << "iconv has no ISO-8859-5 here";
+  const Case cases[] = {
+      {"C1 control NEL", "\x85", Key::unmapped, 0, 1},
+      {"ж in ISO-8859-5", "\xd6", Key::character, 0xa6, 1},
+      {"section sign, which code page 866 lacks", "\xfd", Key::character, 0xfe, 1},
+  };
+  for (const Case& test : cases) check(test, latinCyrillic, false);
 }
 
 // The bytes of one read and how long after the read before it they came.
@@ -266,4 +283,48 @@ TEST(KeyStream, TheWaitingBytesMoveToMakeRoom) {
 }
 
 }  // namespace
+// The answer to a cursor position query among keys typed meanwhile: taken out whole, the keys
+// around it left as they came, the Alt+key rule included.
+TEST(KeyStream, TakesTheCursorReportOutOfTheKeys) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> reads;
+    int row, column;  // 0: no answer
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"alone", {"\x1b[12;40R"}, 12, 40, ""},
+      {"between keys",
+       {"1\x1b[3;7R"
+        "2"},
+       3,
+       7,
+       "1 2"},
+      {"behind an Up", {"\x1b[A", "\x1b[1;1R"}, 1, 1, "Seq"},
+      {"before an Esc and a key in the same read", {"\x1b[5;5R\x1bx"}, 5, 5, "Seq"},
+      {"the first of two", {"\x1b[2;2R\x1b[9;9R"}, 2, 2, "Seq"},
+      {"cut: not yet an answer", {"\x1b[2;"}, 0, 0, "Seq"},
+      {"no column", {"\x1b[2R"}, 0, 0, "Seq"},
+      {"other keys only", {"12\r"}, 0, 0, "1 2 CR"},
+  };
+  const Charset utf8;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    KeyStream stream;
+    for (const std::string_view read : test.reads) {
+      const std::span<unsigned char> room = stream.room();
+      std::copy(read.begin(), read.end(), room.begin());
+      stream.received(read.size(), true);
+    }
+    const std::optional<KeyStream::CursorReport> report = stream.takeCursorReport();
+    EXPECT_EQ(report ? report->row : 0, test.row);
+    EXPECT_EQ(report ? report->column : 0, test.column);
+    stream.pause();
+    std::string keys;
+    while (const std::optional<Key> key = stream.next(utf8)) keys += nameOf(*key) + " ";
+    if (!keys.empty()) keys.pop_back();
+    EXPECT_EQ(keys, test.keys);
+  }
+}
+
 }  // namespace zvalue

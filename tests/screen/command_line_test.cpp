@@ -2,6 +2,7 @@
 // standard output, anything else is a usage error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,41 @@ TEST(CommandLine, AnyOtherArgumentIsOneLineNamingHelp) {
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(run.standardError,
               "zvalue: unknown argument '" + std::string(test.named) + "'; try 'zvalue --help'\n");
+  }
+}
+
+// Bytes that would act on the terminal are shown as \xNN: the message neither sets the window's
+// title nor clears the screen, and a character of the locale stays as it is.
+TEST(CommandLine, AnUnknownArgumentsControlBytesAreShownAsHex) {
+  struct Case {
+    std::string argument;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a\x1b]2;TITLE\x07\x1b[2J", "a\\x1b]2;TITLE\\x07\\x1b[2J"},
+      {"tab\tcr\rdel\x7f", "tab\\x09cr\\x0ddel\\x7f"},
+      {"c1 \xc2\x9b"
+       "2J",
+       "c1 \\xc2\\x9b2J"},
+      {"not UTF-8 \xff\xd0", "not UTF-8 \\xff\\xd0"},
+      {"жЁ−", "жЁ−"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.shown);
+    // wine hands a Windows program its arguments in the ANSI code page, where bytes beyond
+    // ASCII become other characters or '?' before the program sees them.
+    const bool ascii = std::all_of(test.argument.begin(), test.argument.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    if (underWine() && !ascii) continue;
+    const std::string message =
+        "zvalue: unknown argument '" + test.shown + "'; try 'zvalue --help'";
+    EXPECT_EQ(runWithoutTerminal({test.argument}).standardError, message + "\n");
+    ScreenOptions options;
+    options.arguments = {test.argument};
+    PtyScreen screen(options);
+    EXPECT_EQ(screen.waitForExit(), kUsageStatus);
+    EXPECT_EQ(screen.row(0), message) << screen.dump();
+    EXPECT_EQ(screen.cursor().row, 1);
   }
 }
 

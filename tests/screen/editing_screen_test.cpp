@@ -82,13 +82,12 @@ TEST(EditingScreen, KeysWithoutACharacterAndOtherControlKeysPutNothing) {
     std::string_view keys;
   };
   const Case cases[] = {
-      {"Ctrl-C", "\x03"},       {"Ctrl-Z", "\x1a"},    {"Ctrl-Q", "\x11"},
-      {"Ctrl-V", "\x16"},       {"Ctrl-O", "\x0f"},    {"Tab", "\t"},
-      {"Up", "\x1b[A"},         {"Left", "\x1b[D"},    {"Home (SS3)", "\x1bOH"},
-      {"F1 (SS3)", "\x1bOP"},   {"F12", "\x1b[24~"},   {"Shift-F3", "\x1b[1;2R"},
-      {"Linux F2", "\x1b[[B"},  {"Alt+x", "\x1bx"},    {"Alt+ж", "\x1bж"},
-      {"Alt+Up", "\x1b\x1b[A"}, {"euro sign", "€"},    {"CJK", "中"},
-      {"lone C1", "\xc2\x9b"},  {"bad UTF-8", "\xff"},
+      {"Ctrl-C", "\x03"},       {"Ctrl-Z", "\x1a"},      {"Ctrl-Q", "\x11"},
+      {"Ctrl-V", "\x16"},       {"Ctrl-O", "\x0f"},      {"Tab", "\t"},
+      {"Up", "\x1b[A"},         {"Left", "\x1b[D"},      {"Home (SS3)", "\x1bOH"},
+      {"F1 (SS3)", "\x1bOP"},   {"F12", "\x1b[24~"},     {"Shift-F3", "\x1b[1;2R"},
+      {"Linux F2", "\x1b[[B"},  {"Alt+x", "\x1bx"},      {"Alt+ж", "\x1bж"},
+      {"Alt+Up", "\x1b\x1b[A"}, {"lone C1", "\xc2\x9b"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -111,6 +110,61 @@ TEST(EditingScreen, CyrillicLettersAreEchoedAndReachTheLine) {
   run.screen.type("\r");
   EXPECT_EQ(run.screen.waitForExit(), 1);
   EXPECT_EQ(run.screen.row(1), kInvalidNumber);
+}
+
+// The line read is the line shown: the minus sign is the minus, and every other character that
+// code page 866 lacks is one cell ■ that no number holds.
+TEST(EditingScreen, ACharacterCodePage866LacksIsShownAsTheCellTheLineHolds) {
+  struct Case {
+    const char* what;
+    std::string_view keys;
+    std::string_view shown;
+    int status;
+    int lastRow;
+    std::string lastRowText;
+  };
+  const Case cases[] = {
+      {"minus sign",
+       "\u2212"
+       "5\r1\r",
+       "-5", 0, 2, kZLabel + "-5.63"},
+      {"non-breaking hyphen",
+       "2\u2011"
+       "5\r",
+       "2■5", 1, 1, std::string(kInvalidNumber)},
+      {"emoji", "5\xf0\x9f\x98\x80\r", "5■", 1, 1, std::string(kInvalidNumber)},
+      {"CJK", "中5\r", "■5", 1, 1, std::string(kInvalidNumber)},
+      {"bytes that are no UTF-8", "5\xff\r", "5■", 1, 1, std::string(kInvalidNumber)},
+      {"taken back",
+       "\u20ac\x7f"
+       "30\r10\r",
+       "30", 0, 2, kZLabel + "-85.31"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    Started run;
+    PtyScreen& screen = run.screen;
+    screen.type(test.keys);
+    ASSERT_TRUE(screen.waitForRow(test.lastRow, test.lastRowText)) << screen.dump();
+    EXPECT_EQ(screen.row(0), kBettaPrompt + test.shown);
+    if (test.status == 0) screen.type("x");
+    EXPECT_EQ(screen.waitForExit(), test.status);
+  }
+}
+
+TEST(EditingScreen, ACellForALackingCharacterTakesOneOfThe126Places) {
+  Started run;
+  PtyScreen& screen = run.screen;
+  screen.type(std::string(125, '0') +
+              "\u20ac"
+              "1");
+  ASSERT_TRUE(screen.waitForRow(1, std::string(65, '0') + "■")) << screen.dump();
+  ASSERT_TRUE(screen.waitForInputTaken());
+  // The line is full: the 1 puts nothing, and a Backspace takes back the ■.
+  screen.type(
+      "\x7f"
+      "2");
+  EXPECT_TRUE(screen.waitForRow(1, std::string(65, '0') + "2")) << screen.dump();
 }
 
 TEST(EditingScreen, ALineHoldsAtMost126Characters) {

@@ -76,7 +76,7 @@ std::string convert(void* converter, std::string& in) {
 // What a shell with job control does for a program it runs in the foreground, so that the
 // program's stop signals stop it: the program in a process group of its own, which has the
 // terminal; its pid, then every change of its state as a wait status, go to reports.
-[[noreturn]] void runAsShell(const char* program, char** environment, int reports) {
+[[noreturn]] void runAsShell(char** arguments, char** environment, int reports) {
   signal(SIGHUP, SIG_IGN);  // the shell outlives a hang-up, to report how the program ended
   const pid_t pid = fork();
   if (pid == 0) {
@@ -88,8 +88,7 @@ std::string convert(void* converter, std::string& in) {
     // No core files from the signals that the tests send.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    char* arguments[] = {const_cast<char*>(program), nullptr};
-    execve(program, arguments, environment);
+    execve(arguments[0], arguments, environment);
     _exit(121);
   }
   setpgid(pid, pid);
@@ -126,6 +125,15 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
   vt_ = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
+  // What the terminal answers (to a cursor position query) goes back to the program as typed.
+  if (options.answersQueries) {
+    vterm_output_set_callback(
+        vt_,
+        [](const char* bytes, std::size_t size, void* self) {
+          writeAll(static_cast<PtyScreen*>(self)->master_, {bytes, size});
+        },
+        this);
+  }
   vterm_screen_reset(screen_, 1);
 
   // A usual cooked terminal, with a few settings off their defaults so that a restore to
@@ -190,7 +198,12 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
       }
     }
     environment.push_back(nullptr);
-    runAsShell(program, environment.data(), reports[1]);
+    std::vector<char*> arguments = {const_cast<char*>(program)};
+    for (const std::string& argument : options.arguments) {
+      arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    runAsShell(arguments.data(), environment.data(), reports[1]);
   }
   close(reports[1]);
   reports_ = reports[0];

@@ -33,6 +33,10 @@ struct ScreenOptions {
   std::string typedBeforeStart;
   // Standard input and output of the program redirected to /dev/null.
   bool redirectStandardStreams = false;
+  // The program's arguments.
+  std::vector<std::string> arguments;
+  // The terminal answers queries, as a cursor position query (ESC [ 6 n).
+  bool answersQueries = true;
 };
 
 inline std::string trimmed(std::string_view text) {

@@ -2,7 +2,9 @@
 // emulators do: after every resize and every key the screen shows the line that will be read.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screen/pty_screen.h"
@@ -11,6 +13,10 @@
 
 namespace zvalue::screen {
 namespace {
+
+constexpr const char* kNoResizeUnderWine =
+    "wine reports no resize; the take back at the width the console has then is "
+    "WindowsTakeBack.* in the unit tests";
 
 // Both prompts begin with it.
 constexpr std::string_view kPromptStart = "Введите ";
@@ -62,9 +68,7 @@ bool showsText(const TmuxPane& pane, const std::string& text) {
 // A line wrapped on 30 columns, then 20 columns and eight Backspaces: the emulator reflows the
 // line, and the screen must still show 1234567, the number that Enter reads.
 TEST(ResizeScreen, ShrinkingInTheMiddleOfAWrappedLineShowsTheLineAgain) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   TmuxPane pane(10, 30);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("123456789012345");
@@ -82,9 +86,7 @@ TEST(ResizeScreen, ShrinkingInTheMiddleOfAWrappedLineShowsTheLineAgain) {
 // A wider screen leaves the rows of the line as they were drawn, and the keys go on behind
 // them; at the second prompt a screen narrower than the prompt shows it again, wrapped.
 TEST(ResizeScreen, GrowingInTheMiddleOfAWrappedLineKeepsShowingIt) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   TmuxPane pane(10, 25);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("123456789012345");
@@ -104,9 +106,7 @@ TEST(ResizeScreen, GrowingInTheMiddleOfAWrappedLineKeepsShowingIt) {
 
 // Narrower and wider by turns, with a key after each: the line 15 and what follows it.
 TEST(ResizeScreen, EveryResizeLeavesTheLineAsItWillBeRead) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   struct Step {
     int columns;
     std::string_view keys;
@@ -140,9 +140,7 @@ TEST(ResizeScreen, EveryResizeLeavesTheLineAsItWillBeRead) {
 
 // A line that fits on one row in both widths is left where it is: no second copy.
 TEST(ResizeScreen, AShortLineStaysWhereItIs) {
-  if (underWine())
-    GTEST_SKIP() << "wine reports no resize; the take back at the width the console has then is "
-                    "WindowsTakeBack.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   TmuxPane pane(10, 80);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("12");
@@ -154,6 +152,106 @@ TEST(ResizeScreen, AShortLineStaysWhereItIs) {
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0], kBettaPrompt + "123");
   EXPECT_EQ(rows[1], "");
+}
+
+// 99 digits behind the prompt: 119 cells, on 80 columns a full row and 39 cells.
+std::string ninetyNineDigits() {
+  std::string digits;
+  for (int i = 0; i < 99; ++i) digits += static_cast<char>('0' + (i + 1) % 10);
+  return digits;
+}
+
+int rowsWithAPrompt(const std::vector<std::string>& rows) {
+  int count = 0;
+  for (const std::string& row : rows) count += row.rfind(kPromptStart, 0) == 0 ? 1 : 0;
+  return count;
+}
+
+// A narrower screen: tmux reflows the two rows of the line into five, and the line is drawn
+// again from its first row, with no copy of it left above.
+TEST(ResizeScreen, ANarrowerScreenShowsAWrappedLineOnceFromItsFirstRow) {
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
+  TmuxPane pane(12, 80);
+  ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
+  const std::string digits = ninetyNineDigits();
+  pane.type(digits);
+  ASSERT_TRUE(shows(pane, kBettaPrompt + digits)) << pane.dump();
+  pane.resize(30);
+  ASSERT_TRUE(pane.waitUntil([&] {
+    const TmuxPane::Cursor at = pane.cursor();
+    return shownLine(pane) == kBettaPrompt + digits && at.row == 3 && at.column == 29;
+  })) << pane.dump();
+  EXPECT_EQ(rowsWithAPrompt(pane.rows()), 1) << pane.dump();
+}
+
+// The same on the libvterm screen, which cuts the rows instead: the cut rows are drawn over.
+TEST(ResizeScreen, ANarrowerScreenThatCutsTheRowsShowsTheLineFromItsFirstRow) {
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
+  ScreenOptions options;
+  options.rows = 12;
+  PtyScreen screen(options);
+  ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
+  const std::string digits = ninetyNineDigits();
+  screen.type(digits);
+  ASSERT_TRUE(screen.waitForRow(1, digits.substr(60))) << screen.dump();
+  screen.resize(12, 30);
+  ASSERT_TRUE(screen.waitForRow(3, digits.substr(70))) << screen.dump();
+  EXPECT_EQ(screen.row(0), kBettaPrompt + digits.substr(0, 10)) << screen.dump();
+  EXPECT_EQ(screen.row(1), digits.substr(10, 30));
+  EXPECT_EQ(screen.row(2), digits.substr(40, 30));
+  EXPECT_EQ(screen.row(4), "");
+  EXPECT_TRUE(screen.waitForCursor(3, 29)) << screen.dump();
+}
+
+// A terminal that does not answer where its cursor is: the line goes on a fresh row, as the
+// rows may have been cut or reflowed, and it is still the line read.
+TEST(ResizeScreen, WithoutAnAnswerANarrowerScreenShowsTheLineOnAFreshRow) {
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
+  ScreenOptions options;
+  options.rows = 12;
+  options.answersQueries = false;
+  PtyScreen screen(options);
+  ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
+  screen.type("45");
+  ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt + "45")) << screen.dump();
+  screen.resize(12, 21);
+  // 22 cells on 21 columns.
+  ASSERT_TRUE(screen.waitForRow(2, "5")) << screen.dump();
+  EXPECT_EQ(screen.row(1), kBettaPrompt + "4");
+  screen.type("\r1\r");
+  EXPECT_TRUE(screen.waitUntil([&] { return screen.row(4).rfind(kZLabel, 0) == 0; }))
+      << screen.dump();
+  EXPECT_EQ(screen.row(3), kCPrompt + "1");
+}
+
+// Resizes that tmux passes on late, so that the program draws for a width that the screen no
+// longer has: once they stop, the screen shows the line that Enter reads, 100.
+TEST(ResizeScreen, ResizesToldLateStillEndWithTheLineThatIsRead) {
+  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
+  TmuxPane pane(24, 80);
+  ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
+  const auto key = [&](const char* keys) {
+    pane.type(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  const struct {
+    int columns;
+    int rows;
+  } sizes[] = {{80, 5}, {2, 3}, {80, 10}, {5, 10}, {5, 5}, {9, 10}};
+  key("1");
+  for (const auto& size : sizes) {
+    pane.resize(size.columns, size.rows);
+    key("0");
+  }
+  key("000");
+  for (const int columns : {5, 80, 80, 9, 80, 5, 2}) {
+    pane.type("\x7f");
+    pane.resize(columns, 10);
+  }
+  pane.resize(200, 30);
+  EXPECT_TRUE(shows(pane, kBettaPrompt + "100")) << pane.dump();
+  pane.type("\r5\r");
+  EXPECT_TRUE(showsText(pane, kZLabel + "-453.42")) << pane.dump();
 }
 
 }  // namespace

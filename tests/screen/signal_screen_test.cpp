@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "screen/pty_screen.h"
+#include "screen/tmux_pane.h"
 #include "screen/under_wine.h"
 
 namespace zvalue::screen {
 namespace {
+
+constexpr const char* kNoSignalsUnderWine =
+    "Unix signals and job control, which a Windows program does not get; its console control "
+    "events are WindowsControlEvents.* in the unit tests";
 
 void startTyping(PtyScreen& screen, std::string_view typed) {
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
@@ -48,9 +56,7 @@ void expectEndedBySignalWithTheTerminalBack(int signal) {
 }
 
 TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   for (const int signal :
        {SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU, SIGXFSZ,
         SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
@@ -59,17 +65,13 @@ TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
 }
 
 TEST(SignalScreen, RealTimeSignalsEndTheRunLikeTheOthers) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   for (const int signal : {SIGRTMIN, SIGRTMAX}) expectEndedBySignalWithTheTerminalBack(signal);
 }
 
 // The line is kept across the stop: "1e" and then "20" make 1e20, which is out of range.
 TEST(SignalScreen, StopSignalsGiveTheTerminalBackAndTheLineGoesOn) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
     SCOPED_TRACE(strsignal(signal));
     PtyScreen screen;
@@ -88,9 +90,7 @@ TEST(SignalScreen, StopSignalsGiveTheTerminalBackAndTheLineGoesOn) {
 // SIGSTOP cannot be caught: SIGCONT alone puts raw mode back, after a shell has had the
 // terminal in its own settings meanwhile; keys typed while stopped are kept.
 TEST(SignalScreen, ContinuingAfterStopPutsRawModeBackAndKeepsTheKeysTyped) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   PtyScreen screen;
   startTyping(screen, "1e");
   screen.sendSignal(SIGSTOP);
@@ -109,9 +109,7 @@ TEST(SignalScreen, ContinuingAfterStopPutsRawModeBackAndKeepsTheKeysTyped) {
 // Stopped, the screen cleared by the shell, then fg: the prompt and the line so far are shown
 // again where the shell left the cursor, and the cursor stands behind them.
 TEST(SignalScreen, ContinuingShowsThePromptAndTheLineAgain) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   struct Case {
     const char* name;
     int stop;
@@ -155,9 +153,7 @@ TEST(SignalScreen, ContinuingShowsThePromptAndTheLineAgain) {
 }
 
 TEST(SignalScreen, BreakAfterAStopStillEndsWithCaretC) {
-  if (underWine())
-    GTEST_SKIP() << "Unix signals and job control, which a Windows program does not get; its "
-                    "console control events are WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   PtyScreen screen;
   startTyping(screen, "7");
   screen.sendSignal(SIGTSTP);
@@ -167,6 +163,92 @@ TEST(SignalScreen, BreakAfterAStopStillEndsWithCaretC) {
   EXPECT_EQ(screen.waitForExit(), 255);
   EXPECT_EQ(screen.row(0), kBettaPrompt + "7^C");
   EXPECT_TRUE(sameSettings(screen.settingsNow(), screen.settingsAtStart()));
+}
+
+// A stop and a continue with nothing written meanwhile: the line, over two rows, is drawn again
+// from its first row at once, with no copy of it below.
+TEST(SignalScreen, ContinuingWithTheCursorInPlaceDrawsAWrappedLineFromItsFirstRow) {
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
+  PtyScreen screen;
+  std::string digits;
+  for (int i = 0; i < 99; ++i) digits += static_cast<char>('0' + (i + 1) % 10);
+  ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
+  screen.type(digits);
+  ASSERT_TRUE(screen.waitForRow(1, digits.substr(60))) << screen.dump();
+  for (const int stop : {SIGSTOP, SIGTSTP}) {
+    SCOPED_TRACE(strsignal(stop));
+    screen.sendSignal(stop);
+    ASSERT_TRUE(screen.waitForStop());
+    const std::size_t before = screen.received().size();
+    screen.sendSignal(SIGCONT);
+    // The redraw ends by blanking what is behind the line.
+    ASSERT_TRUE(screen.waitUntil([&] {
+      return screen.received().find("\x1b[J", before) != std::string::npos;
+    })) << screen.dump();
+    EXPECT_EQ(screen.row(0), kBettaPrompt + digits.substr(0, 60)) << screen.dump();
+    EXPECT_EQ(screen.row(1), digits.substr(60));
+    EXPECT_EQ(screen.row(2), "");
+    EXPECT_TRUE(screen.waitForCursor(1, 39)) << screen.dump();
+  }
+}
+
+// The state letter of a process as /proc tells it ('T' stopped), or '?'.
+char processState(int pid) {
+  FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (file == nullptr) return '?';
+  char state = '?';
+  if (std::fscanf(file, "%*d (%*[^)]) %c", &state) != 1) state = '?';
+  std::fclose(file);
+  return state;
+}
+
+// In an interactive bash: stopped, sent on in the background, where its read of the terminal
+// stops it again, and then back in the foreground with fg: the prompt and the line are there
+// at once, before any key.
+TEST(SignalScreen, BackInTheForegroundTheLineIsShownBeforeTheNextKey) {
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
+  struct Case {
+    const char* name;
+    int stop;
+    bool continueByShell;  // bg, else kill -CONT
+  };
+  for (const Case& test : {Case{"TSTP, bg", SIGTSTP, true}, Case{"STOP, CONT", SIGSTOP, false}}) {
+    SCOPED_TRACE(test.name);
+    TmuxPane pane(24, 80, true);
+    const auto lastRow = [&] {
+      const std::vector<std::string> rows = pane.rows();
+      const TmuxPane::Cursor at = pane.cursor();
+      return at.row >= 0 && static_cast<std::size_t>(at.row) < rows.size() ? rows[at.row]
+                                                                           : std::string();
+    };
+    const auto atShellPrompt = [&] { return pane.waitUntil([&] { return lastRow() == "$"; }); };
+    ASSERT_TRUE(atShellPrompt()) << pane.dump();
+    pane.type(std::string(programUnderTest()) + "\r");
+    ASSERT_TRUE(pane.waitUntil([&] { return lastRow() == trimmed(kBettaPrompt); })) << pane.dump();
+    pane.type("123");
+    ASSERT_TRUE(pane.waitUntil([&] { return lastRow() == kBettaPrompt + "123"; })) << pane.dump();
+    const int pid = pane.childPid();
+    ASSERT_GT(pid, 0);
+    kill(pid, test.stop);
+    ASSERT_TRUE(atShellPrompt()) << pane.dump();
+    if (test.continueByShell) {
+      pane.type("bg\r");
+    } else {
+      kill(pid, SIGCONT);
+    }
+    ASSERT_TRUE(pane.waitUntil([&] { return processState(pid) != 'T'; })) << pane.dump();
+    pane.type("true\r");
+    ASSERT_TRUE(atShellPrompt()) << pane.dump();
+    pane.type("fg\r");
+    EXPECT_TRUE(pane.waitUntil([&] { return lastRow() == kBettaPrompt + "123"; })) << pane.dump();
+    pane.type("\r10\r");
+    EXPECT_TRUE(pane.waitUntil([&] {
+      for (const std::string& row : pane.rows()) {
+        if (row == kZLabel + "-600.45") return true;
+      }
+      return false;
+    })) << pane.dump();
+  }
 }
 
 }  // namespace

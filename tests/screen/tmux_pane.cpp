@@ -34,7 +34,7 @@ std::string trimmedEnd(const std::string& text) {
 
 }  // namespace
 
-TmuxPane::TmuxPane(int rows, int columns) : columns_(columns) {
+TmuxPane::TmuxPane(int rows, int columns, bool inShell) : columns_(columns) {
   char folder[] = "/tmp/zvalue-tmux.XXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp");
   folder_ = folder;
@@ -49,7 +49,8 @@ TmuxPane::TmuxPane(int rows, int columns) : columns_(columns) {
   // The exit status through a shell that waits for the program: tmux does not always reap
   // the pane's own process soon enough to tell it.
   const std::string command =
-      std::string("'") + programUnderTest() + "'; echo $? > '" + statusFile() + "'";
+      inShell ? "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"
+              : std::string("'") + programUnderTest() + "'; echo $? > '" + statusFile() + "'";
   tmux({"-f", configuration, "new-session", "-d", "-x", std::to_string(columns), "-y",
         std::to_string(rows), command});
 }
@@ -111,6 +112,25 @@ void TmuxPane::type(std::string_view bytes) {
 void TmuxPane::resize(int columns) {
   tmux({"resize-window", "-x", std::to_string(columns)});
   columns_ = columns;
+}
+
+void TmuxPane::resize(int columns, int rows) {
+  tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  columns_ = columns;
+}
+
+int TmuxPane::panePid() const {
+  return std::atoi(tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
+}
+
+int TmuxPane::childPid() const {
+  const std::string pid = std::to_string(panePid());
+  FILE* file = std::fopen(("/proc/" + pid + "/task/" + pid + "/children").c_str(), "r");
+  if (file == nullptr) return -1;
+  int child = -1;
+  if (std::fscanf(file, "%d", &child) != 1) child = -1;
+  std::fclose(file);
+  return child;
 }
 
 std::vector<std::string> TmuxPane::rows() const {

@@ -13,8 +13,9 @@ namespace zvalue::screen {
 class TmuxPane {
  public:
   // A window of rows by columns that holds only the pane, the program started in it with a
-  // UTF-8 locale.
-  TmuxPane(int rows, int columns);
+  // UTF-8 locale; or, inShell, an interactive bash with the prompt "$ ", where the program is
+  // started by typing programUnderTest() and Enter.
+  TmuxPane(int rows, int columns, bool inShell = false);
   // Ends the server, and with it the program.
   ~TmuxPane();
   TmuxPane(const TmuxPane&) = delete;
@@ -24,6 +25,10 @@ class TmuxPane {
   void type(std::string_view bytes);
   // The window to a new width, as a user drags the side of a terminal window.
   void resize(int columns);
+  void resize(int columns, int rows);
+  // The process that runs in the pane (the program, or the shell), and the one child it has.
+  int panePid() const;
+  int childPid() const;
 
   // The rows on the screen, as UTF-8 without blanks at their ends.
   std::vector<std::string> rows() const;

@@ -155,6 +155,20 @@ describe('the dialogue page', () => {
     await page.close();
   });
 
+  test('the minus sign is a minus, and another character code page 866 lacks is ■', async () => {
+    let page = await dialoguePage();
+    await press(page, '\u22125', 'Enter', '1', 'Enter');
+    await waitForRow(page, 2, 'Значение z= -5.63');
+    assert.equal((await screen(page))[0], `${kBettaPrompt}-5`);
+    await page.close();
+    page = await dialoguePage();
+    await press(page, '2\u20115', 'Enter');
+    await waitForRow(page, 1, 'Неверный формат числа');
+    assert.equal((await screen(page))[0], `${kBettaPrompt}2■5`);
+    assert.equal((await waitForEnd(page)).status, 1);
+    await page.close();
+  });
+
   test('the break key Ctrl-\\ shows ^C and ends the run, at a prompt and in a line', async () => {
     for (const typed of ['', '45']) {
       const page = await dialoguePage();
