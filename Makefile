@@ -8,6 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 PORTABLE_BUILD ?= build-portable
 SANITIZE_BUILD ?= build-sanitize
 SCREEN_SANITIZE_BUILD ?= build-sanitize-screen
+THREAD_SANITIZE_BUILD ?= build-sanitize-thread
 WEB_BUILD ?= build-web
 WINDOWS_BUILD ?= build-windows
 BUILD_TYPE ?= RelWithDebInfo
@@ -16,12 +17,15 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The packages and the site carry the time of the last commit, not that of the build, so that
+# one commit gives the same bytes wherever and whenever it is built.
+package windows-package web: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || date +%s)
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all run test test-portable test-sanitize test-table-sanitize test-screen-sanitize \
+.PHONY: all run test test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
-  install uninstall package clean
+  install uninstall package abi-check abi-record clean
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
 # BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
@@ -64,6 +68,14 @@ test-table-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
 	$(SANITIZER_OPTIONS) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
 	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*'
+
+# The C API's tests, threads evaluating at once among them, with the library built under
+# ThreadSanitizer; any report fails the run.
+test-capi-threads:
+	@tools/ensure-packages test
+	$(call configure,$(THREAD_SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_THREAD_SANITIZE=ON)
+	cmake --build $(THREAD_SANITIZE_BUILD) -j $(JOBS) --target zvalue_capi_tests zvalue-table
+	TSAN_OPTIONS=halt_on_error=1 ./$(THREAD_SANITIZE_BUILD)/zvalue_capi_tests --gtest_brief=1
 
 # The screen tests against zvalue built with the sanitizers, waiting for keys with pselect (the
 # path of systems without ppoll). The program's reports go to files, as its output is the
@@ -128,14 +140,17 @@ windows-package: windows
 	x86_64-w64-mingw32-strip -o $$stage/zvalue-table.exe $(WINDOWS_BUILD)/zvalue-table.exe && \
 	sed 's/$$/\r/' package/README-windows.txt > $$stage/README.txt && \
 	sed 's/$$/\r/' LICENSE > $$stage/LICENSE.txt && \
-	(cd $(WINDOWS_BUILD) && zip -q -X -r $$name.zip $$name) && \
+	find $$stage -exec touch --date=@$$SOURCE_DATE_EPOCH {} + && \
+	(cd $(WINDOWS_BUILD) && find $$name | LC_ALL=C sort | TZ=UTC zip -q -X -@ $$name.zip) && \
 	unzip -l $$stage.zip
 
 bench:
 	@tools/ensure-packages bench
 	$(call configure,$(BENCH_BUILD),-DZVALUE_BENCH=ON)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zvalue_bench zvalue zvalue_reference_run
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zvalue_bench zvalue zvalue_reference_run \
+	  zvalue_capi_bench
 	./$(BENCH_BUILD)/zvalue_bench $(BENCH_ARGS)
+	./$(BENCH_BUILD)/zvalue_capi_bench $(BENCH_ARGS)
 
 # Each target runs FUZZ_SECONDS from its seed corpus; new inputs go to a scratch folder, so the
 # committed seeds stay as they are. Any crash or sanitizer report fails the run.
@@ -184,12 +199,37 @@ install: all
 uninstall: all
 	@tools/install-tree uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
-# A Debian package of the programs and their manual pages, in $(BUILD).
+# The Debian packages in $(BUILD): zvalue (the programs and their pages), libzvalue1 (the shared
+# library) and libzvalue-dev (headers, static library, pkg-config and CMake files, the page).
 package: all
 	@tools/ensure-packages package
+	rm -f $(BUILD)/*.deb
 	cd $(BUILD) && cpack -G DEB
+	@tools/finish-packages $(BUILD)
 	@ls $(BUILD)/*.deb
+
+# The ABI of libzvalue as abigail records it from the library's debugging information: what it
+# exports and every type those functions reach.
+ABIDW = abidw --no-corpus-path --no-comp-dir-path --no-show-locs --exported-interfaces-only \
+  --headers-dir include/zvalue
+
+# The built library against the record in abi/libzvalue.abi: any difference fails, with abidiff's
+# report (a removed or changed function or type breaks the ABI and needs a new soname; an added
+# function needs a new version node). abi-record writes the record afresh.
+abi-check: all
+	@tools/ensure-packages abi
+	@$(ABIDW) $(BUILD)/libzvalue.so > $(BUILD)/libzvalue.abi
+	@status=0; abidiff abi/libzvalue.abi $(BUILD)/libzvalue.abi || status=$$?; \
+	if [ $$status -ne 0 ]; then \
+	  echo "libzvalue's ABI differs from abi/libzvalue.abi (abidiff status $$status);" \
+	    "if that is meant, change the soname or the version node, then make abi-record" >&2; \
+	  exit 1; \
+	fi; echo "libzvalue's ABI is that of abi/libzvalue.abi"
+
+abi-record: all
+	@tools/ensure-packages abi
+	$(ABIDW) $(BUILD)/libzvalue.so > abi/libzvalue.abi
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) \
-	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) build-cross
+	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(THREAD_SANITIZE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) build-cross

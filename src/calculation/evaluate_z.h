@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "real/real.h"
 
@@ -46,6 +47,11 @@ inline constexpr std::array<maybeReal Steps::*, 14> stepsInOrder = {
     &Steps::bettaRad, &Steps::x,          &Steps::xRad,     &Steps::bettaSquare, &Steps::sum,
     &Steps::lnSum,    &Steps::lnSumThird, &Steps::cubeRoot, &Steps::xSquare,     &Steps::lnXSquare,
     &Steps::cosXRad,  &Steps::difference, &Steps::quotient, &Steps::z,
+};
+// Their names, as the trace heads its columns.
+inline constexpr std::array<std::string_view, stepsInOrder.size()> stepNames = {
+    "bettaRad", "x",       "xRad",      "bettaSquare", "sum",        "lnSum",    "lnSumThird",
+    "cubeRoot", "xSquare", "lnXSquare", "cosXRad",     "difference", "quotient", "z",
 };
 
 // Fills in the steps as far as the evaluation goes; both run the one routine.

@@ -14,11 +14,6 @@ namespace zvalue::table {
 
 namespace {
 
-constexpr std::array<std::string_view, stepsInOrder.size()> kStepNames = {
-    "bettaRad", "x",       "xRad",      "bettaSquare", "sum",        "lnSum",    "lnSumThird",
-    "cubeRoot", "xSquare", "lnXSquare", "cosXRad",     "difference", "quotient", "z",
-};
-
 constexpr bool isBlank(char ch) {
   return ch == ' ' || ch == '\t';
 }
@@ -134,7 +129,7 @@ void appendHeader(OutputBuffer& out, const RowFormat& format) {
   RowAppender row(out, format);
   for (std::string_view name : {"betta", "c", "branch", "x", "z"}) row.cell(name);
   if (format.trace) {
-    for (std::string_view name : kStepNames) {
+    for (std::string_view name : stepNames) {
       std::array<char, 32> room;
       std::memcpy(room.data(), "step.", 5);
       std::memcpy(room.data() + 5, name.data(), name.size());

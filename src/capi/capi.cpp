@@ -1,0 +1,377 @@
+// The C API of libzvalue: each entry point converts its arguments, calls the project's own
+// `real`, number text and evaluation, and converts the results back. Nothing is kept between
+// calls.
+#include <zvalue/zvalue.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "calculation/evaluate_z.h"
+#include "charset/cp866.h"
+#include "number_text/answer_text.h"
+#include "number_text/number_text.h"
+#include "real/elementary.h"
+#include "real/real.h"
+
+namespace zvalue {
+namespace {
+
+// The six bytes are the low ones of the 48-bit layout, the lowest first. Where the machine keeps
+// its numbers so, they are copied as they are: a value made of single bytes here would be read
+// back whole just after, which stalls the processor.
+real realOf(const zv_real& value) {
+  std::uint64_t bits = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, value.bytes, sizeof value.bytes);
+  } else {
+    for (int i = 5; i >= 0; --i) bits = bits << 8 | value.bytes[i];
+  }
+  return real::fromBits(bits);
+}
+
+void put(real value, zv_real& out) {
+  std::uint64_t bits = value.bits();
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.bytes, &bits, sizeof out.bytes);
+  } else {
+    for (unsigned char& byte : out.bytes) {
+      byte = static_cast<unsigned char>(bits & 0xff);
+      bits >>= 8;
+    }
+  }
+}
+
+// A result of an operation whose only failure is a result beyond the range.
+zv_status put(maybeReal value, zv_real* result) {
+  if (result == nullptr) return ZV_INVALID_ARGUMENT;
+  if (!value) return ZV_OUT_OF_RANGE;
+  put(*value, *result);
+  return ZV_OK;
+}
+
+zv_status putText(std::string_view text, char* buffer, std::size_t size) {
+  if (buffer == nullptr) return ZV_INVALID_ARGUMENT;
+  if (size <= text.size()) return ZV_BUFFER_TOO_SMALL;
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  return ZV_OK;
+}
+
+constexpr bool isSeparator(char ch) {
+  return static_cast<unsigned char>(ch) <= 32;
+}
+
+// One token with separators around it, read as the number reader reads a typed one.
+zv_status numberOfText(std::string_view text, real& value) {
+  std::size_t begin = 0;
+  while (begin < text.size() && isSeparator(text[begin])) ++begin;
+  std::size_t end = begin;
+  while (end < text.size() && !isSeparator(text[end])) ++end;
+  const std::string_view token = text.substr(begin, end - begin);
+  for (std::size_t i = end; i < text.size(); ++i) {
+    if (!isSeparator(text[i])) return ZV_SYNTAX;
+  }
+  if (token.size() > static_cast<std::size_t>(kMaxTokenLength)) return ZV_TOO_LONG;
+  const auto converted = numberFromText(token);
+  if (converted && converted->unconsumed == 0) {
+    value = converted->value;
+    return ZV_OK;
+  }
+  switch (numberFault(token)) {
+    case NumberFault::digits:
+      return ZV_TOO_MANY_DIGITS;
+    case NumberFault::exponent:
+      return ZV_EXPONENT;
+    case NumberFault::scale:
+      return ZV_SCALE;
+    case NumberFault::range:
+      return ZV_OUT_OF_RANGE;
+    default:
+      return ZV_SYNTAX;
+  }
+}
+
+// Code page 866 bytes as UTF-8, with the terminating 0; out has room for three bytes a byte.
+// A number is ASCII, the same in both.
+void putUtf8(std::string_view cp866, bool ascii, char* out) {
+  if (ascii) {
+    std::memcpy(out, cp866.data(), cp866.size());
+    out[cp866.size()] = '\0';
+    return;
+  }
+  for (const char byte : cp866) {
+    const char32_t u = codePointOfCp866(static_cast<unsigned char>(byte));
+    if (u < 0x80) {
+      *out++ = static_cast<char>(u);
+    } else if (u < 0x800) {
+      *out++ = static_cast<char>(0xc0 | u >> 6);
+      *out++ = static_cast<char>(0x80 | (u & 0x3f));
+    } else {
+      *out++ = static_cast<char>(0xe0 | u >> 12);
+      *out++ = static_cast<char>(0x80 | (u >> 6 & 0x3f));
+      *out++ = static_cast<char>(0x80 | (u & 0x3f));
+    }
+  }
+  *out = '\0';
+}
+
+constexpr zv_branch branchOf(real betta, real c) {
+  if (betta == c) return ZV_BRANCH_EQUAL;
+  return betta > c ? ZV_BRANCH_GREATER : ZV_BRANCH_SMALLER;
+}
+
+constexpr zv_outcome outcomeOf(Answer::Kind kind) {
+  switch (kind) {
+    case Answer::value:
+      return ZV_OUTCOME_VALUE;
+    case Answer::noValue:
+      return ZV_OUTCOME_NO_VALUE;
+    case Answer::outOfRange:
+      break;
+  }
+  return ZV_OUTCOME_OUT_OF_RANGE;
+}
+
+// Where the evaluation went out of range, the first step without a value is the one that left.
+void putSteps(const Steps& steps, const Answer& answer, zv_evaluation& out) {
+  bool marked = false;
+  for (std::size_t i = 0; i < stepsInOrder.size(); ++i) {
+    const maybeReal value = steps.*stepsInOrder[i];
+    zv_step& step = out.steps[i];
+    step = zv_step{};
+    if (value) {
+      step.state = ZV_STEP_HAS_VALUE;
+      put(*value, step.value);
+    } else if (answer.kind == Answer::outOfRange && !marked) {
+      step.state = ZV_STEP_LEFT_RANGE;
+      marked = true;
+    }
+  }
+}
+
+// Every field but the texts and the steps, which are filled in whole later, as they were before
+// the evaluation.
+void clear(zv_evaluation& out) {
+  out.outcome = ZV_OUTCOME_VALUE;
+  out.fault = ZV_OK;
+  out.branch = ZV_BRANCH_NONE;
+  out.betta = zv_real{};
+  out.c = zv_real{};
+  out.has_x = 0;
+  out.x = zv_real{};
+  out.z = zv_real{};
+}
+
+static_assert(stepsInOrder.size() == ZV_STEP_COUNT);
+static_assert(kMaxNumberTextLength < ZV_TEXT_SIZE);
+// The longest answer text, "Не существует", is 13 bytes of code page 866, all but the blank
+// Cyrillic letters of two bytes each in UTF-8; a number has at most 41 (two decimals).
+static_assert(2 * 13 < ZV_ANSWER_TEXT_SIZE);
+
+void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
+  clear(out);
+  put(betta, out.betta);
+  put(c, out.c);
+  out.branch = branchOf(betta, c);
+  Steps steps;
+  const Answer answer = evaluateZ(betta, c, steps);
+  out.outcome = outcomeOf(answer.kind);
+  if (steps.x) {
+    out.has_x = 1;
+    put(*steps.x, out.x);
+  }
+  put(answer.z, out.z);
+  if (flags & ZV_WITHOUT_TEXTS) {
+    out.text_cp866[0] = '\0';
+    out.text_utf8[0] = '\0';
+  } else {
+    const NumberText text = answerText(answer);
+    std::memcpy(out.text_cp866, text.chars.data(), static_cast<std::size_t>(text.length));
+    out.text_cp866[text.length] = '\0';
+    putUtf8(text.view(), answer.kind == Answer::value, out.text_utf8);
+  }
+  if (flags & ZV_WITH_STEPS) {
+    putSteps(steps, answer, out);
+  } else {
+    // As whole stores: a string instruction for these few bytes costs a third of the rest.
+    for (zv_step& step : out.steps) {
+      step.state = ZV_STEP_NOT_REACHED;
+      step.value = zv_real{};
+    }
+  }
+}
+
+constexpr unsigned kKnownFlags = ZV_WITH_STEPS | ZV_WITHOUT_TEXTS;
+
+}  // namespace
+}  // namespace zvalue
+
+using namespace zvalue;
+
+extern "C" {
+
+const char* zv_version(void) {
+  return ZV_VERSION_STRING;
+}
+
+const char* zv_status_text(zv_status status) {
+  switch (status) {
+    case ZV_OK:
+      return "no failure";
+    case ZV_OUT_OF_RANGE:
+      return "out of range";
+    case ZV_DIVISION_BY_ZERO:
+      return "division by zero";
+    case ZV_NOT_POSITIVE:
+      return "logarithm of a value that is not positive";
+    case ZV_NOT_A_NUMBER:
+      return "not a number";
+    case ZV_SYNTAX:
+      return "not the syntax of a number";
+    case ZV_TOO_MANY_DIGITS:
+      return "too many digits";
+    case ZV_EXPONENT:
+      return "exponent beyond -63..63";
+    case ZV_SCALE:
+      return "exponent less decimals beyond -74..38";
+    case ZV_TOO_LONG:
+      return "longer than 64 characters";
+    case ZV_INVALID_ARGUMENT:
+      return "invalid argument";
+    case ZV_BUFFER_TOO_SMALL:
+      return "buffer too small";
+  }
+  return "unknown status";
+}
+
+double zv_to_double(zv_real value) {
+  return realOf(value).toDouble();
+}
+
+zv_status zv_from_double(double value, zv_real* result) {
+  if (result == nullptr) return ZV_INVALID_ARGUMENT;
+  if (value != value) return ZV_NOT_A_NUMBER;
+  return put(detail::rounded(value), result);
+}
+
+zv_status zv_from_text_n(const char* text, size_t length, zv_real* result) {
+  if ((text == nullptr && length != 0) || result == nullptr) return ZV_INVALID_ARGUMENT;
+  real value;
+  const zv_status status = numberOfText({text, length}, value);
+  if (status == ZV_OK) put(value, *result);
+  return status;
+}
+
+zv_status zv_from_text(const char* text, zv_real* result) {
+  if (text == nullptr) return ZV_INVALID_ARGUMENT;
+  return zv_from_text_n(text, std::strlen(text), result);
+}
+
+zv_status zv_to_text(zv_real value, char* buffer, size_t size) {
+  return putText(shortestText(realOf(value)).view(), buffer, size);
+}
+
+zv_status zv_to_fixed_text(zv_real value, int decimals, char* buffer, size_t size) {
+  if (decimals < 0) return ZV_INVALID_ARGUMENT;
+  return putText(numberToText(realOf(value), decimals).view(), buffer, size);
+}
+
+zv_status zv_add(zv_real a, zv_real b, zv_real* result) {
+  return put(add(realOf(a), realOf(b)), result);
+}
+
+zv_status zv_sub(zv_real a, zv_real b, zv_real* result) {
+  return put(sub(realOf(a), realOf(b)), result);
+}
+
+zv_status zv_mul(zv_real a, zv_real b, zv_real* result) {
+  return put(mul(realOf(a), realOf(b)), result);
+}
+
+zv_status zv_div(zv_real a, zv_real b, zv_real* result) {
+  if (result != nullptr && realOf(b).isZero()) return ZV_DIVISION_BY_ZERO;
+  return put(div(realOf(a), realOf(b)), result);
+}
+
+zv_status zv_negate(zv_real a, zv_real* result) {
+  return put(negate(realOf(a)), result);
+}
+
+zv_status zv_abs(zv_real a, zv_real* result) {
+  return put(abs(realOf(a)), result);
+}
+
+zv_status zv_frac(zv_real a, zv_real* result) {
+  return put(frac(realOf(a)), result);
+}
+
+zv_status zv_compare(zv_real a, zv_real b, int* order) {
+  if (order == nullptr) return ZV_INVALID_ARGUMENT;
+  const auto ordering = realOf(a) <=> realOf(b);
+  *order = ordering < 0 ? -1 : ordering > 0 ? 1 : 0;
+  return ZV_OK;
+}
+
+zv_status zv_sin(zv_real a, zv_real* result) {
+  return put(sin(realOf(a)), result);
+}
+
+zv_status zv_cos(zv_real a, zv_real* result) {
+  return put(cos(realOf(a)), result);
+}
+
+zv_status zv_ln(zv_real a, zv_real* result) {
+  const real t = realOf(a);
+  if (result != nullptr && (t.isZero() || t.isNegative())) return ZV_NOT_POSITIVE;
+  return put(ln(t), result);
+}
+
+zv_status zv_exp(zv_real a, zv_real* result) {
+  return put(exp(realOf(a)), result);
+}
+
+const char* zv_step_name(int index) {
+  if (index < 0 || index >= ZV_STEP_COUNT) return nullptr;
+  // Each name is a literal, ended by its 0.
+  return stepNames[static_cast<std::size_t>(index)].data();
+}
+
+zv_status zv_evaluate(zv_real betta, zv_real c, unsigned flags, zv_evaluation* result) {
+  if (result == nullptr || (flags & ~kKnownFlags) != 0) return ZV_INVALID_ARGUMENT;
+  evaluateInto(realOf(betta), realOf(c), flags, *result);
+  return ZV_OK;
+}
+
+zv_status zv_evaluate_text_n(const char* betta, size_t betta_length, const char* c, size_t c_length,
+                             unsigned flags, zv_evaluation* result) {
+  if ((betta == nullptr && betta_length != 0) || (c == nullptr && c_length != 0) ||
+      result == nullptr || (flags & ~kKnownFlags) != 0)
+    return ZV_INVALID_ARGUMENT;
+  real bettaValue;
+  real cValue;
+  zv_status fault = numberOfText({betta, betta_length}, bettaValue);
+  zv_outcome bad = ZV_OUTCOME_BAD_BETTA;
+  if (fault == ZV_OK) {
+    fault = numberOfText({c, c_length}, cValue);
+    bad = ZV_OUTCOME_BAD_C;
+  }
+  if (fault == ZV_OK) {
+    evaluateInto(bettaValue, cValue, flags, *result);
+    return ZV_OK;
+  }
+  *result = zv_evaluation{};
+  result->outcome = bad;
+  result->fault = fault;
+  return ZV_OK;
+}
+
+zv_status zv_evaluate_text(const char* betta, const char* c, unsigned flags,
+                           zv_evaluation* result) {
+  if (betta == nullptr || c == nullptr) return ZV_INVALID_ARGUMENT;
+  return zv_evaluate_text_n(betta, std::strlen(betta), c, std::strlen(c), flags, result);
+}
+
+}  // extern "C"

@@ -1,0 +1,69 @@
+// The C++ header over the C API: values, operators on results, and evaluate().
+#include <gtest/gtest.h>
+
+#include <zvalue/zvalue.hpp>
+
+namespace {
+
+zv::real number(std::string_view text) {
+  return zv::real::from_text(text).value();
+}
+
+TEST(CppHeader, OperatorsGiveResultsThatPassOnTheFirstFailure) {
+  const auto sum = number("1") + number("2");
+  ASSERT_TRUE(sum);
+  EXPECT_EQ(sum->text(), "3");
+  EXPECT_EQ((number("1") / number("0")).status(), ZV_DIVISION_BY_ZERO);
+  // A failed operand fails the whole expression with its own status.
+  const zv::result<zv::real> formula =
+      (number("1e20") * number("1e20")) + number("1") / number("0");
+  EXPECT_EQ(formula.status(), ZV_OUT_OF_RANGE);
+  EXPECT_THROW(formula.value(), zv::error);
+  EXPECT_EQ(formula.value_or(number("7")).text(), "7");
+  EXPECT_EQ((-number("2.5")).text(), "-2.5");
+  EXPECT_EQ(zv::abs(number("-3")).text(), "3");
+  EXPECT_EQ(zv::frac(number("-2.75")).text(), "-0.75");
+  EXPECT_EQ(zv::ln(number("0")).status(), ZV_NOT_POSITIVE);
+  EXPECT_EQ(zv::exp(number("0"))->text(), "1");
+  EXPECT_EQ(zv::cos(number("0")).text(), "1");
+  EXPECT_EQ(zv::sin(number("0")).text(), "0");
+}
+
+TEST(CppHeader, ValuesCompareAndConvert) {
+  EXPECT_LT(number("1"), number("2"));
+  EXPECT_EQ(number("0"), number("-0"));
+  EXPECT_NE(number("1"), number("1.00000000001"));
+  EXPECT_GE(number("2"), number("2"));
+  EXPECT_EQ(number("-85.3125").fixed(2), "-85.31");
+  EXPECT_EQ(number("-85.3125").to_double(), -85.3125);
+  EXPECT_EQ(zv::real::from_double(1e39).status(), ZV_OUT_OF_RANGE);
+  EXPECT_EQ(zv::real::from_text("1,5").status(), ZV_SYNTAX);
+  EXPECT_THROW(number("1").fixed(-1), std::invalid_argument);
+  EXPECT_EQ(zv::real().text(), "0");
+  EXPECT_EQ(zv::version(), ZV_VERSION_STRING);
+}
+
+TEST(CppHeader, EvaluateFromValuesAndTexts) {
+  const zv::evaluation e = zv::evaluate(number("30"), number("10"), true);
+  EXPECT_EQ(e.outcome(), ZV_OUTCOME_VALUE);
+  EXPECT_EQ(e.branch(), ZV_BRANCH_GREATER);
+  EXPECT_EQ(e.text(), "-85.31");
+  EXPECT_EQ(e.x()->text(), "30");
+  EXPECT_EQ(e.z()->fixed(2), "-85.31");
+  EXPECT_EQ(zv::evaluation::step_name(ZV_STEP_Z), "z");
+  EXPECT_EQ(e.step(ZV_STEP_Z).state, ZV_STEP_HAS_VALUE);
+  EXPECT_THROW(e.step(ZV_STEP_COUNT), std::out_of_range);
+
+  const zv::evaluation none = zv::evaluate("0", "5");
+  EXPECT_EQ(none.outcome(), ZV_OUTCOME_NO_VALUE);
+  EXPECT_FALSE(none.z());
+  EXPECT_EQ(none.text(), "Не существует");
+  // A 0 byte inside a text is a separator, not its end.
+  const zv::evaluation bad = zv::evaluate("30", std::string_view("1\0"
+                                                                 "0",
+                                                                 3));
+  EXPECT_EQ(bad.outcome(), ZV_OUTCOME_BAD_C);
+  EXPECT_EQ(bad.fault(), ZV_SYNTAX);
+}
+
+}  // namespace
