@@ -17,13 +17,16 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The options of $(TEST_BUILD), the same for every target that builds there.
+TEST_OPTIONS = -DZVALUE_TESTS=ON \
+  -DZVALUE_CSV_SPECTRUM=$(CURDIR)/$(TEST_BUILD)/npm/node_modules/csv-spectrum
 # The packages and the site carry the time of the last commit, not that of the build, so that
 # one commit gives the same bytes wherever and whenever it is built.
 package windows-package web: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || date +%s)
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all run test test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
+.PHONY: all run test test-spreadsheet test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
   install uninstall package abi-check abi-record clean
 
@@ -40,11 +43,25 @@ all:
 run: all
 	@./$(BUILD)/zvalue
 
+# The CSV files of csv-spectrum (tests/table/csv-spectrum/package-lock.json) are installed by npm
+# ci in $(TEST_BUILD)/npm, again only when the lock file changed.
 test:
 	@tools/ensure-packages test
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	@mkdir -p $(TEST_BUILD)/npm
+	@if ! cmp -s tests/table/csv-spectrum/package-lock.json $(TEST_BUILD)/npm/package-lock.json || \
+	    [ ! -d $(TEST_BUILD)/npm/node_modules ]; then \
+	  cp tests/table/csv-spectrum/package.json tests/table/csv-spectrum/package-lock.json \
+	    $(TEST_BUILD)/npm/ && \
+	  cd $(TEST_BUILD)/npm && npm ci --ignore-scripts --no-audit --no-fund; \
+	fi
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# zvalue-table --decimal-comma opened by LibreOffice Calc in a Russian locale.
+test-spreadsheet: all
+	@tools/ensure-packages spreadsheet
+	tests/table/spreadsheet_check.sh $(BUILD)/zvalue-table
 
 # The unit tests on the portable paths (no x86 assembly, no __int128), which every other build on
 # x86-64 leaves aside.
@@ -61,13 +78,13 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue_tests
 	$(SANITIZER_OPTIONS) ./$(SANITIZE_BUILD)/zvalue_tests --gtest_brief=1
 
-# zvalue-table built with the same sanitizers, through its filter tests.
+# zvalue-table built with the same sanitizers, through its filter and record tests.
 test-table-sanitize:
 	@tools/ensure-packages test
 	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
 	$(SANITIZER_OPTIONS) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
-	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*'
+	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*:TableRecords.*:PairLine.*'
 
 # The C API's tests, threads evaluating at once among them, with the library built under
 # ThreadSanitizer; any report fails the run.
@@ -103,7 +120,7 @@ check-layers:
 # operands per entry point (10^9 unless given), on all cores.
 differential:
 	@tools/ensure-packages test
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target real_differential
 	./$(TEST_BUILD)/real_differential $(DIFFERENTIAL_COUNT)
 
@@ -126,7 +143,7 @@ windows:
 # wine can run against zvalue.exe on a pseudo-terminal.
 windows-test: windows
 	@tools/ensure-packages test
-	$(call configure,$(TEST_BUILD),-DZVALUE_TESTS=ON)
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target zvalue-table zvalue_screen_tests zvalue_table_tests
 	@WINDOWS_BUILD=$(WINDOWS_BUILD) TEST_BUILD=$(TEST_BUILD) tools/windows-check
 

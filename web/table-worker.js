@@ -1,19 +1,162 @@
 // The table page's worker: the module's rows for the page's input, piece by piece, with the
-// progress, so that the page stays responsive. Started from a blob of this function's text and
-// the module code (zvalue-api.js), which pages opened from disk can do too.
+// progress, so that the page stays responsive. The page gets only what it shows: the counts,
+// the first rows and messages, the plot's points thinned out evenly, and the whole output and
+// messages as blobs for the downloads. Started from a blob of this function's text and the
+// module code (zvalue-api.js), which pages opened from disk can do too.
 function zvalueTableWorker(self) {
   'use strict';
+  // The page shows this many rows and messages; the blobs have them all.
+  const kShownRows = 1000;
+  const kShownMessages = 1000;
+  // The plot keeps between kMostPoints and twice as many rows, every stride-th one.
+  const kMostPoints = 8000;
+  // The output goes into a blob in parts of about this size, so the worker holds little of it.
+  const kBlobPart = 1 << 24;
+  const decoder = new TextDecoder();
+
   // The module's table functions, once they are there.
   let tables = null;
 
-  function joined(pieces, size) {
-    const all = new Uint8Array(size);
-    let at = 0;
-    for (const piece of pieces) {
-      all.set(piece, at);
-      at += piece.length;
+  // The rows of the output, seen piece by piece: their count, the first kShownRows split into
+  // cells, and every stride-th data row's betta, c, branch and z for the plot.
+  function rowReader() {
+    let count = -1;  // the header is no data row
+    let partial = [];
+    const shown = [];
+    let stride = 1;
+    let sampled = [];
+
+    function take(line) {
+      ++count;
+      if (count <= kShownRows) shown.push(line.split('\t'));
+      if (count === 0 || (count - 1) % stride !== 0) return;
+      const cells = line.split('\t', 5);
+      if (cells[2] === 'invalid') return;
+      sampled.push({ index: count - 1, betta: Number(cells[0]), c: Number(cells[1]),
+                     branch: cells[2], z: cells[4] });
+      if (sampled.length >= 2 * kMostPoints) {
+        stride *= 2;
+        sampled = sampled.filter((point) => point.index % stride === 0);
+      }
     }
-    return all;
+
+    // Only the rows that are shown or sampled are decoded.
+    function wanted(next) {
+      return next <= kShownRows || (next - 1) % stride === 0;
+    }
+
+    function piece(bytes) {
+      let begin = 0;
+      for (let end = bytes.indexOf(10); end >= 0; end = bytes.indexOf(10, begin)) {
+        if (partial.length > 0) {
+          partial.push(bytes.subarray(begin, end));
+          take(partial.map((part) => decoder.decode(part)).join(''));
+          partial = [];
+        } else if (wanted(count + 1)) {
+          take(decoder.decode(bytes.subarray(begin, end)));
+        } else {
+          ++count;
+        }
+        begin = end + 1;
+      }
+      if (begin < bytes.length) partial.push(bytes.slice(begin));
+    }
+
+    function finish() {
+      if (partial.length > 0) take(partial.map((part) => decoder.decode(part)).join(''));
+      partial = [];
+      let points = sampled;
+      let every = stride;
+      if (points.length > kMostPoints) {
+        const more = Math.ceil(points.length / kMostPoints);
+        every *= more;
+        points = points.filter((point, i) => i % more === 0);
+      }
+      return { count: Math.max(0, count), shown, plot: { stride: every, points } };
+    }
+
+    return { piece, finish };
+  }
+
+  // Bytes kept in parts of a blob as they come.
+  function blobWriter(type) {
+    const parts = [];
+    let pending = [];
+    let size = 0;
+    function flush() {
+      if (pending.length > 0) parts.push(new Blob(pending));
+      pending = [];
+      size = 0;
+    }
+    return {
+      write(bytes) {
+        pending.push(bytes);
+        size += bytes.length;
+        if (size >= kBlobPart) flush();
+      },
+      finish() {
+        flush();
+        return new Blob(parts, { type });
+      },
+    };
+  }
+
+  async function bytesOf(source) {
+    return source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
+  }
+
+  // A file that can no longer be read (moved, removed) is said so, not left unanswered.
+  async function run(message) {
+    let bytes;
+    try {
+      bytes = await bytesOf(message.source);
+    } catch (error) {
+      self.postMessage({ kind: 'done', id: message.id, error: error.message });
+      return;
+    }
+    await runOn(bytes, message);
+  }
+
+  async function runOn(bytes, { id, csv, trace }) {
+    const type = `${csv ? 'text/csv' : 'text/tab-separated-values'};charset=utf-8`;
+    const output = blobWriter(type);
+    const messageText = blobWriter('text/plain;charset=utf-8');
+    const rows = rowReader();
+    const messages = [];
+    let messageCount = 0;
+    let reported = 0;
+    const started = performance.now();
+    const status = (await tables).tableBytes(bytes, { csv, trace }, (piece, text, done) => {
+      output.write(piece);
+      rows.piece(piece);
+      if (text) {
+        messageText.write(new TextEncoder().encode(text));
+        const lines = text.slice(0, -1).split('\n');
+        messageCount += lines.length;
+        if (messages.length < kShownMessages) {
+          messages.push(...lines.slice(0, kShownMessages - messages.length));
+        }
+      }
+      const now = performance.now();
+      if (now - reported > 50) {
+        reported = now;
+        self.postMessage({ kind: 'progress', id, done, total: bytes.length });
+      }
+    });
+    const seconds = (performance.now() - started) / 1000;
+    self.postMessage({ kind: 'done', id, status, seconds, ...rows.finish(), messages,
+                       messageCount, blob: output.finish(), messageBlob: messageText.finish() });
+  }
+
+  // Whether each text is a number as the table reads a line's number: the text as betta of a
+  // line of its own, with 0 for c. A text the reader takes for a comment or a blank gives no row.
+  async function numbers(message) {
+    const table = await tables;
+    const valid = message.texts.map((text) => {
+      const rows = table.table(`${text} 0\n`, {}).split('\n');
+      return rows.length === 3 && rows[1].split('\t')[2] !== 'invalid';
+    });
+    self.postMessage({ kind: 'numbers', id: message.id, valid });
   }
 
   self.onmessage = async (event) => {
@@ -22,26 +165,10 @@ function zvalueTableWorker(self) {
       tables = self.zvalueApi.tables(message.module);
       await tables;
       self.postMessage({ kind: 'ready' });
-      return;
+    } else if (message.kind === 'numbers') {
+      await numbers(message);
+    } else {
+      await run(message);
     }
-    const { id, bytes, csv, trace } = message;
-    const pieces = [];
-    const messages = [];
-    let size = 0;
-    let reported = 0;
-    const started = performance.now();
-    const status = (await tables).tableBytes(bytes, { csv, trace }, (rows, text, done) => {
-      pieces.push(rows);
-      size += rows.length;
-      if (text) messages.push(...text.slice(0, -1).split('\n'));
-      const now = performance.now();
-      if (now - reported > 50) {
-        reported = now;
-        self.postMessage({ kind: 'progress', id, done, total: bytes.length });
-      }
-    });
-    const rows = joined(pieces, size);
-    const seconds = (performance.now() - started) / 1000;
-    self.postMessage({ kind: 'done', id, rows, messages, status, seconds }, [rows.buffer]);
   };
 }

@@ -1,25 +1,34 @@
 // The table page: pairs from the text area, a file or a range, zvalue-table's rows from the
 // module in a worker, shown as a table and a plot and offered as TSV and CSV downloads of the
-// very bytes the program prints. Nothing from the input is ever parsed as markup.
+// very bytes the program prints. The worker keeps the rows; the page gets the counts, the rows
+// it shows, the plot's points and the downloads as blobs. Nothing from the input is ever parsed
+// as markup.
 (function () {
   'use strict';
   const $ = (id) => document.getElementById(id);
+  const site = globalThis.zvalueSite;
+  const say = site.say;
   const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
-  // The page shows this many rows; the downloads and the plot have them all.
-  const kShownRows = 1000;
   const kShownMessages = 100;
+  const kRowsATask = 250;
   // A run that takes longer than this shows its progress.
   const kProgressAfterMs = 200;
   const kMostRangePairs = 100000;
+  // A paste longer than this goes to the calculation, not into the text area, which would
+  // take the browser many seconds to lay out.
+  const kLargePaste = 1 << 20;
 
   let worker = null;
+  let markReady;
+  const ready = new Promise((resolve) => { markReady = resolve; });
   let nextId = 1;
   const runs = new Map();
-  // The input of the shown result (bytes) and its outputs by format.
-  let input = { bytes: new Uint8Array(0), name: '' };
+  // The input of the shown result (bytes, or a file the worker reads) and its outputs by format.
+  let input = { source: new Uint8Array(0), name: '', size: 0 };
   let results = new Map();
-  let lastRows = null;
+  let shownResult = null;
+  let showing = 0;  // the number of the latest result shown
+  let status = null;  // the status line's words: a key of say() and its values
 
   function startWorker(module) {
     const source = [
@@ -32,6 +41,7 @@
       const message = event.data;
       if (message.kind === 'ready') {
         document.body.dataset.ready = 'true';
+        markReady();
         return;
       }
       const run = runs.get(message.id);
@@ -46,27 +56,38 @@
     worker.postMessage({ kind: 'module', module });
   }
 
+  // A question to the worker, answered by one message of the same id.
+  function ask(message, progress = () => {}) {
+    const id = nextId++;
+    return ready.then(() => new Promise((resolve) => {
+      runs.set(id, { resolve, progress });
+      worker.postMessage({ ...message, id });
+    }));
+  }
+
+  function setStatus(key, ...values) {
+    status = key ? { key, values } : null;
+    $('status').textContent = key ? say(key, ...values) : '';
+  }
+
   // zvalue-table's output for the input in one format, computed once.
   function rowsOf(format) {
     const key = `${format.csv ? 'csv' : 'tsv'}${format.trace ? '+trace' : ''}`;
     if (results.has(key)) return results.get(key);
-    const id = nextId++;
     const started = performance.now();
     const progress = $('progress');
-    const promise = new Promise((resolve) => {
-      runs.set(id, {
-        resolve,
-        progress(fraction) {
-          if (performance.now() - started < kProgressAfterMs) return;
-          progress.hidden = false;
-          progress.value = fraction;
-          $('status').textContent = `Вычисляется… ${Math.floor(fraction * 100)} %`;
-        },
-      });
-      worker.postMessage({ kind: 'run', id, bytes: input.bytes, csv: format.csv,
-                           trace: format.trace });
+    const promise = ask({ kind: 'run', source: input.source, csv: format.csv,
+                          trace: format.trace }, (fraction) => {
+      if (performance.now() - started < kProgressAfterMs) return;
+      progress.hidden = false;
+      progress.value = fraction;
+      setStatus('computing.part', Math.floor(fraction * 100));
     }).then((message) => {
       progress.hidden = true;
+      if (message.error) {
+        results.delete(key);
+        throw new Error(message.error);
+      }
       // The module's time in the worker, and the time the page waited for it.
       message.waited = (performance.now() - started) / 1000;
       return message;
@@ -75,8 +96,8 @@
     return promise;
   }
 
-  function setInput(bytes, name) {
-    input = { bytes, name };
+  function setInput(source, name) {
+    input = { source, name, size: source.size ?? source.length };
     results = new Map();
   }
 
@@ -92,30 +113,45 @@
 
   // The rows, the messages beside the invalid ones, the summary and the plot.
   function show(message) {
-    const text = decoder.decode(message.rows);
-    const lines = text.split('\n');
-    if (lines[lines.length - 1] === '') lines.pop();
-    const rows = lines.map((line) => line.split('\t'));
-    lastRows = rows;
+    shownResult = message;
+    const [header, ...rows] = message.shown;
     const table = $('rows');
     table.replaceChildren();
     const head = document.createElement('thead');
-    head.appendChild(cellRow([...rows[0], 'сообщение'], 'th'));
+    head.appendChild(cellRow([...header, say('column.message')], 'th'));
     table.appendChild(head);
     const body = document.createElement('tbody');
-    let invalid = 0;
-    for (let i = 1; i < rows.length; ++i) {
-      const isInvalid = rows[i][2] === 'invalid';
-      const what = isInvalid ? shortMessage(message.messages[invalid++] || '') : '';
-      if (i > kShownRows) continue;
-      const tr = cellRow([...rows[i], what], 'td');
-      if (isInvalid) {
-        tr.className = 'invalid';
-        tr.title = what;
-      }
-      body.appendChild(tr);
-    }
     table.appendChild(body);
+    const shownNow = ++showing;
+    let invalid = 0;
+    // The rows in a few tasks, then the plot in one of its own, so that none keeps the page
+    // busy long; a newer result stops the older one's tasks.
+    function addRows(from) {
+      const part = document.createDocumentFragment();
+      for (const row of rows.slice(from, from + kRowsATask)) {
+        const isInvalid = row[2] === 'invalid';
+        const what = isInvalid ? shortMessage(message.messages[invalid++] || '') : '';
+        const tr = cellRow([...row, what], 'td');
+        if (isInvalid) {
+          tr.className = 'invalid';
+          tr.title = what;
+        }
+        part.appendChild(tr);
+      }
+      body.appendChild(part);
+    }
+    const done = new Promise((resolve) => {
+      const next = (from) => {
+        if (shownNow !== showing) return resolve();
+        if (from >= rows.length) {
+          drawPlot();
+          return resolve();
+        }
+        addRows(from);
+        setTimeout(() => next(from + kRowsATask), 0);
+      };
+      next(0);
+    });
 
     const list = $('messages');
     list.replaceChildren();
@@ -124,46 +160,57 @@
       item.textContent = shortMessage(line);
       list.appendChild(item);
     }
-    if (message.messages.length > kShownMessages) {
+    if (message.messageCount > kShownMessages) {
       const item = document.createElement('li');
-      item.textContent = `… и ещё ${message.messages.length - kShownMessages}`;
+      item.textContent = say('more', message.messageCount - kShownMessages);
       list.appendChild(item);
     }
-    const count = rows.length - 1;
-    $('rows-note').textContent = count > kShownRows
-      ? `Показаны первые ${kShownRows} строк из ${count}; в файлах для скачивания все.` : '';
-    $('summary').textContent = `Строк: ${count}, из них неверных: ${message.messages.length}` +
-      ` (${message.waited.toFixed(2)} с).`;
+    $('rows-note').textContent = message.count > rows.length
+      ? say('shown', rows.length, message.count) : '';
+    $('summary').textContent = say('summary', message.count, message.messageCount,
+                                   message.waited.toFixed(2));
     $('results').hidden = false;
-    drawPlot();
+    return done;
   }
 
   // "zvalue-table: (standard input):3: betta is not a number: abc 2" as "строка 3: …".
   function shortMessage(line) {
     const match = /^zvalue-table: \(standard input\):(\d+): (.*)$/s.exec(line);
-    return match ? `строка ${match[1]}: ${match[2]}` : line;
+    return match ? say('line', match[1], match[2]) : line;
   }
 
   function drawPlot() {
-    if (!lastRows) return;
+    if (!shownResult) return;
     const axis = $('plot-axis').value;
-    $('plot').replaceChildren(zvaluePlot(lastRows, axis));
+    $('log-x-name').textContent = axis;
+    const plot = zvaluePlot(shownResult.plot, axis, { logX: $('log-x').checked,
+                                                      logZ: $('log-z').checked }, say);
+    // The symmetric logarithmic scale is offered for an axis whose values span many decades.
+    $('log-x').parentElement.hidden = !plot.wide.x;
+    $('log-z').parentElement.hidden = !plot.wide.z;
+    $('plot-log').hidden = !plot.wide.x && !plot.wide.z;
+    $('plot').replaceChildren(plot.svg);
   }
 
   async function compute() {
     if (!worker) return;
     const format = { csv: false, trace: $('trace').checked };
-    $('status').textContent = 'Вычисляется…';
-    const message = await rowsOf(format);
-    $('status').textContent = '';
-    show(message);
+    setStatus('computing');
+    let message;
+    try {
+      message = await rowsOf(format);
+    } catch (error) {
+      setStatus('failed', error.message);
+      return;
+    }
+    setStatus(null);
+    await show(message);
   }
 
   function download(csv) {
     const format = { csv, trace: $('trace').checked };
     rowsOf(format).then((message) => {
-      const type = csv ? 'text/csv' : 'text/tab-separated-values';
-      const url = URL.createObjectURL(new Blob([message.rows], { type: `${type};charset=utf-8` }));
+      const url = URL.createObjectURL(message.blob);
       const link = document.createElement('a');
       link.href = url;
       const base = (input.name || 'zvalue').replace(/\.[^.]*$/, '');
@@ -172,46 +219,69 @@
       link.click();
       link.remove();
       setTimeout(() => URL.revokeObjectURL(url), 10000);
-    });
+    }).catch((error) => setStatus('failed', error.message));
+  }
+
+  function showFileName() {
+    $('file-name').textContent = input.name ? say('file', input.name, input.size) : '';
   }
 
   function takeText() {
     setInput(encoder.encode($('pairs').value), '');
     $('file-name').textContent = '';
     $('file').value = '';
+    $('paste-note').hidden = true;
   }
 
-  async function takeFile(file) {
+  // The worker reads the file itself; the page never holds its bytes.
+  function takeFile(file) {
     if (!file) return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    setInput(bytes, file.name);
-    $('file-name').textContent = `Файл: ${file.name} (${bytes.length} байт)`;
+    setInput(file, file.name);
+    showFileName();
+    $('paste-note').hidden = true;
     compute();
   }
 
-  // A range number: digits with at most one decimal point, nothing else.
-  function decimalOf(text, name) {
-    const trimmed = text.trim();
-    if (/^[+-]?\d*,\d+$/.test(trimmed)) {
-      throw new Error(`${name}: дробная часть отделяется точкой (${trimmed.replace(',', '.')})`);
-    }
-    const match = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(trimmed);
-    if (!match || (match[2] === '' && !match[3])) throw new Error(`${name}: не число: ${trimmed}`);
-    return { sign: match[1] === '-' ? -1n : 1n, whole: match[2] || '0', fraction: match[3] || '' };
+  function showPasteNote() {
+    $('paste-text').textContent = say('pasted', input.size);
+    $('paste-choose').textContent = say('pasted.choose');
+  }
+
+  function takePaste(event) {
+    const text = event.clipboardData?.getData('text/plain') || '';
+    if (text.length <= kLargePaste) return;
+    event.preventDefault();
+    setInput(new Blob([text]), '');
+    $('pairs').value = '';
+    $('file-name').textContent = '';
+    $('file').value = '';
+    showPasteNote();
+    $('paste-note').hidden = false;
+    compute();
+  }
+
+  // A range number as exact decimal digits: sign × digits × 10^-scale, from a text that the
+  // table's reader takes for a number (optional quotes, sign, digits, point, exponent).
+  function decimalOf(text) {
+    const match = /^"?([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?"?$/.exec(text.trim());
+    if (!match) return null;
+    const fraction = match[3] || '';
+    return { negative: match[1] === '-', digits: BigInt(`${match[2]}${fraction}` || '0'),
+             scale: fraction.length - Number(match[4] || 0) };
   }
 
   // The values from, from + step, ... up to to, in exact decimal arithmetic, so that no binary
   // rounding creeps into the texts: 0.1 steps give 0.3, not 0.30000000000000004.
-  function rangeTexts(fromText, toText, stepText) {
-    const parts = [decimalOf(fromText, 'от'), decimalOf(toText, 'до'), decimalOf(stepText, 'шаг')];
-    const decimals = Math.max(...parts.map((p) => p.fraction.length));
-    const scaled = parts.map((p) => p.sign * BigInt(p.whole + p.fraction.padEnd(decimals, '0')));
+  function rangeTexts(parts) {
+    const decimals = Math.max(0, ...parts.map((p) => p.scale));
+    const scaled = parts.map((p) => (p.negative ? -1n : 1n) * p.digits *
+                                    10n ** BigInt(decimals - p.scale));
     const [from, to, step] = scaled;
-    if (step <= 0n) throw new Error('шаг: должен быть больше нуля');
-    if (to < from) throw new Error('до: должно быть не меньше, чем от');
+    if (step <= 0n) throw new Error(say('range.step-positive'));
+    if (to < from) throw new Error(say('range.order'));
     const count = (to - from) / step + 1n;
     if (count > BigInt(kMostRangePairs)) {
-      throw new Error(`слишком много пар: ${count}; не больше ${kMostRangePairs}`);
+      throw new Error(say('range.too-many', count, kMostRangePairs));
     }
     const unit = 10n ** BigInt(decimals);
     const texts = [];
@@ -228,17 +298,37 @@
     return texts;
   }
 
-  function makeRange(event) {
+  const kRangeFields = ['from', 'to', 'step', 'fixed'];
+
+  // Each field read by the table's own reader; a message beside each one it cannot read.
+  async function makeRange(event) {
     event.preventDefault();
-    $('range-error').textContent = '';
-    try {
-      const vary = document.querySelector('input[name="vary"]:checked').value;
-      const fixed = $('range-fixed').value.trim();
-      if (fixed === '' || /[\s,;"]/.test(fixed)) {
-        throw new Error(`${vary === 'betta' ? 'c' : 'betta'}: одно число, дробная часть через точку`);
+    const vary = document.querySelector('input[name="vary"]:checked').value;
+    const names = { from: say('range.from'), to: say('range.to'), step: say('range.step'),
+                    fixed: vary === 'betta' ? 'c' : 'betta' };
+    const texts = kRangeFields.map((field) => $(`range-${field}`).value.trim());
+    const { valid } = await ask({ kind: 'numbers', texts });
+    let failed = false;
+    kRangeFields.forEach((field, i) => {
+      const text = texts[i];
+      let error = '';
+      if (text === '') {
+        error = say('range.empty', names[field]);
+      } else if (/^[+-]?\d*,\d+$/.test(text)) {
+        error = say('range.decimal-comma', names[field], text.replace(',', '.'));
+      } else if (!valid[i] || /[\s,;]/.test(text) || (field !== 'fixed' && !decimalOf(text))) {
+        error = say('range.not-a-number', names[field], text);
       }
-      const texts = rangeTexts($('range-from').value, $('range-to').value, $('range-step').value);
-      const lines = texts.map((t) => (vary === 'betta' ? `${t} ${fixed}` : `${fixed} ${t}`));
+      $(`range-${field}-error`).textContent = error;
+      $(`range-${field}`).setAttribute('aria-invalid', error ? 'true' : 'false');
+      failed ||= error !== '';
+    });
+    $('range-error').textContent = '';
+    if (failed) return;
+    try {
+      const values = rangeTexts(texts.slice(0, 3).map(decimalOf));
+      const fixed = texts[3];
+      const lines = values.map((t) => (vary === 'betta' ? `${t} ${fixed}` : `${fixed} ${t}`));
       $('pairs').value = `${lines.join('\n')}\n`;
       $('plot-axis').value = vary;
       takeText();
@@ -248,14 +338,26 @@
     }
   }
 
+  // The words the scripts wrote, again in the chosen language.
+  function retell() {
+    if (status) setStatus(status.key, ...status.values);
+    if (input.name) showFileName();
+    if (!$('paste-note').hidden) showPasteNote();
+    if (shownResult) show(shownResult);
+    for (const field of kRangeFields) $(`range-${field}-error`).textContent = '';
+    $('range-error').textContent = '';
+  }
+
   function setUp() {
     let typing = 0;
     $('pairs').addEventListener('input', () => {
       clearTimeout(typing);
       typing = setTimeout(() => { takeText(); compute(); }, 400);
     });
+    $('pairs').addEventListener('paste', takePaste);
+    $('paste-choose').addEventListener('click', () => $('file').click());
     $('compute').addEventListener('click', () => {
-      if (!input.name) takeText();
+      if (!input.name && $('paste-note').hidden) takeText();
       results = new Map();
       compute();
     });
@@ -274,24 +376,29 @@
     });
     $('download-tsv').addEventListener('click', () => download(false));
     $('download-csv').addEventListener('click', () => download(true));
-    $('plot-axis').addEventListener('change', drawPlot);
+    for (const id of ['plot-axis', 'log-x', 'log-z']) $(id).addEventListener('change', drawPlot);
     $('range-form').addEventListener('submit', makeRange);
     for (const radio of document.querySelectorAll('input[name="vary"]')) {
       radio.addEventListener('change', () => {
         $('fixed-name').textContent = radio.value === 'betta' ? 'c' : 'betta';
       });
     }
-    zvalueApi.compile().then(startWorker).catch((error) => {
-      $('status').textContent = `Модуль не загрузился: ${error.message}`;
-    });
+    site.onChange(retell);
+    zvalueApi.afterFirstPaint().then(() => zvalueApi.compile()).then(startWorker)
+      .catch((error) => setStatus('unloaded', error.message));
   }
 
   setUp();
-  // For scripts driving the page (the tests): the output of the current input in a format.
+  // For scripts driving the page (the tests): the whole output of the current input in a
+  // format, which the page itself never holds.
   window.zvalueTablePage = {
-    rowsOf: (format) => rowsOf(format).then((m) => ({ rows: m.rows, messages: m.messages,
-                                                      status: m.status, seconds: m.seconds,
-                                                      waited: m.waited })),
+    async rowsOf(format) {
+      const m = await rowsOf(format);
+      const messages = await m.messageBlob.text();
+      return { rows: new Uint8Array(await m.blob.arrayBuffer()),
+               messages: messages ? messages.slice(0, -1).split('\n') : [],
+               status: m.status, seconds: m.seconds, waited: m.waited };
+    },
     setText(text) { $('pairs').value = text; takeText(); return compute(); },
     setBytes(bytes, shown = true) { setInput(bytes, ''); return shown ? compute() : null; },
   };

@@ -32,8 +32,8 @@ add_custom_command(
   COMMAND sh ${CMAKE_SOURCE_DIR}/web/embed-wasm ${wasm} ${site}/zvalue-wasm.js
   DEPENDS ${wasm} web/embed-wasm VERBATIM)
 
-set(pages index.html table.html style.css zvalue-api.js zvalue.mjs dialogue.js table.js
-          table-worker.js plot.js)
+set(pages index.html table.html style.css site.js zvalue-api.js zvalue.mjs dialogue.js table.js
+          table-worker.js plot.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
 set(copied)
 foreach(page ${pages})
   add_custom_command(OUTPUT ${site}/${page}
@@ -41,6 +41,9 @@ foreach(page ${pages})
                      DEPENDS web/${page} VERBATIM)
   list(APPEND copied ${site}/${page})
 endforeach()
+# What the service worker keeps for offline use: everything but the base64 copy of the module,
+# which only pages opened from disk load.
+set(cached ${pages} zvalue.wasm)
 if(ZVALUE_NPM_FOLDER)
   set(xterm ${ZVALUE_NPM_FOLDER}/node_modules/@xterm/xterm)
   foreach(file lib/xterm.js css/xterm.css LICENSE)
@@ -50,5 +53,14 @@ if(ZVALUE_NPM_FOLDER)
                        DEPENDS ${xterm}/${file} VERBATIM)
     list(APPEND copied ${site}/xterm/${name})
   endforeach()
+  list(APPEND cached xterm/xterm.js xterm/xterm.css)
 endif()
-add_custom_target(site ALL DEPENDS ${wasm} ${site}/zvalue-wasm.js ${copied})
+string(REPLACE ";" "," cached "${cached}")
+add_custom_command(
+  OUTPUT ${site}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js
+          -DOUTPUT=${site}/service-worker.js -DSITE=${site} -DVERSION=${PROJECT_VERSION}
+          "-DFILES=${cached}" -P ${CMAKE_SOURCE_DIR}/web/site-worker.cmake
+  DEPENDS web/service-worker.js web/site-worker.cmake ${wasm} ${copied} VERBATIM)
+add_custom_target(site ALL DEPENDS ${wasm} ${site}/zvalue-wasm.js ${copied}
+                                   ${site}/service-worker.js)

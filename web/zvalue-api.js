@@ -15,9 +15,63 @@ function zvalueApiDefine(global) {
     return bytes;
   }
 
-  // The module compiled from the page's embedded copy (zvalue-wasm.js), or from bytes.
+  // A classic script of the page's folder, run once.
+  const scripts = new Map();
+  function loadScript(src) {
+    if (!scripts.has(src)) {
+      scripts.set(src, new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = src;
+        script.onload = resolve;
+        script.onerror = () => reject(new Error(`${src} did not load`));
+        document.head.appendChild(script);
+      }));
+    }
+    return scripts.get(src);
+  }
+
+  // A promise kept in the first task after the page's first contentful paint, or after a
+  // second where the page is not painted (a tab in the background).
+  function afterFirstPaint() {
+    return new Promise((resolve) => {
+      const later = () => setTimeout(resolve, 0);
+      const painted = (entries) => entries.some((e) => e.name === 'first-contentful-paint');
+      if (painted(performance.getEntriesByType('paint'))) return later();
+      const observer = new PerformanceObserver((list) => {
+        if (!painted(list.getEntries())) return;
+        observer.disconnect();
+        later();
+      });
+      observer.observe({ type: 'paint', buffered: true });
+      setTimeout(resolve, 1000);
+    });
+  }
+
+  // The page's module, loaded once: fetched as a file when the page is served, and from its
+  // base64 copy (zvalue-wasm.js, loaded only then) when the page is opened from disk, where
+  // nothing can be fetched.
+  let pageModule = null;
+  function loadModule() {
+    if (!pageModule) {
+      const served = /^https?:$/.test(global.location.protocol);
+      pageModule = (served
+        ? fetch('zvalue.wasm').then((response) => {
+          if (!response.ok) throw new Error(`zvalue.wasm: ${response.status}`);
+          return response.arrayBuffer();
+        })
+        : loadScript('zvalue-wasm.js').then(() => bytesOfBase64(global.zvalueWasmBase64)))
+        .then((bytes) => WebAssembly.compile(bytes))
+        .catch((error) => {
+          pageModule = null;  // a later call tries again
+          throw error;
+        });
+    }
+    return pageModule;
+  }
+
+  // The module compiled from bytes, or the page's own.
   function compile(bytes) {
-    return WebAssembly.compile(bytes || bytesOfBase64(global.zvalueWasmBase64));
+    return bytes ? WebAssembly.compile(bytes) : loadModule();
   }
 
   function notInATable() {
@@ -171,6 +225,6 @@ function zvalueApiDefine(global) {
     return { keys, get ended() { return ended; } };
   }
 
-  global.zvalueApi = { compile, tables, dialogue, bytesOfBase64 };
+  global.zvalueApi = { compile, tables, dialogue, bytesOfBase64, loadScript, afterFirstPaint };
 }
 zvalueApiDefine(globalThis);

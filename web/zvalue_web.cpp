@@ -20,6 +20,8 @@ using namespace zvalue;
 std::string input;
 std::string output;
 std::string messages;
+// The notes of a table that are no faults, as a header passed over.
+std::string notes;
 
 // The input's name in messages, as zvalue-table names the text it reads from a pipe.
 constexpr std::string_view kInputName = "(standard input)";
@@ -66,14 +68,27 @@ ZV_EXPORT("zv_messages") const char* zvMessages() {
 ZV_EXPORT("zv_messages_size") std::uint32_t zvMessagesSize() {
   return static_cast<std::uint32_t>(messages.size());
 }
+ZV_EXPORT("zv_notes") const char* zvNotes() {
+  return notes.data();
+}
+ZV_EXPORT("zv_notes_size") std::uint32_t zvNotesSize() {
+  return static_cast<std::uint32_t>(notes.size());
+}
 
-// Starts a table as zvalue-table [--csv] [--trace] starts on its standard input.
-ZV_EXPORT("zv_table_begin") void zvTableBegin(int csv, int trace) {
+// Starts a table as zvalue-table [--csv] [--trace] [--decimal-comma] starts on its standard
+// input.
+ZV_EXPORT("zv_table_begin") void zvTableBegin(int csv, int trace, int decimalComma) {
   delete page;
   page = new PageTable;
+  notes.clear();
   table::TableRun& run = page->run;
-  run.format.csv = csv != 0;
+  run.format.csv = csv != 0 || decimalComma != 0;
   run.format.trace = trace != 0;
+  run.format.decimalComma = decimalComma != 0;
+  run.note = [](std::string_view text) {
+    notes += text;
+    notes += '\n';
+  };
   run.makeRoom = takeRows;
   run.message = [](std::string_view text) {
     messages += "zvalue-table: ";
@@ -101,6 +116,7 @@ ZV_EXPORT("zv_table_lines") void zvTableLines(std::uint32_t size) {
 ZV_EXPORT("zv_table_end") int zvTableEnd() {
   output.clear();
   messages.clear();
+  page->run.endFile(kInputName);
   page->run.finishRows();
   takeRows();
   return page->run.status;

@@ -1,4 +1,4 @@
-// Splitting an input line into betta and c, and reading each with the number reader's rules.
+// Splitting an input record into betta and c, and reading each with the number reader's rules.
 #include "table/pair_line.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ namespace zvalue::table {
 
 namespace {
 
-// Classes of bytes, gathered over a whole line in one pass.
+// Classes of bytes, gathered over a whole record in one pass.
 enum : unsigned {
   kNul = 1,
   kControl = 2,
@@ -21,6 +21,7 @@ enum : unsigned {
   kSemicolon = 16,
   kComma = 32,
   kTab = 64,
+  kLineBreak = 128,
 };
 
 constexpr std::array<std::uint8_t, 256> kByteClass = [] {
@@ -28,6 +29,7 @@ constexpr std::array<std::uint8_t, 256> kByteClass = [] {
   classes[0] = kNul;
   for (int b = 1; b < 32; ++b) classes[b] = kControl;
   classes['\t'] = kTab;
+  classes['\n'] = kLineBreak;
   classes[127] = kControl;
   for (int b = 128; b < 256; ++b) classes[b] = kHigh;
   classes['"'] = kQuote;
@@ -50,11 +52,17 @@ constexpr bool isBlank(char ch) {
   return ch == ' ' || ch == '\t';
 }
 
+// After these a quote opens a quoted field.
+constexpr bool startsField(char ch) {
+  return ch == ' ' || ch == '\t' || ch == ',' || ch == ';';
+}
+
 void skipBlanks(std::string_view line, std::size_t& i) {
   while (i < line.size() && isBlank(line[i])) ++i;
 }
 
-// What makes the bytes of a line other than text, or nothing.
+// What makes the bytes of a record other than text, or nothing. A line break is text in
+// quotes, where alone a record holds one.
 std::string_view byteFault(std::string_view line, unsigned classes, const LineRules& rules) {
   if (classes & (kNul | kControl)) {
     for (char ch : line) {
@@ -83,64 +91,113 @@ std::string_view byteFault(std::string_view line, unsigned classes, const LineRu
   return {};
 }
 
-// Whether the separator stands in the line outside quoted fields, a field starting after the
-// separator and blanks, and a quote that is not doubled closing it.
-bool separatesOutsideQuotes(std::string_view line, char separator) {
-  bool atFieldStart = true;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char ch = line[i];
-    if (ch == '"' && atFieldStart) {
-      for (++i; i < line.size(); ++i) {
-        if (line[i] != '"') continue;
-        if (i + 1 == line.size() || line[i + 1] != '"') break;
-        ++i;
-      }
-      atFieldStart = false;
-      continue;
-    }
-    if (ch == separator) return true;
-    if (!isBlank(ch)) atFieldStart = false;
-  }
-  return false;
+// The quote rule of a record: anywhere a field may start, or only right after the separator
+// of the program's own CSV, or nowhere in its own tab-separated rows.
+char ownSeparator(OwnTable own) {
+  return own == OwnTable::commas ? ',' : own == OwnTable::semicolons ? ';' : '\t';
 }
 
-// What separates the fields of a line. Between the two numbers alone: blanks or one comma,
-// or one semicolon. With fields: each tab, semicolon or comma, or blanks.
-enum class Separator { blanksOrComma, semicolon, tab, comma, blanks };
+// The classes of the bytes outside quotes, and where the quotes stand at the end.
+unsigned classesOutsideQuotes(std::string_view line, const LineRules& rules, QuoteState& state) {
+  unsigned outside = 0;
+  const bool own = rules.own != OwnTable::none;
+  const char separator = ownSeparator(rules.own);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    if (state.quoted) {
+      if (ch != '"') continue;
+      if (i + 1 < line.size() && line[i + 1] == '"') {
+        ++i;
+      } else {
+        state.quoted = false;
+        state.atFieldStart = false;
+      }
+      continue;
+    }
+    if (ch == '"' && state.atFieldStart) {
+      state.quoted = true;
+      continue;
+    }
+    outside |= kByteClass[static_cast<unsigned char>(ch)];
+    state.atFieldStart = own ? ch == separator : startsField(ch);
+  }
+  return outside;
+}
+
+}  // namespace
+
+void continueQuotes(QuoteState& state, std::string_view text, const LineRules& rules) {
+  if (rules.own == OwnTable::tabs) return;
+  classesOutsideQuotes(text, rules, state);
+}
+
+namespace {
+// What separates the fields of a record. Between the two numbers alone: blanks or one comma,
+// blanks with a tab, or one semicolon. With fields: each tab, semicolon or comma, or blanks.
+// Rows of the program's own table: each tab, comma or semicolon, nothing trimmed.
+enum class Separator {
+  blanksOrComma,
+  blanksWithTab,
+  semicolon,
+  tab,
+  comma,
+  blanks,
+  ownTab,
+  ownComma,
+  ownSemicolon
+};
 
 // Whether blanks may stand around a field, apart from the separator itself.
 constexpr bool isPadded(Separator kind) {
   return kind == Separator::semicolon || kind == Separator::tab || kind == Separator::comma;
 }
 
+// Whether a comma in an unquoted field is the decimal point: where it cannot separate fields.
+constexpr bool commaIsPoint(Separator kind) {
+  return kind == Separator::blanksWithTab || kind == Separator::semicolon ||
+         kind == Separator::tab || kind == Separator::ownTab || kind == Separator::ownSemicolon;
+}
+
 template <Separator kind>
 constexpr bool endsField(char ch) {
   if constexpr (kind == Separator::blanksOrComma) return isBlank(ch) || ch == ',';
-  if constexpr (kind == Separator::semicolon) return ch == ';';
-  if constexpr (kind == Separator::tab) return ch == '\t';
-  if constexpr (kind == Separator::comma) return ch == ',';
+  if constexpr (kind == Separator::semicolon || kind == Separator::ownSemicolon) return ch == ';';
+  if constexpr (kind == Separator::tab || kind == Separator::ownTab) return ch == '\t';
+  if constexpr (kind == Separator::comma || kind == Separator::ownComma) return ch == ',';
   return isBlank(ch);
 }
 
-// The blanks around a padded field; a tab is a separator itself in a line of tabs.
+// The blanks around a padded field; a tab is a separator itself in a record of tabs.
 template <Separator kind>
 void skipPadding(std::string_view line, std::size_t& i) {
   if constexpr (kind == Separator::tab) {
     while (i < line.size() && line[i] == ' ') ++i;
-  } else {
+  } else if constexpr (isPadded(kind)) {
     skipBlanks(line, i);
   }
 }
 
 constexpr std::string_view kUnclosedQuote = "a quote is not closed";
 constexpr std::string_view kTextAfterQuote = "text after a closing quote";
+constexpr std::string_view kTextBeforeQuote = "text before an opening quote";
 
 struct Field {
   std::string_view text;  // inside the quotes of a quoted field
   bool quoted = false;
   bool doubledQuotes = false;
-  std::string_view fault;  // a quote not closed, or text after the closing one
+  std::string_view fault;  // a quote not closed, or text before or after the quotes
 };
+
+// The end of the quoted text whose opening quote is at i - 1: the closing quote, or npos.
+std::size_t closingQuote(std::string_view line, std::size_t i, bool& doubled) {
+  for (;;) {
+    const std::size_t quote = line.find('"', i);
+    if (quote == std::string_view::npos || quote + 1 == line.size() || line[quote + 1] != '"')
+      return quote;
+    doubled = true;
+    i = quote + 2;
+  }
+}
 
 // The quoted field whose opening quote is at i; leaves i after it (after the blanks behind it
 // when the field is padded).
@@ -150,40 +207,61 @@ template <Separator kind>
   Field field;
   field.quoted = true;
   const std::size_t start = ++i;
-  for (;;) {
-    const std::size_t quote = line.find('"', i);
-    if (quote == std::string_view::npos) {
-      field.text = line.substr(start);
-      field.fault = kUnclosedQuote;
-      i = n;
-      return field;
-    }
-    if (quote + 1 < n && line[quote + 1] == '"') {
-      field.doubledQuotes = true;
-      i = quote + 2;
-      continue;
-    }
-    field.text = line.substr(start, quote - start);
-    i = quote + 1;
-    break;
+  const std::size_t quote = closingQuote(line, i, field.doubledQuotes);
+  if (quote == std::string_view::npos) {
+    field.text = line.substr(start);
+    field.fault = kUnclosedQuote;
+    i = n;
+    return field;
   }
-  if constexpr (isPadded(kind)) skipPadding<kind>(line, i);
+  field.text = line.substr(start, quote - start);
+  i = quote + 1;
+  skipPadding<kind>(line, i);
   if (i < n && !endsField<kind>(line[i])) field.fault = kTextAfterQuote;
   return field;
 }
 
+// The unquoted field at i in a record with quotes, where a field of padded separators may hold
+// a quote after a blank: the quoted text that begins there is passed over, and the field is
+// invalid.
+template <Separator kind>
+[[gnu::noinline]] std::string_view quoteInField(std::string_view line, std::size_t& i) {
+  const std::size_t start = i;
+  std::string_view fault;
+  while (i < line.size() && !endsField<kind>(line[i])) {
+    if (line[i] == '"' && i > start && startsField(line[i - 1])) {
+      bool doubled = false;
+      const std::size_t quote = closingQuote(line, i + 1, doubled);
+      if (quote == std::string_view::npos) {
+        i = line.size();
+        return kUnclosedQuote;
+      }
+      fault = kTextBeforeQuote;
+      i = quote;
+    }
+    ++i;
+  }
+  return fault;
+}
+
 // The field at i; leaves i after it (after the blanks behind it when the field is padded).
 template <Separator kind>
-inline Field takeField(std::string_view line, std::size_t& i) {
+inline Field takeField(std::string_view line, std::size_t& i, bool quotes) {
   const std::size_t n = line.size();
-  if (i < n && line[i] == '"') return takeQuotedField<kind>(line, i);
+  if constexpr (kind != Separator::ownTab) {
+    if (i < n && line[i] == '"') return takeQuotedField<kind>(line, i);
+  }
   const std::size_t start = i;
-  while (i < n && !endsField<kind>(line[i])) ++i;
+  Field field;
+  if (isPadded(kind) && quotes) {
+    field.fault = quoteInField<kind>(line, i);
+  } else {
+    while (i < n && !endsField<kind>(line[i])) ++i;
+  }
   std::size_t end = i;
   if constexpr (isPadded(kind)) {
     while (end > start && isBlank(line[end - 1])) --end;
   }
-  Field field;
   field.text = line.substr(start, end - start);
   return field;
 }
@@ -203,7 +281,7 @@ struct FieldTexts {
 
 constexpr FieldTexts kBettaTexts = {
     "betta is not a number",
-    "betta has a decimal comma, and a comma is no decimal point",
+    "betta has a decimal comma, which is read only in quotes or between semicolons or tabs",
     "betta has more digits than a real holds",
     "the exponent of betta is beyond -63..63",
     "the exponent of betta less its decimals is beyond -74..38",
@@ -214,7 +292,7 @@ constexpr FieldTexts kBettaTexts = {
 };
 constexpr FieldTexts kCTexts = {
     "c is not a number",
-    "c has a decimal comma, and a comma is no decimal point",
+    "c has a decimal comma, which is read only in quotes or between semicolons or tabs",
     "c has more digits than a real holds",
     "the exponent of c is beyond -63..63",
     "the exponent of c less its decimals is beyond -74..38",
@@ -223,6 +301,8 @@ constexpr FieldTexts kCTexts = {
     "the field of c is empty",
     "too few fields for c",
 };
+
+constexpr std::string_view kMinusSign = "\xe2\x88\x92";  // U+2212
 
 // Whether the text would be a number with a point in place of its one comma.
 bool hasDecimalComma(std::string_view text) {
@@ -235,17 +315,47 @@ bool hasDecimalComma(std::string_view text) {
   return numberFault({withPoint, text.size()}) == NumberFault::none;
 }
 
+// The text as the number reader takes it: a MINUS SIGN at the start or after the E of the
+// exponent as "-", and where a comma is the decimal point, each comma as ".". Gives false when
+// the text is longer than a token even so.
+bool foldedNumber(std::string_view text, bool point, bool minus, char* out, std::size_t& length) {
+  length = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (length == static_cast<std::size_t>(kMaxTokenLength)) return false;
+    char ch = text[i];
+    if (minus && ch == kMinusSign[0] && text.substr(i).starts_with(kMinusSign) &&
+        (length == 0 || out[length - 1] == 'e' || out[length - 1] == 'E')) {
+      out[length++] = '-';
+      i += kMinusSign.size();
+      continue;
+    }
+    if (point && ch == ',') ch = '.';
+    out[length++] = ch;
+    ++i;
+  }
+  return true;
+}
+
 // As readNumber takes a token: the whole of it must be a number. A field longer than a token
 // fails, where a prompt would cut it and drop the rest without notice. Gives what is wrong, or
 // nothing with the value.
-std::string_view numberOfField(const Field& field, maybeReal& value, const FieldTexts& texts) {
-  if (field.text.size() > static_cast<std::size_t>(kMaxTokenLength)) return texts.tooLong;
-  const auto converted = numberFromText(field.text);
+std::string_view numberOfField(const Field& field, bool point, bool minus, maybeReal& value,
+                               const FieldTexts& texts) {
+  std::string_view text = field.text;
+  char folded[kMaxTokenLength];
+  point |= field.quoted;
+  if (point || minus) {
+    std::size_t length = 0;
+    if (!foldedNumber(text, point, minus, folded, length)) return texts.tooLong;
+    text = {folded, length};
+  }
+  if (text.size() > static_cast<std::size_t>(kMaxTokenLength)) return texts.tooLong;
+  const auto converted = numberFromText(text);
   if (converted && converted->unconsumed == 0) {
     value = converted->value;
     return {};
   }
-  switch (numberFault(field.text)) {
+  switch (numberFault(text)) {
     case NumberFault::digits:
       return texts.tooManyDigits;
     case NumberFault::exponent:
@@ -255,14 +365,47 @@ std::string_view numberOfField(const Field& field, maybeReal& value, const Field
     case NumberFault::range:
       return texts.range;
     default:
-      return hasDecimalComma(field.text) ? texts.decimalComma : texts.notANumber;
+      return !point && hasDecimalComma(text) ? texts.decimalComma : texts.notANumber;
   }
 }
 
-// A field that names a column: text that does not even begin as a number does.
-bool isName(const Field& field) {
-  return field.fault.empty() && !field.text.empty() &&
-         numberFault(field.text.substr(0, kMaxTokenLength)) == NumberFault::syntax;
+// The letters of the scripts a column name is written in, as ranges of code points.
+constexpr char32_t kLetterRanges[][2] = {
+    {0xc0, 0xd6},     {0xd8, 0xf6},     {0xf8, 0x2af},    {0x370, 0x3ff},   {0x400, 0x52f},
+    {0x531, 0x587},   {0x5d0, 0x5ea},   {0x620, 0x64a},   {0x904, 0x939},   {0xe01, 0xe30},
+    {0x10a0, 0x10ff}, {0x1e00, 0x1fff}, {0x3041, 0x30ff}, {0x3400, 0x9fff}, {0xac00, 0xd7a3},
+};
+
+// Whether the text begins with a letter of any script or "_".
+bool beginsWithLetter(std::string_view text, const LineRules& rules) {
+  const unsigned char first = byteAt(text, 0);
+  if (first < 0x80) return first == '_' || ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
+  // The letters of the single-byte charsets of Cyrillic and the like stand from 0xc0 on.
+  if (!rules.utf8) return first >= 0xc0;
+  const Utf8Sequence sequence = decodeUtf8(text.data(), text.size());
+  if (sequence.status != Utf8Sequence::character) return false;
+  for (const auto& range : kLetterRanges) {
+    if (sequence.codePoint >= range[0] && sequence.codePoint <= range[1]) return true;
+  }
+  return false;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] | 0x20) != lower[i]) return false;
+  }
+  return true;
+}
+
+// A field that names a column: it begins with a letter or "_", and is no word for a value.
+bool isName(const Field& field, const LineRules& rules) {
+  if (!field.fault.empty() || field.text.empty() || !beginsWithLetter(field.text, rules))
+    return false;
+  for (std::string_view word : {"inf", "infinity", "nan"}) {
+    if (equalsIgnoringCase(field.text, word)) return false;
+  }
+  return true;
 }
 
 PairLine invalid(std::string_view what) {
@@ -273,9 +416,10 @@ PairLine invalid(std::string_view what) {
 }
 
 // An invalid line with the fields found so far; a field too long to be a number is not shown.
-PairLine invalidWith(const Field& betta, const Field& c) {
-  const auto shown = [](std::string_view text) {
-    return text.size() > static_cast<std::size_t>(kMaxTokenLength) ? std::string_view() : text;
+PairLine invalidWith(const Field& betta, const Field& c,
+                     std::size_t longest = static_cast<std::size_t>(kMaxTokenLength)) {
+  const auto shown = [&](std::string_view text) {
+    return text.size() > longest ? std::string_view() : text;
   };
   PairLine out;
   out.kind = PairLine::invalid;
@@ -286,21 +430,23 @@ PairLine invalidWith(const Field& betta, const Field& c) {
   return out;
 }
 
-// The two numbers alone on a line, from i on.
+// The two numbers alone on a record, from i on.
 template <Separator kind>
-PairLine parsePair(std::string_view line, std::size_t i) {
+PairLine parsePair(std::string_view line, std::size_t i, const LineRules& rules, bool quotes,
+                   bool minus) {
   constexpr bool semicolon = kind == Separator::semicolon;
-  const Field betta = takeField<kind>(line, i);
+  const Field betta = takeField<kind>(line, i, quotes);
   const std::size_t afterBetta = i;
   skipBlanks(line, i);
-  const bool marked = i < line.size() && line[i] == (semicolon ? ';' : ',');
+  const bool marked =
+      !(kind == Separator::blanksWithTab) && i < line.size() && line[i] == (semicolon ? ';' : ',');
   if (marked) {
     ++i;
     skipBlanks(line, i);
   }
   const bool separated = semicolon ? marked : i > afterBetta;
   Field c;
-  if (separated && betta.fault.empty()) c = takeField<kind>(line, i);
+  if (separated && betta.fault.empty()) c = takeField<kind>(line, i, quotes);
   skipBlanks(line, i);
 
   PairLine out = invalidWith(betta, c);
@@ -313,9 +459,9 @@ PairLine parsePair(std::string_view line, std::size_t i) {
     return out;
   }
   maybeReal bettaValue;
-  out.what = numberOfField(betta, bettaValue, kBettaTexts);
+  out.what = numberOfField(betta, commaIsPoint(kind), minus, bettaValue, kBettaTexts);
   if (!out.what.empty()) {
-    out.headerLike = separated && isName(betta) && isName(c);
+    out.header = separated && isName(betta, rules) && isName(c, rules);
     return out;
   }
   if (!separated || (c.text.empty() && !c.quoted)) {
@@ -329,7 +475,7 @@ PairLine parsePair(std::string_view line, std::size_t i) {
     return out;
   }
   maybeReal cValue;
-  out.what = numberOfField(c, cValue, kCTexts);
+  out.what = numberOfField(c, commaIsPoint(kind), minus, cValue, kCTexts);
   if (!out.what.empty()) return out;
   if (i < line.size()) {
     out.what = "text after the second number";
@@ -341,22 +487,85 @@ PairLine parsePair(std::string_view line, std::size_t i) {
   return out;
 }
 
+// Whether a record without quotes is two numbers with blanks and a tab between them, where a
+// comma in them cannot separate.
+bool isTabPair(std::string_view line) {
+  std::size_t i = 0;
+  skipBlanks(line, i);
+  const std::size_t first = i;
+  while (i < line.size() && !isBlank(line[i])) ++i;
+  const std::size_t firstEnd = i;
+  skipBlanks(line, i);
+  const std::size_t second = i;
+  while (i < line.size() && !isBlank(line[i])) ++i;
+  const std::size_t secondEnd = i;
+  skipBlanks(line, i);
+  const auto edgeComma = [&](std::size_t begin, std::size_t end) {
+    return line[begin] == ',' || line[end - 1] == ',';
+  };
+  return i == line.size() && firstEnd > first && secondEnd > second &&
+         line.substr(firstEnd, second - firstEnd).find('\t') != std::string_view::npos &&
+         !edgeComma(first, firstEnd) && !edgeComma(second, secondEnd);
+}
+
+// For a record of blanks or commas that fails as such: when it is two numbers with decimal
+// commas and blanks between them, the message says where a decimal comma is read.
+void sayDecimalComma(std::string_view line, PairLine& out) {
+  std::size_t i = 0;
+  skipBlanks(line, i);
+  const std::size_t first = i;
+  while (i < line.size() && !isBlank(line[i])) ++i;
+  const std::string_view betta = line.substr(first, i - first);
+  skipBlanks(line, i);
+  const std::size_t second = i;
+  while (i < line.size() && !isBlank(line[i])) ++i;
+  const std::string_view c = line.substr(second, i - second);
+  skipBlanks(line, i);
+  if (i < line.size() || betta.size() > static_cast<std::size_t>(kMaxTokenLength) ||
+      c.size() > static_cast<std::size_t>(kMaxTokenLength))
+    return;
+  // A comma between digits, in a text that is a number with a point there.
+  const auto decimalComma = [](std::string_view text) {
+    const std::size_t comma = text.find(',');
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    return comma != std::string_view::npos && comma > 0 && comma + 1 < text.size() &&
+           digit(comma - 1) && digit(comma + 1) && hasDecimalComma(text);
+  };
+  const auto number = [&](std::string_view text) {
+    return numberFault(text) == NumberFault::none || decimalComma(text);
+  };
+  if (!number(betta) || !number(c)) return;
+  out.what = decimalComma(betta) ? kBettaTexts.decimalComma
+             : decimalComma(c)   ? kCTexts.decimalComma
+                                 : out.what;
+}
+
+constexpr std::string_view kRefused = "the row was refused before";
+
 // Betta and c from the fields the rules name; the other fields are passed over.
 template <Separator kind>
-PairLine parseFields(std::string_view line, const LineRules& rules) {
+PairLine parseFields(std::string_view line, const LineRules& rules, bool quotes, bool minus) {
+  constexpr bool own =
+      kind == Separator::ownTab || kind == Separator::ownComma || kind == Separator::ownSemicolon;
   const std::size_t n = line.size();
-  const int last = std::max(rules.bettaField, rules.cField);
+  const int bettaField = own ? 1 : rules.bettaField;
+  const int cField = own ? 2 : rules.cField;
+  // The branch of a row of its own table, for one marked invalid.
+  constexpr int kBranchField = 3;
+  const int last = own ? kBranchField : std::max(bettaField, cField);
+  const std::size_t longest = own ? kMaxShownField : static_cast<std::size_t>(kMaxTokenLength);
   std::size_t i = 0;
   skipPadding<kind>(line, i);
-  Field betta, c;
+  Field betta, c, branch;
   int fields = 0;
   for (;;) {
-    const Field field = takeField<kind>(line, i);
+    const Field field = takeField<kind>(line, i, quotes);
     ++fields;
-    if (fields == rules.bettaField) betta = field;
-    if (fields == rules.cField) c = field;
+    if (fields == bettaField) betta = field;
+    if (fields == cField) c = field;
+    if (own && fields == kBranchField) branch = field;
     if (!field.fault.empty()) {
-      PairLine out = invalidWith(betta, c);
+      PairLine out = invalidWith(betta, c, longest);
       out.what = field.fault;
       return out;
     }
@@ -371,20 +580,24 @@ PairLine parseFields(std::string_view line, const LineRules& rules) {
     }
   }
 
-  PairLine out = invalidWith(betta, c);
+  PairLine out = invalidWith(betta, c, longest);
+  if (own && branch.text == "invalid") {
+    out.what = kRefused;
+    return out;
+  }
   const auto check = [&](const Field& field, int number, maybeReal& value,
                          const FieldTexts& texts) -> std::string_view {
     if (fields < number) return texts.missing;
     if (field.text.empty()) return texts.empty;
-    return numberOfField(field, value, texts);
+    return numberOfField(field, commaIsPoint(kind), minus, value, texts);
   };
   maybeReal bettaValue, cValue;
-  out.what = check(betta, rules.bettaField, bettaValue, kBettaTexts);
+  out.what = check(betta, bettaField, bettaValue, kBettaTexts);
   if (!out.what.empty()) {
-    out.headerLike = fields >= last && isName(betta) && isName(c);
+    out.header = fields >= std::max(bettaField, cField) && isName(betta, rules) && isName(c, rules);
     return out;
   }
-  out.what = check(c, rules.cField, cValue, kCTexts);
+  out.what = check(c, cField, cValue, kCTexts);
   if (!out.what.empty()) return out;
   out.kind = PairLine::pair;
   out.betta = *bettaValue;
@@ -392,38 +605,76 @@ PairLine parseFields(std::string_view line, const LineRules& rules) {
   return out;
 }
 
+// The record split as its separators and the rules have it.
+[[gnu::always_inline]] inline PairLine parseRecord(std::string_view line, std::size_t i,
+                                                   const LineRules& rules, unsigned classes,
+                                                   bool quotes, bool minus) {
+  switch (rules.own) {
+    case OwnTable::tabs:
+      return parseFields<Separator::ownTab>(line, rules, quotes, minus);
+    case OwnTable::commas:
+      return parseFields<Separator::ownComma>(line, rules, quotes, minus);
+    case OwnTable::semicolons:
+      return parseFields<Separator::ownSemicolon>(line, rules, quotes, minus);
+    case OwnTable::none:
+      break;
+  }
+  if (rules.bettaField > 0) {
+    if (classes & kTab) return parseFields<Separator::tab>(line, rules, quotes, minus);
+    if (classes & kSemicolon) return parseFields<Separator::semicolon>(line, rules, quotes, minus);
+    if (classes & kComma) return parseFields<Separator::comma>(line, rules, quotes, minus);
+    return parseFields<Separator::blanks>(line, rules, quotes, minus);
+  }
+  if (classes & kSemicolon) return parsePair<Separator::semicolon>(line, i, rules, quotes, minus);
+  if ((classes & (kTab | kComma)) == (kTab | kComma) && !quotes && isTabPair(line))
+    return parsePair<Separator::blanksWithTab>(line, i, rules, quotes, minus);
+  return parsePair<Separator::blanksOrComma>(line, i, rules, quotes, minus);
+}
+
 }  // namespace
 
 PairLine parsePairLine(std::string_view line, const LineRules& rules) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
   unsigned classes = 0;
   for (char ch : line) {
     // Letters and the like have no class: passing them by is faster than looking them up.
     const auto byte = static_cast<unsigned char>(ch);
     if (byte < 0x40 || byte >= 0x7f) classes |= kByteClass[byte];
   }
-  if (classes & (kNul | kControl | kHigh)) {
-    const std::string_view fault = byteFault(line, classes, rules);
-    if (!fault.empty()) return invalid(fault);
-  }
-
   std::size_t i = 0;
   skipBlanks(line, i);
-  if (i == line.size() || line[i] == '#') return PairLine{};
-
-  // A separator in quoted text counts for nothing.
-  const auto separates = [&](unsigned mark, char separator) {
-    return (classes & mark) && (!(classes & kQuote) || separatesOutsideQuotes(line, separator));
-  };
-  if (rules.bettaField > 0) {
-    if (separates(kTab, '\t')) return parseFields<Separator::tab>(line, rules);
-    if (separates(kSemicolon, ';')) return parseFields<Separator::semicolon>(line, rules);
-    if (separates(kComma, ',')) return parseFields<Separator::comma>(line, rules);
-    return parseFields<Separator::blanks>(line, rules);
+  // A comment is one line, whatever quotes it holds.
+  const bool comment = i < line.size() && line[i] == '#' && rules.own == OwnTable::none;
+  // In a record with quotes, only the separators and line breaks outside them count.
+  const bool quotes = (classes & kQuote) && rules.own != OwnTable::tabs && !comment;
+  bool quoteOpen = false;
+  if (quotes) {
+    QuoteState state;
+    const unsigned outside = classesOutsideQuotes(line, rules, state);
+    quoteOpen = state.quoted;
+    if (outside & kLineBreak) return invalid("line break outside quotes");
+    classes = (classes & ~(kTab | kSemicolon | kComma)) | (outside & (kTab | kSemicolon | kComma));
+  } else if (classes & kLineBreak) {
+    return invalid("line break outside quotes");
   }
-  if (separates(kSemicolon, ';')) return parsePair<Separator::semicolon>(line, i);
-  return parsePair<Separator::blanksOrComma>(line, i);
+  if (classes & (kNul | kControl | kHigh)) {
+    const std::string_view fault = byteFault(line, classes, rules);
+    if (!fault.empty()) {
+      PairLine out = invalid(fault);
+      out.quoteOpen = quoteOpen;
+      return out;
+    }
+  }
+  const bool minus =
+      (classes & kHigh) && rules.utf8 && line.find(kMinusSign) != std::string_view::npos;
+
+  if (i == line.size() || comment) return PairLine{};
+  PairLine out = parseRecord(line, i, rules, classes, quotes, minus);
+  out.quoteOpen = quoteOpen;
+  // Two numbers with decimal commas between blanks fail as a pair of blanks or commas.
+  if (out.kind == PairLine::invalid && (classes & (kComma | kSemicolon)) == kComma && !quotes &&
+      rules.own == OwnTable::none && rules.bettaField == 0)
+    sayDecimalComma(line, out);
+  return out;
 }
 
 }  // namespace zvalue::table

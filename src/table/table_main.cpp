@@ -35,11 +35,17 @@ constexpr std::string_view kUsage =
     "\n"
     "With no FILE, or when FILE is -, read standard input. The two numbers of a line are\n"
     "separated by blanks, a tab, one comma or one semicolon, and may be quoted as in CSV; a\n"
-    "byte order mark, a first line of column names, blank lines and lines starting with # are\n"
+    "quoted field may go on over several lines. A comma is the decimal point in quotes and in\n"
+    "lines separated by semicolons or tabs. A byte order mark, a first line whose two fields\n"
+    "are names (they begin with a letter or _), blank lines and lines starting with # are\n"
     "passed over. Each row holds betta and c as typed, the branch (equal, greater, smaller),\n"
     "x with the fewest digits (at most 12) that read back and z as the dialogue shows it.\n"
+    "Its own tables read back as they are, rows marked invalid staying invalid.\n"
     "\n"
     "      --csv           write RFC 4180 CSV instead of tab-separated rows\n"
+    "      --decimal-comma\n"
+    "                      write CSV as spreadsheets with a decimal comma do: semicolons\n"
+    "                      between the cells and a decimal comma in the numbers\n"
     "      --fields=B,C    read betta from field B and c from field C of each line,\n"
     "                      counted from 1 as cut -f does, and pass over the other fields;\n"
     "                      fields are separated by tabs if the line has one, else by\n"
@@ -107,7 +113,7 @@ struct Run : TableRun {
     long number = 0;
     bool discarding = false;
     std::string longStart;
-    headerPossible = true;
+    startFile();
     for (;;) {
       const char* data = buffer.data();
       while (begin < end) {
@@ -143,6 +149,7 @@ struct Run : TableRun {
         if (errno == EINTR) continue;
         message(std::string(name) + ": " + std::strerror(errno));
         status = kTroubleStatus;
+        endFile(name);
         return;
       }
       if (n == 0) break;
@@ -154,6 +161,7 @@ struct Run : TableRun {
     } else if (end > begin) {
       takeLine(name, number + 1, {buffer.data() + begin, end - begin});
     }
+    endFile(name);
   }
 };
 
@@ -163,7 +171,8 @@ struct LongOption {
   bool hasArgument;
 };
 constexpr LongOption kLongOptions[] = {
-    {"csv", false}, {"fields", true}, {"help", false}, {"trace", false}, {"version", false},
+    {"csv", false},  {"decimal-comma", false}, {"fields", true},
+    {"help", false}, {"trace", false},         {"version", false},
 };
 
 // "B,C": two field numbers from 1.
@@ -247,6 +256,9 @@ int main(int argc, char** argv) {
 
     if (option->name == "csv") {
       format.csv = true;
+    } else if (option->name == "decimal-comma") {
+      format.csv = true;
+      format.decimalComma = true;
     } else if (option->name == "trace") {
       format.trace = true;
     } else if (option->name == "fields") {

@@ -1,6 +1,7 @@
 // Forming the rows of zvalue-table from the evaluation, with the program's own number writer.
 #include "table/table_row.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -23,15 +24,17 @@ constexpr std::string_view kOutOfRangeMark = "out of range";
 
 class RowAppender {
  public:
-  RowAppender(OutputBuffer& out, const RowFormat& format) : out_(out), format_(format) {}
+  RowAppender(OutputBuffer& out, const RowFormat& format)
+      : out_(out),
+        format_(format),
+        separator_(format.decimalComma ? ';'
+                   : format.csv        ? ','
+                                       : '\t') {}
 
   void cell(std::string_view text) {
-    if (!first_) put(format_.csv ? ',' : '\t');
+    if (!first_) put(separator_);
     first_ = false;
-    // A semicolon, and blanks at either end, would read back otherwise.
-    if (format_.csv && !text.empty() &&
-        (text.find_first_of("\",;\r\n") != std::string_view::npos || isBlank(text.front()) ||
-         isBlank(text.back()))) {
+    if (needsQuotes(text)) {
       put('"');
       for (char ch : text) {
         if (ch == '"') put('"');
@@ -46,11 +49,20 @@ class RowAppender {
     out_.size += text.size();
   }
 
+  // A number the program writes, with a decimal comma where the format has one.
+  void numberCell(std::string_view text) {
+    if (!format_.decimalComma) return cell(text);
+    char comma[kMaxNumberTextLength];
+    std::memcpy(comma, text.data(), text.size());
+    std::replace(comma, comma + text.size(), '.', ',');
+    cell({comma, text.size()});
+  }
+
   // A field of an invalid line: its doubled quotes single, a control byte of the charset as
   // \xNN.
   void outsideCell(std::string_view text, bool doubledQuotes) {
-    if (text.size() > static_cast<std::size_t>(kMaxTokenLength)) text = {};
-    char single[kMaxTokenLength];
+    if (text.size() > kMaxShownField) text = {};
+    char single[kMaxShownField];
     if (doubledQuotes) {
       std::size_t length = 0;
       for (std::size_t i = 0; i < text.size(); ++i) {
@@ -60,12 +72,19 @@ class RowAppender {
       text = {single, length};
     }
     const LineRules rules{format_.charset.utf8, format_.charset.c1Controls};
-    char shown[kMaxTokenLength * kShownPerByte];
+    char shown[kMaxShownField * kShownPerByte];
     cell({shown, writeShown(text, rules.utf8, rules.c1Controls, shown)});
   }
 
-  // Code page 866 text in the locale's charset; never needs CSV quotes.
+  // Code page 866 text in the locale's charset, a point in it a decimal comma where the format
+  // has one; never needs CSV quotes.
   void cp866Cell(std::string_view text) {
+    char comma[kMaxNumberTextLength * 3];
+    if (format_.decimalComma) {
+      std::memcpy(comma, text.data(), text.size());
+      std::replace(comma, comma + text.size(), '.', ',');
+      text = {comma, text.size()};
+    }
     char encoded[kMaxNumberTextLength * 3];
     std::size_t length = 0;
     for (char ch : text) {
@@ -81,10 +100,20 @@ class RowAppender {
   }
 
  private:
+  // RFC 4180 quotes a cell with a separator, a quote or a line break. In CSV a semicolon, and
+  // blanks at either end, are quoted too, as a reader of lines would take them otherwise.
+  bool needsQuotes(std::string_view text) const {
+    if (!format_.csv || text.empty()) return false;
+    if (format_.decimalComma) return text.find_first_of("\";\r\n") != std::string_view::npos;
+    return text.find_first_of("\",;\r\n") != std::string_view::npos || isBlank(text.front()) ||
+           isBlank(text.back());
+  }
+
   void put(char ch) { out_.data[out_.size++] = ch; }
 
   OutputBuffer& out_;
   const RowFormat& format_;
+  const char separator_;
   bool first_ = true;
 };
 
@@ -106,7 +135,7 @@ void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {
     const maybeReal value = steps.*step;
     if (value) {
       std::array<char, 12> hex;
-      row.cell(shortestText(*value).view());
+      row.numberCell(shortestText(*value).view());
       row.cell(hexBits(*value, hex));
     } else {
       const bool here = answer.kind == Answer::outOfRange && !marked;
@@ -162,7 +191,7 @@ void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line)
   const Answer answer = evaluateZ(line.betta, line.c, steps);
   row.cell(branchOf(line.betta, line.c));
   const NumberText x = steps.x ? shortestText(*steps.x) : NumberText();
-  row.cell(x.view());
+  row.numberCell(x.view());
   row.cp866Cell(answerText(answer).view());
   if (format.trace) appendSteps(row, steps, answer);
   row.end();

@@ -15,14 +15,17 @@ namespace zvalue::table {
 struct RowFormat {
   bool csv = false;    // RFC 4180: commas, quotes where needed, CR LF
   bool trace = false;  // every step of the evaluation, as a decimal and as its bit pattern
-  Charset charset;     // of the result texts
+  // CSV as spreadsheets of decimal-comma locales write it: semicolons between the cells, a
+  // decimal comma in the numbers the program writes, quotes only where RFC 4180 needs them.
+  bool decimalComma = false;
+  Charset charset;  // of the result texts
 };
 
 // Output waiting for write(2). Rows are appended whole; flush() writes them out.
 struct OutputBuffer {
   static constexpr std::size_t kCapacity = 1 << 16;
   // More than the longest row.
-  static constexpr std::size_t kMostPerRow = 4096;
+  static constexpr std::size_t kMostPerRow = 8192;
 
   int fd = 1;
   std::array<char, kCapacity> data;

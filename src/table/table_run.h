@@ -1,5 +1,6 @@
-// The lines of one run of zvalue-table, as its files deliver them, turned into rows: byte order
-// marks, header rows and lines passed over, too long lines, and the message of each invalid line.
+// The lines of one run of zvalue-table, as its files deliver them, turned into records and rows:
+// byte order marks, header rows and lines passed over, quoted fields over several lines, too long
+// records, the program's own tables, and the message of each invalid record.
 // Where the bytes come from and where rows and messages go is up to the caller.
 #pragma once
 
@@ -16,8 +17,8 @@ namespace zvalue::table {
 inline constexpr int kInvalidLineStatus = 1;
 inline constexpr int kTroubleStatus = 2;
 
-// Longer lines are invalid and are passed over without being kept; a CR before the LF is not
-// counted.
+// Longer lines, and records, are invalid and are passed over without being kept; a CR before
+// the LF is not counted.
 inline constexpr std::size_t kMaxLineLength = 1 << 16;
 // How much of a line a message shows.
 inline constexpr std::size_t kShownLength = 200;
@@ -39,9 +40,11 @@ struct TableRun {
   std::function<void()> makeRoom;
   // A message about the input, as "name:number: what: line".
   std::function<void(std::string_view)> message;
+  // A note that is no fault, as "name:number: header: betta, c"; none when not set.
+  std::function<void(std::string_view)> note;
   int status = 0;
   bool headerWritten = false;
-  // Until the first line of a file that is not passed over.
+  // Until the first record of a file that is not passed over.
   bool headerPossible = true;
 
   // The header goes out with the first row, so that a run that fails before any row writes
@@ -56,6 +59,9 @@ struct TableRun {
   void tooLong(std::string_view name, long number, std::string_view start);
   // A whole line without its LF.
   void takeLine(std::string_view name, long number, std::string_view line);
+  // Before the first line of each file, and after its last: a record still open there ends.
+  void startFile();
+  void endFile(std::string_view name);
 
   static std::string_view withoutByteOrderMark(long number, std::string_view line) {
     if (number == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
@@ -63,7 +69,17 @@ struct TableRun {
   }
 
  private:
-  void processLine(std::string_view name, long number, std::string_view line);
+  // Gives false when the record's quote is still open at its end and more lines may follow.
+  bool processRecord(std::string_view name, long number, std::string_view record, bool last);
+  void tooLongRecord(std::string_view name, long number, std::string_view start,
+                     std::string_view what);
+  void takeHeader(std::string_view name, long number, std::string_view record,
+                  const PairLine& pair);
+
+  // The lines so far of a record whose quote is open, joined by LF, from line recordNumber on.
+  std::string record_;
+  long recordNumber_ = 0;
+  QuoteState quotes_;
 };
 
 }  // namespace zvalue::table

@@ -63,6 +63,16 @@ class ScratchFile {
   std::string path_;
 };
 
+// The header row of tab-separated output.
+inline constexpr std::string_view kHeader = "betta\tc\tbranch\tx\tz\n";
+
+// The message of an invalid line: "zvalue-table: WHERE: WHAT: TEXT".
+inline std::string lineMessage(std::string_view where, std::string_view what,
+                               std::string_view text) {
+  return "zvalue-table: " + std::string(where) + ": " + std::string(what) + ": " +
+         std::string(text) + "\n";
+}
+
 // The rows of tab-separated output, each split into its cells.
 std::vector<std::vector<std::string>> rowsOf(std::string_view out);
 

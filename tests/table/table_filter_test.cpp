@@ -18,13 +18,6 @@
 namespace zvalue::table_test {
 namespace {
 
-constexpr std::string_view kHeader = "betta\tc\tbranch\tx\tz\n";
-
-std::string lineMessage(std::string_view where, std::string_view what, std::string_view text) {
-  return "zvalue-table: " + std::string(where) + ": " + std::string(what) + ": " +
-         std::string(text) + "\n";
-}
-
 TEST(TableFilter, ThirtyAndTenGiveTheDialoguesResult) {
   const TableRun run = runTable({}, "30 10\n");
   EXPECT_EQ(run.status, 0);
@@ -115,14 +108,19 @@ TEST(TableFilter, AnInvalidLineGetsAMessageAndARowAndTheRestGoesOn) {
       {"30,,10", "no number after the comma", "30\t"},
       {token65 + " 1", "betta is longer than 64 characters", "\t1"},
       {"30 " + token65, "c is longer than 64 characters", "30\t"},
-      {"0,5;10", "betta has a decimal comma, and a comma is no decimal point", "0,5\t10"},
-      {"10;-0,5", "c has a decimal comma, and a comma is no decimal point", "10\t-0,5"},
-      {"\"0,5\" 1", "betta has a decimal comma, and a comma is no decimal point", "0,5\t1"},
+      // A comma between blanks or as the one separator is no decimal point.
+      {"0,5 10",
+       "betta has a decimal comma, which is read only in quotes or between "
+       "semicolons or tabs",
+       "0\t5"},
+      {"10 -0,5",
+       "c has a decimal comma, which is read only in quotes or between "
+       "semicolons or tabs",
+       "10\t-0"},
       {";5", "no number before the semicolon", "\t5"},
       {"30;", "no number after the semicolon", "30\t"},
       {"30;10;", "text after the second number", "30\t10"},
       {"30 10;5", "betta is not a number", "30 10\t5"},
-      {"\"30 10", "a quote is not closed", "30 10\t"},
       {"\"30\"x 10", "text after a closing quote", "30\t"},
       {"30,\"10\"\"\"", "c is not a number", "30\t10\""},
   };
@@ -225,7 +223,8 @@ TEST(TableFilter, UnknownOptionsGiveUsageAndStatusTwo) {
       {{"--fr\x1b[31m"}, "unrecognized option '--fr\\x1b[31m'"},
       {{"-t"}, "invalid option -- 't'"},
       {{"--=1"},
-       "option '--' is ambiguous; possibilities: '--csv' '--fields' '--help' '--trace' "
+       "option '--' is ambiguous; possibilities: '--csv' '--decimal-comma' '--fields' '--help' "
+       "'--trace' "
        "'--version'"},
       {{"--csv=yes"}, "option '--csv' doesn't allow an argument"},
       {{"--tr=1"}, "option '--trace' doesn't allow an argument"},
@@ -672,8 +671,8 @@ TEST(TableFilter, AByteOrderMarkAtTheStartOfEachInputIsPassedOver) {
                          "30\t10\tgreater\t30\t-85.31\n"
                          "0\t0\tequal\t0\tНе существует\n" +
                          mark + "2\t1\tinvalid\t\t\n");
-  // Only at the start of a file: later it is a character of the line.
-  EXPECT_EQ(run.err, lineMessage(second.path() + ":2", "betta is not a number", mark + "2,1"));
+  // Only at the start of a file: later it is a character of the line, which a message shows.
+  EXPECT_EQ(run.err, lineMessage(second.path() + ":2", "betta is not a number", "\\u{FEFF}2,1"));
 }
 
 TEST(TableFilter, TheFirstLineOfColumnNamesIsPassedOver) {
@@ -686,7 +685,7 @@ TEST(TableFilter, TheFirstLineOfColumnNamesIsPassedOver) {
       {"betta,c\n30,10\n", valid, ""},
       {"betta,c,branch,x,z\r\n30,10\r\n", valid, ""},
       {"# pairs\n\n  \"betta\" ; \"c\"\n30;10\n", valid, ""},
-      {"1st 2nd\n30 10\n", valid, ""},
+      {"_1st второй\n30 10\n", valid, ""},
       {"30 10\nbetta,c\n", valid + "betta\tc\tinvalid\t\t\n",
        lineMessage("(standard input):2", "betta is not a number", "betta,c")},
       {"betta,c\nbetta,c\n", "betta\tc\tinvalid\t\t\n",
@@ -744,11 +743,11 @@ TEST(TableFilter, FieldsNameWhereBettaAndCAreAndTheOthersArePassedOver) {
       {"1,2", "\t30\t10", "\t30\tinvalid", "the field of betta is empty"},
       {"1,2", "30,", "30\t\tinvalid", "the field of c is empty"},
       {"1,3", "30,10", "30\t\tinvalid", "too few fields for c"},
-      {"1,2", "30;0,5", "30\t0,5\tinvalid",
-       "c has a decimal comma, and a comma is no decimal point"},
+      {"1,2", "30;0,5", "30\t0,5\tgreater\t30\t-85.31\n", ""},
+      {"1,2", "30,0,5", "30\t0\tgreater\t30\t-85.31\n", ""},  // a comma separates
       {"1,2", "30,\"10", "30\t10\tinvalid", "a quote is not closed"},
       {"1,3", "30,\"x\"y,10", "30\t\tinvalid", "text after a closing quote"},
-      {"1,2", "30,10,\"x", row, ""},  // never reached
+      {"1,2", "30,10,\"x", "30\t10\tinvalid", "a quote is not closed"},  // up to the end
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fields + ": " + c.line);
@@ -783,7 +782,7 @@ TEST(TableFilter, ItsOwnTableReadsBackAsItIs) {
     const TableRun back = runTable(again, table.out);
     EXPECT_EQ(back.status, 1);
     EXPECT_EQ(back.out, table.out);
-    EXPECT_EQ(std::count(back.err.begin(), back.err.end(), '\n'), 7) << back.err;
+    EXPECT_EQ(std::count(back.err.begin(), back.err.end(), '\n'), 6) << back.err;
   }
 }
 

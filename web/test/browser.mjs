@@ -7,6 +7,7 @@ import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 const require = createRequire(import.meta.url);
@@ -32,7 +33,8 @@ function chromiumPath() {
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.mjs': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
+  '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // A plain static server of the site folder, as python3 -m http.server would be.
@@ -48,7 +50,8 @@ export async function serveSite() {
     response.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { base: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return { base: `http://127.0.0.1:${server.address().port}/`,
+           close: () => { server.close(); server.closeAllConnections(); } };
 }
 
 export const siteFileBase = pathToFileURL(site).href + '/';
@@ -69,10 +72,31 @@ export async function launch() {
   return browser;
 }
 
+// One browser and one server of the site for a test file: shared.browser and shared.server,
+// there from its first test on and closed after its last.
+export function sharedBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.browser = await launch();
+    shared.server = await serveSite();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.close();
+  });
+  return shared;
+}
+
 // A page whose requests must all lie under base (the site's folder); any other request is
-// failed and recorded in page.outside, and errors of the page's scripts in page.errors.
-export async function openPage(browser, base, file) {
+// failed and recorded in page.outside, and errors of the page's scripts in page.errors. The
+// browser's languages are the given ones (Russian unless told); browser may also be a context
+// of its own, with its own storage.
+export async function openPage(browser, base, file, { languages = ['ru-RU', 'ru'] } = {}) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument((list) => {
+    Object.defineProperty(navigator, 'languages', { get: () => list });
+    Object.defineProperty(navigator, 'language', { get: () => list[0] });
+  }, languages);
   page.outside = [];
   page.errors = [];
   await page.setRequestInterception(true);

@@ -2,26 +2,17 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch, openPage, screenshots, serveSite, siteFileBase } from './browser.mjs';
+import { openPage, screenshots, sharedBrowser, siteFileBase } from './browser.mjs';
 
 const kBettaPrompt = 'Введите угол betta= ';
 const kCPrompt = 'Введите число с= ';
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serveSite();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = sharedBrowser();
 
-async function dialoguePage(base = server.base) {
-  const page = await openPage(browser, base, 'index.html');
+async function dialoguePage(base = shared.server.base) {
+  const page = await openPage(shared.browser, base, 'index.html');
   await page.waitForFunction(() => document.body.dataset.running === 'true');
   await waitForRow(page, 0, kBettaPrompt);
   await page.focus('.xterm-helper-textarea');
@@ -95,6 +86,22 @@ describe('the dialogue page', () => {
       await page.screenshot({ path: path.join(screenshots, 'index-ended.png'), fullPage: true });
     }
     noStrayRequests(page);
+    await page.close();
+  });
+
+  test('a screen reader hears each prompt and each finished row, in a live region', async () => {
+    const page = await dialoguePage();
+    const spoken = () => page.$$eval('#spoken p', (rows) => rows.map((r) => r.textContent));
+    await page.waitForFunction(() => document.querySelectorAll('#spoken p').length === 1);
+    await press(page, '30', 'Enter');
+    await page.waitForFunction(() => document.querySelectorAll('#spoken p').length === 3);
+    await press(page, '10', 'Enter');
+    await waitForRow(page, 2, 'Значение z= -85.31');
+    await page.waitForFunction(() => document.querySelectorAll('#spoken p').length === 5);
+    assert.deepEqual(await spoken(), [kBettaPrompt.trimEnd(), `${kBettaPrompt}30`,
+                                      kCPrompt.trimEnd(), `${kCPrompt}10`,
+                                      'Значение z= -85.31']);
+    assert.equal(await page.$eval('#spoken', (log) => log.getAttribute('aria-live')), 'polite');
     await page.close();
   });
 

@@ -97,6 +97,12 @@ after(async () => {
   server?.close();
 });
 
+async function fillRange(values) {
+  for (const [field, text] of Object.entries(values)) {
+    await page.$eval(`#range-${field}`, (input, t) => { input.value = t; }, text);
+  }
+}
+
 function assertSame(got, native, what) {
   assert.equal(got.status, native.status, `${what}: status`);
   assert.equal(got.messages, native.messages, `${what}: messages`);
@@ -189,30 +195,54 @@ describe('the table page against zvalue-table', () => {
                  status: got.status }, native, 'dropped');
   });
 
+  test('each range field is read as a line\'s number, with a message for each one refused',
+       async () => {
+    await page.$eval('#range', (details) => { details.open = true; });
+    const kFields = ['from', 'to', 'step', 'fixed'];
+    const cases = [
+      { field: 'from', text: '-1,5', message: /^от: дробная часть отделяется точкой \(-1\.5\)$/ },
+      { field: 'to', text: '1e', message: /^до: не число: 1e$/ },
+      { field: 'step', text: '', message: /^шаг: пусто$/ },
+      { field: 'fixed', text: 'abc', message: /^c: не число: abc$/ },
+      { field: 'fixed', text: '#5', message: /^c: не число: #5$/ },
+      { field: 'fixed', text: '1 2', message: /^c: не число: 1 2$/ },
+      { field: 'from', text: '$10', message: /^от: не число: \$10$/ },
+    ];
+    for (const { field, text, message } of cases) {
+      await fillRange({ from: '-90', to: '90', step: '1', fixed: '10', [field]: text });
+      await page.$$eval('.field-errors li', (items) => items.forEach((li) => { li.textContent = ''; }));
+      await page.click('#range-form button[type="submit"]');
+      await page.waitForFunction((f) => document.getElementById(`range-${f}-error`).textContent,
+                                 {}, field);
+      const errors = await page.evaluate((fields) => fields.map((f) => [
+        document.getElementById(`range-${f}-error`).textContent,
+        document.getElementById(`range-${f}`).getAttribute('aria-invalid')]), kFields);
+      errors.forEach(([error, invalid], i) => {
+        if (kFields[i] === field) {
+          assert.match(error, message, text);
+          assert.equal(invalid, 'true');
+        } else {
+          assert.equal(error, '', `${kFields[i]} with ${field} = ${text}`);
+        }
+      });
+    }
+  });
+
   test('a range of betta with a fixed c, and the plot of it', async () => {
     await page.$eval('#range', (details) => { details.open = true; });
-    const fill = async (id, text) => {
-      await page.$eval(id, (input) => { input.value = ''; });
-      await page.type(id, text);
-    };
-    await fill('#range-from', '-1,5');
-    await page.click('#range-form button[type="submit"]');
-    assert.match(await page.$eval('#range-error', (p) => p.textContent), /точкой/);
-    await fill('#range-from', '-360');
-    await fill('#range-to', '360');
-    await fill('#range-step', '0.5');
-    await fill('#range-fixed', '10');
+    // Exponents as the lines take them, and exact decimal steps.
+    await fillRange({ from: '-3.6e2', to: '360', step: '5e-1', fixed: '1e1' });
     await page.click('#range-form button[type="submit"]');
     await page.waitForFunction(() => document.getElementById('summary').textContent.includes('1441'));
     const text = await page.$eval('#pairs', (area) => area.value);
     const lines = text.trim().split('\n');
     assert.equal(lines.length, 1441);
     assert.deepEqual([lines[0], lines[1], lines[720], lines[1440]],
-                     ['-360 10', '-359.5 10', '0 10', '360 10']);
+                     ['-360 1e1', '-359.5 1e1', '0 1e1', '360 1e1']);
     const plot = await page.$eval('#plot svg', (svg) => ({
-      points: svg.querySelectorAll('.points circle').length,
-      branches: [...new Set([...svg.querySelectorAll('.points circle')].map((c) => c.dataset.branch))],
-      noValue: svg.querySelectorAll('.no-value').length,
+      points: [...svg.querySelectorAll('.points .dots')].reduce((n, d) => n + Number(d.dataset.count), 0),
+      branches: [...svg.querySelectorAll('.points .dots')].map((d) => d.dataset.branch),
+      noValue: Number(svg.querySelector('.no-value')?.dataset.count || 0),
       ticks: svg.querySelectorAll('.labels text').length,
       legend: svg.querySelector('.legend').textContent,
     }));
@@ -227,6 +257,57 @@ describe('the table page against zvalue-table', () => {
       mkdirSync(screenshots, { recursive: true });
       await page.screenshot({ path: path.join(screenshots, 'table.png'), fullPage: true });
     }
+  });
+
+  test('the plot fits the points with a z; marks further out sit at the edge', async () => {
+    // One pair out of range far to the right, one without a value far to the left.
+    const lines = ['1e38 1', '-1e30 -1e30'];
+    for (let betta = -10; betta <= 10; betta += 0.5) lines.push(`${betta} 3`);
+    await page.evaluate((text) => window.zvalueTablePage.setText(text), `${lines.join('\n')}\n`);
+    await page.select('#plot-axis', 'betta');
+    const plot = await page.$eval('#plot svg', (svg) => ({
+      ticks: [...svg.querySelectorAll('.x-tick')].map((t) => Number(t.dataset.value)),
+      beyond: svg.querySelector('.beyond').dataset.values.split(' ').map(Number),
+      points: [...svg.querySelectorAll('.points .dots')].reduce((n, d) => n + Number(d.dataset.count), 0),
+      offered: !document.getElementById('plot-log').hidden,
+    }));
+    const native = nativeTable(Buffer.from(`${lines.join('\n')}\n`)).rows.toString();
+    const finite = native.trim().split('\n').slice(1).map((row) => row.split('\t'))
+      .filter((cells) => /^-?\d+\.\d\d$/.test(cells[4])).map((cells) => Number(cells[0]));
+    const [low, high] = [Math.min(...finite), Math.max(...finite)];
+    assert.equal(plot.points, finite.length);
+    assert.ok(plot.ticks.length >= 5, `ticks ${plot.ticks}`);
+    for (const tick of plot.ticks) {
+      assert.ok(tick >= low && tick <= high, `betta tick ${tick} outside ${low} … ${high}`);
+    }
+    assert.deepEqual(plot.beyond.sort((a, b) => a - b), [-1e30, 1e38]);
+    assert.equal(plot.offered, false, 'no logarithmic scale for one decade');
+    await page.$eval('#plot', (plotElement) => plotElement.scrollIntoView());
+    if (screenshots) {
+      mkdirSync(screenshots, { recursive: true });
+      const section = await page.$('#plot-section');
+      await section.screenshot({ path: path.join(screenshots, 'plot-fitted.png') });
+    }
+  });
+
+  test('points over many decades are offered a symmetric logarithmic scale', async () => {
+    const lines = [];
+    for (let power = -3; power <= 30; ++power) lines.push(`${10 ** power} 1`, `${-(10 ** power)} 1`);
+    await page.evaluate((text) => window.zvalueTablePage.setText(text), `${lines.join('\n')}\n`);
+    assert.equal(await page.$eval('#plot-log', (span) => span.hidden), false);
+    const linear = await page.$$eval('.x-tick', (ticks) => ticks.map((t) => Number(t.dataset.value)));
+    await page.click('#log-x');
+    const logarithmic = await page.$$eval('.x-tick', (ticks) => ticks.map((t) => Number(t.dataset.value)));
+    // Linear, the ticks are all among the largest values; logarithmic, powers of ten from the
+    // smallest to the largest.
+    assert.ok(linear.every((t) => t === 0 || Math.abs(t) >= 1e17), `linear ${linear}`);
+    assert.ok(logarithmic.some((t) => Math.abs(t) >= 1e15) &&
+              logarithmic.some((t) => t !== 0 && Math.abs(t) <= 1) &&
+              logarithmic.every((t) => t === 0 || Number.isInteger(Math.log10(Math.abs(t)))),
+              `logarithmic ${logarithmic}`);
+    const xs = await page.$$eval('.x-tick', (ticks) => ticks.map((t) => Number(t.getAttribute('x'))));
+    assert.ok(xs.every((x, i) => i === 0 || x > xs[i - 1]), 'ticks in order');
+    await page.click('#log-x');
   });
 
   test('100,000 rows against the native time (measured, not asserted)', async () => {
@@ -245,6 +326,82 @@ describe('the table page against zvalue-table', () => {
                     `native ${nativeSeconds.toFixed(3)} s, ` +
                     `${(got.seconds / nativeSeconds).toFixed(2)} times`);
       }
+    }
+  });
+
+  test('a large paste goes to the calculation, with a note offering the file chooser',
+       async () => {
+    const input = randomPairs(100000, 5);
+    assert.ok(input.length > 1 << 20);
+    await page.evaluate((text) => {
+      const transfer = new DataTransfer();
+      transfer.setData('text/plain', text);
+      document.getElementById('pairs').dispatchEvent(new ClipboardEvent('paste', {
+        clipboardData: transfer, bubbles: true, cancelable: true }));
+    }, input.toString());
+    await page.waitForFunction(() => document.getElementById('summary').textContent
+      .startsWith('Строк: 100000,'));
+    const note = await page.evaluate(() => ({
+      shown: !document.getElementById('paste-note').hidden,
+      text: document.getElementById('paste-text').textContent,
+      area: document.getElementById('pairs').value,
+    }));
+    assert.equal(note.shown, true);
+    assert.match(note.text, new RegExp(`^Вставлено ${input.length} байт`));
+    assert.equal(note.area, '');
+    const chooser = page.waitForFileChooser({ timeout: 5000 });
+    await page.click('#paste-choose');
+    await chooser;
+    const got = await page.evaluate(async () => {
+      const result = await window.zvalueTablePage.rowsOf({ csv: false, trace: false });
+      return Array.from(result.rows.subarray(0, 2000));
+    });
+    assert.ok(Buffer.from(got).equals(nativeTable(input).rows.subarray(0, 2000)));
+  });
+
+  test('8 million rows from a file: no long task on the page\'s thread, a small heap',
+       async () => {
+    // The page's own thread never holds the rows: the worker reads the file and gives the
+    // page the counts, 1,000 rows, the thinned plot and blobs. Its JS heap stays below this.
+    const kHeapBound = 32 << 20;
+    const kRows = 8000000;
+    const folder = mkdtempSync(path.join(tmpdir(), 'zvalue-large-'));
+    try {
+      const block = Buffer.from(Array.from({ length: 1000 }, (_, i) =>
+        `${(i - 500) / 4} ${(i % 37) - 18}\n`).join(''));
+      const file = path.join(folder, 'large.txt');
+      writeFileSync(file, Buffer.concat(Array(kRows / 1000).fill(block)));
+      await page.evaluate(() => {
+        window.longTasks = [];
+        new PerformanceObserver((list) => window.longTasks.push(...list.getEntries()
+          .map((entry) => entry.duration))).observe({ type: 'longtask' });
+      });
+      if (await page.$eval('#trace', (box) => box.checked)) await page.click('#trace');
+      const started = Date.now();
+      await (await page.$('#file')).uploadFile(file);
+      let heap = 0;
+      while (!(await page.$eval('#summary', (p, n) => p.textContent.startsWith(`Строк: ${n},`),
+                                kRows))) {
+        heap = Math.max(heap, (await page.metrics()).JSHeapUsedSize);
+        assert.ok(Date.now() - started < 120000, 'the rows came within two minutes');
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+      heap = Math.max(heap, (await page.metrics()).JSHeapUsedSize);
+      const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
+      console.log(`# 8,000,000 rows: ${((Date.now() - started) / 1000).toFixed(1)} s, the longest ` +
+                  `task of the page ${longest.toFixed(0)} ms, its JS heap at most ` +
+                  `${(heap / 2 ** 20).toFixed(1)} MiB`);
+      assert.ok(longest < 200, `a task of ${longest} ms`);
+      assert.ok(heap < kHeapBound, `heap ${heap}`);
+      assert.equal(await page.$$eval('#rows tbody tr', (rows) => rows.length), 1000);
+      assert.match(await page.$eval('#rows-note', (p) => p.textContent), /1000 строк из 8000000/);
+      const plotted = await page.$$eval('#plot .points path', (paths) =>
+        paths.reduce((n, p) => n + Number(p.dataset.count), 0));
+      assert.ok(plotted > 4000 && plotted <= 8000, `${plotted} points`);
+      await page.evaluate(() => window.zvalueTablePage.setText(''));
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 

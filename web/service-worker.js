@@ -1,0 +1,28 @@
+// The site's service worker: it keeps the site's files in a cache named after the program's
+// version and the files' digest, answers from that cache first, so that the pages work offline
+// once loaded, and drops the caches of other versions when it takes over.
+'use strict';
+const kCache = 'zvalue-@ZVALUE_VERSION@-@ZVALUE_SITE_DIGEST@';
+const kFiles = [@ZVALUE_SITE_FILES@];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((name) => name.startsWith('zvalue-') &&
+                                              name !== kCache).map((name) => caches.delete(name))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope)) return;
+  // The folder itself is its index.html.
+  const url = new URL(request.url);
+  const key = url.pathname.endsWith('/') ? new URL('index.html', url).href : request.url;
+  event.respondWith(caches.open(kCache).then((cache) => cache.match(key, { ignoreSearch: true })
+    .then((cached) => cached || fetch(request))));
+});

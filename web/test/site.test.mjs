@@ -1,0 +1,218 @@
+// The site as people use it, in headless Chromium: the page's words in Russian and English,
+// chosen and remembered; the installed site working offline once the server has stopped; its
+// sizes within their budgets.
+import assert from 'node:assert/strict';
+import { mkdirSync, readdirSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { describe, test } from 'node:test';
+
+import { openPage, screenshots, serveSite, sharedBrowser, site, waitReady } from './browser.mjs';
+
+const shared = sharedBrowser();
+
+async function shot(page, name) {
+  if (!screenshots) return;
+  mkdirSync(screenshots, { recursive: true });
+  await page.screenshot({ path: path.join(screenshots, name), fullPage: true });
+}
+
+// The page's own words as the reader meets them: the text of every element outside the
+// program's own texts (the terminal and what a screen reader hears of it, the rows, and what
+// is marked Russian), with the labels, the title and the description.
+function ownWords(page) {
+  return page.evaluate(() => {
+    const skip = (node) => node.parentElement
+      .closest('#terminal, #spoken, #rows, #messages, body [lang="ru"]');
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    const texts = [];
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const text = node.textContent.trim();
+      if (text && !skip(node) && node.parentElement.checkVisibility()) texts.push(text);
+    }
+    for (const element of document.querySelectorAll('[aria-label]')) {
+      if (!element.closest('#terminal .xterm')) texts.push(element.getAttribute('aria-label'));
+    }
+    texts.push(document.title, document.querySelector('meta[name="description"]').content);
+    return texts;
+  });
+}
+
+// A run of each page that brings out the words the scripts write.
+const kPages = {
+  'index.html': async (page) => {
+    await page.waitForFunction(() => document.body.dataset.running === 'true');
+    await page.focus('.xterm-helper-textarea');
+    await page.keyboard.type('abc');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.status === '1');
+  },
+  'table.html': async (page) => {
+    await waitReady(page);
+    await page.evaluate(() => window.zvalueTablePage.setText('30 10\n0 0\n1e38 1\nabc 1\n'));
+  },
+};
+
+const cyrillic = /[\u0400-\u04ff]/;
+
+describe('one language at a time', () => {
+  for (const [file, bringOut] of Object.entries(kPages)) {
+    test(`${file}: the switch changes every word of the page's own, and is remembered`,
+         async () => {
+      const context = await shared.browser.createBrowserContext();
+      const page = await openPage(context, shared.server.base, file);
+      await bringOut(page);
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'ru');
+      const russian = await ownWords(page);
+      await shot(page, file.replace('.html', '-ru.png'));
+      await page.click('#language');
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      const english = await ownWords(page);
+      await shot(page, file.replace('.html', '-en.png'));
+      const leftRussian = english.filter((text) => cyrillic.test(text));
+      assert.deepEqual(leftRussian, [], 'Russian words left in English');
+      assert.ok(russian.filter((text) => cyrillic.test(text)).length > 5);
+      assert.ok(english.length >= russian.length - 1, 'as many words in English');
+      // The program's own texts stay as it writes them.
+      if (file === 'index.html') {
+        const row = await page.evaluate(() => window.zvalueDialoguePage.screen()[0]);
+        assert.equal(row, 'Введите угол betta= abc');
+        assert.equal(await page.$eval('#program-legend', (l) => l.checkVisibility()), true);
+      } else {
+        const z = await page.$$eval('#rows td:nth-child(5)', (cells) => cells.map((c) => c.textContent));
+        assert.deepEqual(z, ['-85.31', 'Не существует', 'Вне диапазона', '']);
+        assert.match(await page.$eval('#summary', (p) => p.textContent), /^Rows: 4, invalid: 1/);
+      }
+      // Remembered: English again after a reload, although the shared.browser prefers Russian.
+      await page.reload({ waitUntil: 'load' });
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      await page.click('#language');
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'ru');
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+  }
+
+  test('the first visit follows the browser\'s languages, else Russian', async () => {
+    const cases = [
+      { languages: ['en-GB', 'en'], expected: 'en' },
+      { languages: ['de-DE', 'en-US'], expected: 'en' },
+      { languages: ['de-DE', 'fr'], expected: 'ru' },
+      { languages: ['ru-RU'], expected: 'ru' },
+    ];
+    for (const { languages, expected } of cases) {
+      const context = await shared.browser.createBrowserContext();
+      const page = await openPage(context, shared.server.base, 'table.html', { languages });
+      assert.equal(await page.evaluate(() => document.documentElement.lang), expected,
+                   languages.join(', '));
+      await context.close();
+    }
+  });
+});
+
+describe('the keyboard', () => {
+  test('every control of the table page is labelled and reached with Tab', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await openPage(context, shared.server.base, 'table.html');
+    await kPages['table.html'](page);
+    await page.$eval('#range', (details) => { details.open = true; });
+    const controls = await page.$$eval('input, select, textarea, button, summary', (all) => all
+      .filter((c) => c.checkVisibility() || c.type === 'file')
+      .map((c) => ({ id: c.id || `${c.name}=${c.value}` || c.textContent.trim(),
+                     label: c.labels?.[0]?.textContent.trim() || c.getAttribute('aria-label') ||
+                       c.textContent.trim() })));
+    const reached = new Set();
+    for (let i = 0; i < controls.length * 2 + 5; ++i) {
+      await page.keyboard.press('Tab');
+      reached.add(await page.evaluate(() => {
+        const c = document.activeElement;
+        return c.id || `${c.name}=${c.value}` || c.textContent.trim();
+      }));
+    }
+    for (const control of controls) {
+      assert.ok(control.label, `${control.id} has no label`);
+      // One radio button of a group is reached; the arrows choose among them.
+      if (control.id.startsWith('vary=') && control.id !== 'vary=betta') continue;
+      assert.ok(reached.has(control.id), `${control.id} is not reached with Tab`);
+    }
+    await context.close();
+  });
+});
+
+describe('loading', () => {
+  test('served, the module and the terminal load after the first paint, once, as files',
+       async () => {
+    const cases = [
+      { file: 'index.html', later: ['zvalue.wasm', 'xterm/xterm.js', 'xterm/xterm.css'] },
+      { file: 'table.html', later: ['zvalue.wasm'] },
+    ];
+    for (const { file, later } of cases) {
+      const context = await shared.browser.createBrowserContext();
+      const page = await openPage(context, shared.server.base, file);
+      await kPages[file](page);
+      const loads = await page.evaluate(() => ({
+        paint: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+        resources: performance.getEntriesByType('resource').map((entry) => ({
+          name: new URL(entry.name).pathname.slice(1), start: entry.startTime })),
+      }));
+      for (const name of later) {
+        const fetched = loads.resources.filter((r) => r.name === name);
+        assert.equal(fetched.length, 1, `${file}: ${name} fetched ${fetched.length} times`);
+        assert.ok(fetched[0].start >= loads.paint, `${file}: ${name} before the first paint`);
+      }
+      assert.deepEqual(loads.resources.filter((r) => r.name === 'zvalue-wasm.js'), [],
+                       'the base64 copy is for pages opened from disk');
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    }
+  });
+});
+
+describe('installed and offline', () => {
+  test('served, the site installs, and after the server stops it reloads and computes',
+       async () => {
+    // Its own server, an origin of its own; the browser's own profile, where a site installs.
+    const own = await serveSite();
+    const page = await shared.browser.newPage();
+    await page.goto(`${own.base}index.html`, { waitUntil: 'load' });
+    await page.waitForFunction(() => document.body.dataset.running === 'true');
+    const cache = await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      return (await caches.keys()).join(' ');
+    });
+    assert.match(cache, /^zvalue-\d+\.\d+\.\d+-[0-9a-f]{12}$/);
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    own.close();
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => document.body.dataset.running === 'true');
+    await page.focus('.xterm-helper-textarea');
+    await page.keyboard.type('30\r10\r');
+    await page.waitForFunction(() => window.zvalueDialoguePage.screen()[2] === 'Значение z= -85.31');
+    await page.goto(`${own.base}table.html`, { waitUntil: 'load' });
+    await waitReady(page);
+    await page.evaluate(() => window.zvalueTablePage.setText('30 10\n'));
+    assert.match(await page.$eval('#rows tbody', (body) => body.textContent), /-85\.31/);
+    await page.close();
+  });
+});
+
+describe('sizes', () => {
+  test('the module, the site and what a page loads before its first paint stay in budget', () => {
+    const size = (name) => statSync(path.join(site, name)).size;
+    const own = readdirSync(site).filter((name) => statSync(path.join(site, name)).isFile());
+    const budgets = [
+      { what: 'zvalue.wasm', bytes: size('zvalue.wasm'), budget: 200000 },
+      { what: 'the site without the terminal library',
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 360000 },
+      ...['index.html', 'table.html'].map((page) => ({
+        what: `${page} before its first paint`,
+        bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),
+        budget: 32000 })),
+    ];
+    for (const { what, bytes, budget } of budgets) {
+      console.log(`# ${what}: ${bytes} bytes (budget ${budget})`);
+      assert.ok(bytes <= budget, `${what}: ${bytes} bytes, over ${budget}`);
+    }
+  });
+});
