@@ -139,10 +139,10 @@ windows:
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zvalue zvalue-table zvalue_selfcheck -- --no-print-directory -s
 
 # The Windows programs under wine (tools/windows-check): the self-check's digest, zvalue-table's
-# rows byte for byte against the native program's, the table tests, and the screen tests that
-# wine can run against zvalue.exe on a pseudo-terminal.
+# rows byte for byte against the native program's, the table tests, the screen tests that wine
+# can run against zvalue.exe on a pseudo-terminal, and zvalue.exe in a console window of its own.
 windows-test: windows
-	@tools/ensure-packages test
+	@tools/ensure-packages test windows-test
 	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target zvalue-table zvalue_screen_tests zvalue_table_tests
 	@WINDOWS_BUILD=$(WINDOWS_BUILD) TEST_BUILD=$(TEST_BUILD) tools/windows-check

@@ -37,7 +37,7 @@ Charset charsetForCodeset(const char* codeset);
 
 // The charset of the locale set by LC_ALL, LC_CTYPE and LANG. A locale that is not installed
 // still names its charset, so the name itself is taken then. Leaves the C locale in force.
-// On Windows: the output code page of the console where standard output is one, else UTF-8.
+// On Windows: UTF-8, which a console is given as UTF-16.
 Charset localeCharset();
 
 }  // namespace zvalue

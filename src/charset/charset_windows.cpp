@@ -1,8 +1,7 @@
 // The charsets of Windows: a code page without a built-in table through MultiByteToWideChar, and
-// the console's output code page as the charset of what is written to a console.
+// UTF-8 as the charset of all the text the programs write.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -59,14 +58,11 @@ Charset charsetByConverter(const char* codeset) {
   return charset;
 }
 
-// Text written to a console shows in its output code page; text sent anywhere else is UTF-8,
-// whatever the system's code pages, so that files and pipes get the same bytes everywhere.
+// UTF-8, whatever the system's code pages, so that files and pipes get the same bytes
+// everywhere; a console gets the same text as UTF-16 (io/console_streams_windows.h), which shows
+// in any code page.
 Charset localeCharset() {
-  DWORD mode;
-  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return Charset{};
-  char codeset[16];
-  std::snprintf(codeset, sizeof codeset, "CP%u", GetConsoleOutputCP());
-  return charsetForCodeset(codeset);
+  return Charset{};
 }
 
 }  // namespace zvalue

@@ -23,6 +23,10 @@
 //   close, logoff,         the console's modes given back, then the run ends at once with
 //   shutdown               STATUS_CONTROL_C_EXIT, as by the hang-up of a terminal on Unix
 // A crash gives the modes back too (SetUnhandledExceptionFilter).
+//
+// A console of the program's own (GetConsoleProcessList gives it alone: started from Explorer)
+// closes its window when the run ends, so a run that ends on words not yet followed by a wait
+// (the message of an invalid number) waits for a key first, as after a result.
 #include <windows.h>
 
 #include <algorithm>
@@ -143,17 +147,20 @@ constexpr int kGoneStatus = static_cast<int>(win::kHangUpStatus);
 
 class WindowsConsole final : public EditingConsole {
  public:
-  void end(int) override { restoreConsole(); }
+  void waitKey() override;
+  void end(int status) override;
 
  private:
   std::optional<Key> nextKey() override;
   void blankScreen() override;
   void putText(std::string_view text) override;
+  void echo(std::string_view text) override { writeText(text); }
   void takeBack() override;
   void show() override { checkBreak(); }
   void dropKeys() override;
   bool breakPressed() const override { return breakSignalled != 0; }
 
+  void writeText(std::string_view text);
   void writeWide(const wchar_t* text, std::size_t length);
   std::optional<CONSOLE_SCREEN_BUFFER_INFO> screenInfo();
 
@@ -163,7 +170,22 @@ class WindowsConsole final : public EditingConsole {
   // A held key: the same key as many times more.
   Key repeated_;
   int repeats_ = 0;
+  // Text was written after the last key waited for.
+  bool writtenSinceKey_ = false;
 };
+
+void WindowsConsole::waitKey() {
+  EditingConsole::waitKey();
+  writtenSinceKey_ = false;
+}
+
+// A console of its own closes its window as the run ends.
+void WindowsConsole::end(int) {
+  DWORD processes[2];
+  const DWORD processCount = GetConsoleProcessList(processes, 2);
+  if (win::waitsBeforeEnd(processCount, writtenSinceKey_, breaking())) waitKey();
+  restoreConsole();
+}
 
 // A console that takes no more has gone: the run ends as by a hang-up.
 void WindowsConsole::writeWide(const wchar_t* text, std::size_t length) {
@@ -178,8 +200,13 @@ void WindowsConsole::writeWide(const wchar_t* text, std::size_t length) {
   }
 }
 
-// Code page 866 text as UTF-16.
 void WindowsConsole::putText(std::string_view text) {
+  writtenSinceKey_ = true;
+  writeText(text);
+}
+
+// Code page 866 text as UTF-16.
+void WindowsConsole::writeText(std::string_view text) {
   std::array<wchar_t, 256> wide;
   std::size_t length = 0;
   for (const char ch : text) {
@@ -212,6 +239,7 @@ void WindowsConsole::blankScreen() {
   FillConsoleOutputCharacterW(handles.out, L' ', cells, corner, &written);
   FillConsoleOutputAttribute(handles.out, info->wAttributes, cells, corner, &written);
   SetConsoleCursorPosition(handles.out, corner);
+  writtenSinceKey_ = true;
 }
 
 void WindowsConsole::takeBack() {

@@ -73,6 +73,10 @@ ControlAnswer answerControlEvent(std::uint32_t event) {
   }
 }
 
+bool waitsBeforeEnd(std::uint32_t processesOnConsole, bool writtenSinceKey, bool broken) {
+  return processesOnConsole == 1 && writtenSinceKey && !broken;
+}
+
 std::optional<Cell> cellBefore(Cell cursor, int columns) {
   if (cursor.column > 0) return Cell{cursor.column - 1, cursor.row};
   if (cursor.row == 0) return std::nullopt;

@@ -1,7 +1,8 @@
 // The Windows console's key events as the keys of the line editor, and the decisions of its
-// back end that need no console: the modes it sets, what a console control event does, where a
-// take back goes. Plain values with the Win32 numbers, so that they are built and tested on
-// every platform; console_windows.cpp checks the numbers against <windows.h>.
+// back end that need no console: the modes it sets, what a console control event does, whether a
+// run waits for a key before it ends, where a take back goes. Plain values with the Win32
+// numbers, so that they are built and tested on every platform; console_windows.cpp checks the
+// numbers against <windows.h>.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +85,12 @@ ControlAnswer answerControlEvent(std::uint32_t event);
 // program ended by a control event (STATUS_CONTROL_C_EXIT, which cmd.exe shows as -1073741510):
 // the hang-up of Unix, where a run ends with 129.
 inline constexpr unsigned kHangUpStatus = 0xC000013Au;
+
+// Whether a run waits for a key before it ends, so that its last words can be read: only on a
+// console of its own (GetConsoleProcessList gives the program alone, as when it was started
+// from Explorer: the window closes with it), when something was written after the last key
+// waited for, and not after the break, which asked for the end.
+bool waitsBeforeEnd(std::uint32_t processesOnConsole, bool writtenSinceKey, bool broken);
 
 // A cell of the screen buffer.
 struct Cell {

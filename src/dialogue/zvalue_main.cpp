@@ -23,10 +23,24 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-// The help text, around the console's name and its break key (console.h).
+// The help text, around the console's name and its break key (console.h), and the words that
+// differ on Windows: there the dialogue runs in a console, which may be a window of its own, and
+// the zip brings a README in place of the manual pages.
+#if defined(_WIN32)
+constexpr std::string_view kScreen = "console";
+constexpr std::string_view kManual =
+    "Started from Explorer, in a console window of its own, it waits for a key after the\n"
+    "message of an invalid number too, so that the window stays until it is read.\n"
+    "More in README.txt, which comes with zvalue.exe.\n";
+#else
+constexpr std::string_view kScreen = "terminal";
+constexpr std::string_view kManual = "The manual: man zvalue\n";
+#endif
 constexpr std::string_view kUsageStart =
     "Usage: zvalue [--help | --version]\n"
-    "Ask on the terminal for an angle betta in degrees and a number c, and show\n"
+    "Ask on the ";
+constexpr std::string_view kUsageWhat =
+    " for an angle betta in degrees and a number c, and show\n"
     "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
     "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
     "it is smaller. The prompts are in Russian; the dialogue uses ";
@@ -48,9 +62,8 @@ constexpr std::string_view kUsageEnd =
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
-    "terminal or for a wrong argument, 255 after the break key.\n"
-    "The manual: man zvalue\n";
+    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n";
+constexpr std::string_view kUsageStatuses = " or for a wrong argument, 255 after the break key.\n";
 
 constexpr std::string_view kVersion =
     "zvalue (zvalue) " ZVALUE_VERSION
@@ -75,11 +88,16 @@ int answerArguments(int argc, char** argv) {
     }
   }
   std::string usage(kUsageStart);
+  usage += kScreen;
+  usage += kUsageWhat;
   usage += console::kConsoleName;
   usage += kUsageKeys;
   usage += console::kBreakKeyName;
   usage.append(std::max<std::size_t>(27 - console::kBreakKeyName.size(), 1), ' ');
   usage += kUsageEnd;
+  usage += kScreen;
+  usage += kUsageStatuses;
+  usage += kManual;
   const int error =
       writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? usage : kVersion);
   if (error != 0) {
@@ -99,7 +117,9 @@ int runOnTheConsole() {
   }
   const int status = runDialogue(*opened.console);
   opened.console->end(status);
-  return status;
+  // A console that waits for a key as it ends (a Windows console of the program's own) may be
+  // broken meanwhile.
+  return opened.console->stopStatus().value_or(status);
 }
 
 }  // namespace

@@ -1,21 +1,27 @@
 // What differs between POSIX and Windows in the programs' own input and output: waiting until a
-// descriptor takes more, standard streams that carry bytes as they are, the flags that open an
-// input file, and whether two descriptors are one file. No other file of the programs looks at
-// the platform for these.
+// descriptor takes more, standard streams that carry bytes as they are, a console that takes
+// and gives UTF-16, opening an input file by its name, and whether two descriptors are one file.
+// No other file of the programs looks at the platform for these.
 #pragma once
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
+
+#include "io/console_streams_windows.h"
 #else
 #include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace zvalue {
@@ -42,12 +48,44 @@ inline void useBinaryStandardStreams() {
   _setmode(2, _O_BINARY);
 }
 
-// Opens a file to read its bytes; -1 with errno, EISDIR for a folder as on POSIX (the C runtime
-// of Windows says EACCES).
+// Writes text to fd where fd is a console, which takes it as UTF-16: true when it did, with 0 or
+// the errno of the failure in error.
+inline bool writtenToConsole(int fd, std::string_view text, int& error) {
+  const HANDLE console = consoleOf(fd);
+  if (console == nullptr) return false;
+  error = writeToConsole(console, text);
+  return true;
+}
+
+// An input's bytes, a read at a time, as read(2) gives them; a console's typed lines as UTF-8,
+// until a line that begins with Ctrl-Z.
+class InputReader {
+ public:
+  explicit InputReader(int fd) : fd_(fd) {
+    if (const HANDLE console = consoleOf(fd)) console_.emplace(console);
+  }
+  // size is at least 6.
+  long read(char* data, std::size_t size) {
+    if (console_) return console_->read(data, size);
+    return ::read(fd_, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+  }
+
+ private:
+  int fd_;
+  std::optional<ConsoleReader> console_;
+};
+
+// Opens a file by its UTF-8 name, as UTF-16, to read its bytes; -1 with errno, EISDIR for a
+// folder as on POSIX (the C runtime of Windows says EACCES).
 inline int openForReading(const char* path) {
-  const int fd = _open(path, O_RDONLY | O_BINARY | O_NOINHERIT);
+  const std::wstring wide = wideOfUtf8(path);
+  if (wide.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = _wopen(wide.c_str(), O_RDONLY | O_BINARY | O_NOINHERIT);
   if (fd < 0 && errno == EACCES) {
-    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       errno = EISDIR;
     }
@@ -86,6 +124,19 @@ inline int waitUntilWritable(int fd) {
 }
 
 inline void useBinaryStandardStreams() {}
+
+inline bool writtenToConsole(int, std::string_view, int&) {
+  return false;
+}
+
+class InputReader {
+ public:
+  explicit InputReader(int fd) : fd_(fd) {}
+  long read(char* data, std::size_t size) { return ::read(fd_, data, size); }
+
+ private:
+  int fd_;
+};
 
 inline int openForReading(const char* path) {
   return ::open(path, O_RDONLY | O_CLOEXEC);

@@ -15,8 +15,10 @@ namespace zvalue {
 // Writes every byte or fails: goes on after a short write and after a signal, and waits until a
 // non-blocking descriptor (a pipe or terminal set to O_NONBLOCK by whoever shares it) takes more
 // (waitUntilWritable). Returns 0, or the errno of the failure (EIO for a write that takes
-// nothing, which would otherwise be tried again without end).
+// nothing, which would otherwise be tried again without end). A Windows console gets the text
+// as UTF-16 (writtenToConsole).
 inline int writeFully(int fd, std::string_view bytes) {
+  if (int error = 0; writtenToConsole(fd, bytes, error)) return error;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {

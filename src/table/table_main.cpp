@@ -33,7 +33,12 @@ constexpr std::string_view kUsage =
     "numbers betta and c, one pair a line, as the zvalue dialogue does: x is 2 betta when betta\n"
     "equals c, betta when it is greater, cos(betta degrees) betta when it is smaller.\n"
     "\n"
-    "With no FILE, or when FILE is -, read standard input. The two numbers of a line are\n"
+    "With no FILE, or when FILE is -, read standard input. "
+#if defined(_WIN32)
+    "Typed in a console, it ends with\n"
+    "Ctrl-Z and Enter at the start of a line. "
+#endif
+    "The two numbers of a line are\n"
     "separated by blanks, a tab, one comma or one semicolon, and may be quoted as in CSV; a\n"
     "quoted field may go on over several lines. A comma is the decimal point in quotes and in\n"
     "lines separated by semicolons or tabs. A byte order mark, a first line whose two fields\n"
@@ -107,6 +112,7 @@ struct Run : TableRun {
   // Reads the file in large blocks and hands on each line; a line beyond the limit is passed
   // over block by block, so that nothing grows with the input.
   void processFile(int fd, std::string_view name, std::vector<char>& buffer) {
+    zvalue::InputReader input(fd);
     // Beyond this, a line without its LF is too long whatever comes.
     constexpr std::size_t kMostKept = kMaxLineLength + kByteOrderMark.size() + 1;
     std::size_t begin = 0, end = 0;
@@ -144,7 +150,7 @@ struct Run : TableRun {
       // What is read so far is used up: its rows go out before waiting for more, so that a
       // pair typed on a terminal, or sent down a pipe, gets its row at once.
       if (out.size > 0 && !out.flush()) failedOutput(out.error);
-      const ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - end);
+      const long n = input.read(buffer.data() + end, buffer.size() - end);
       if (n < 0) {
         if (errno == EINTR) continue;
         message(std::string(name) + ": " + std::strerror(errno));
@@ -196,11 +202,7 @@ void writeOrFail(std::string_view text) {
   if (const int error = writeFully(STDOUT_FILENO, text)) failedOutput(error);
 }
 
-}  // namespace
-}  // namespace zvalue::table
-
-int main(int argc, char** argv) {
-  using namespace zvalue::table;
+int runTable(int argc, char** argv) {
   zvalue::useBinaryStandardStreams();
   std::vector<std::string_view> files;
   RowFormat format;
@@ -301,3 +303,21 @@ int main(int argc, char** argv) {
   run.finish();
   return run.status;
 }
+
+}  // namespace
+}  // namespace zvalue::table
+
+#if defined(_WIN32)
+// The wide command line, so that a file name in any script is opened as it was given.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments = zvalue::utf8Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return zvalue::table::runTable(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) {
+  return zvalue::table::runTable(argc, argv);
+}
+#endif

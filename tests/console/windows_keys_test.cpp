@@ -1,5 +1,6 @@
 // The decisions of the Windows console back end, apart from the console: which key an event
-// is, the modes it sets and gives back, what a control event does, where a take back goes.
+// is, the modes it sets and gives back, what a control event does, whether a run waits before
+// it ends, where a take back goes.
 #include "console/windows_keys.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,27 @@ TEST(WindowsControlEvents, BreakEndsTheRunCtrlCDoesNotAndAClosedWindowIsAHangUp)
     EXPECT_EQ(answerControlEvent(c.event), c.answer);
   }
   EXPECT_EQ(kHangUpStatus, 0xC000013Au);
+}
+
+TEST(WindowsEndOfRun, AConsoleOfItsOwnWaitsForAKeyAfterWordsNotYetWaitedOn) {
+  const struct {
+    const char* what;
+    std::uint32_t processes;
+    bool writtenSinceKey;
+    bool broken;
+    bool waits;
+  } cases[] = {
+      {"started from Explorer, after the message of an invalid number", 1, true, false, true},
+      {"started from Explorer, after the key that followed the result", 1, false, false, false},
+      {"started from Explorer, after the break", 1, true, true, false},
+      {"started in cmd.exe, which shares the console", 2, true, false, false},
+      {"a console shared by a shell and a pipeline", 3, true, false, false},
+      {"GetConsoleProcessList failed", 0, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(waitsBeforeEnd(c.processes, c.writtenSinceKey, c.broken), c.waits);
+  }
 }
 
 TEST(WindowsTakeBack, TheCellBeforeTheCursorAtTheWidthTheConsoleHasNow) {

@@ -22,12 +22,16 @@ TEST(CommandLine, HelpTellsWhatTheProgramDoesItsKeysAndWhereTheManualIs) {
   EXPECT_EQ(run.standardError, "");
   const std::string& help = run.standardOutput;
   EXPECT_EQ(help.rfind("Usage: zvalue", 0), 0u) << help;
-  // The break key of the Windows console is Ctrl-Break.
+  // The break key of the Windows console is Ctrl-Break, and the zip for Windows brings a README
+  // in place of the manual pages.
   const char* breakKey = underWine() ? "Ctrl-Break" : "Ctrl-\\";
+  const char* manual = underWine() ? "README.txt" : "man zvalue";
+  const char* notThere = underWine() ? "terminal" : "console";
   for (const char* part : {"betta", "Backspace", "Esc", "Ctrl-D", "Ctrl-F", "Enter", breakKey,
-                           "--version", "man zvalue"}) {
+                           "--version", manual}) {
     EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
   }
+  EXPECT_EQ(help.find(notThere), std::string::npos) << help;
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
 }

@@ -153,7 +153,7 @@ TEST(DialogueScreen, AnInvalidNumberEndsTheRunOnTheNextRow) {
     PtyScreen screen;
     ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
     screen.type(test.keys);
-    EXPECT_EQ(screen.waitForExit(), 1);
+    EXPECT_EQ(waitForEndAfterMessage(screen), 1);
     EXPECT_EQ(screen.row(test.messageRow), kInvalidNumber) << screen.dump();
     EXPECT_EQ(screen.cursor().row, test.messageRow + 1);
     EXPECT_EQ(screen.cursor().col, 0);

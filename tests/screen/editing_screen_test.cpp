@@ -108,7 +108,7 @@ TEST(EditingScreen, CyrillicLettersAreEchoedAndReachTheLine) {
   Started run;
   typeAndSync(run.screen, "ж1Ё", "ж1Ё");
   run.screen.type("\r");
-  EXPECT_EQ(run.screen.waitForExit(), 1);
+  EXPECT_EQ(waitForEndAfterMessage(run.screen), 1);
   EXPECT_EQ(run.screen.row(1), kInvalidNumber);
 }
 
@@ -147,8 +147,12 @@ TEST(EditingScreen, ACharacterCodePage866LacksIsShownAsTheCellTheLineHolds) {
     screen.type(test.keys);
     ASSERT_TRUE(screen.waitForRow(test.lastRow, test.lastRowText)) << screen.dump();
     EXPECT_EQ(screen.row(0), kBettaPrompt + test.shown);
-    if (test.status == 0) screen.type("x");
-    EXPECT_EQ(screen.waitForExit(), test.status);
+    if (test.status == 0) {
+      screen.type("x");
+      EXPECT_EQ(screen.waitForExit(), 0);
+    } else {
+      EXPECT_EQ(waitForEndAfterMessage(screen), test.status);
+    }
   }
 }
 

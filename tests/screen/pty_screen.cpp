@@ -2,6 +2,7 @@
 #include "screen/pty_screen.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
@@ -151,7 +152,9 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VSTART] = 17;
   settings.c_cc[VSTOP] = 19;
-  settings.c_cc[VSUSP] = 26;
+  // A Windows console has no suspend key, and wine leaves the terminal's signal keys on, where
+  // Ctrl-Z would stop wine itself rather than reach the program as a key.
+  settings.c_cc[VSUSP] = underWine() ? _POSIX_VDISABLE : 26;
   settings.c_cc[VREPRINT] = 18;
   settings.c_cc[VDISCARD] = 15;
   settings.c_cc[VWERASE] = 23;
@@ -164,7 +167,14 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
     size.ws_col = static_cast<unsigned short>(options.columns);
   }
 
-  const char* program = programUnderTest();
+  std::vector<std::string> command = options.command;
+  if (command.empty()) {
+    command.push_back(programUnderTest());
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+  }
+  std::vector<char*> arguments;
+  for (std::string& argument : command) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
   int go[2];
   int reports[2];
   if (pipe2(go, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) {
@@ -198,11 +208,6 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
       }
     }
     environment.push_back(nullptr);
-    std::vector<char*> arguments = {const_cast<char*>(program)};
-    for (const std::string& argument : options.arguments) {
-      arguments.push_back(const_cast<char*>(argument.c_str()));
-    }
-    arguments.push_back(nullptr);
     runAsShell(arguments.data(), environment.data(), reports[1]);
   }
   close(reports[1]);
@@ -412,6 +417,22 @@ bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+bool aloneOnItsConsole() {
+  return underWine();
+}
+
+int waitForEndAfterMessage(PtyScreen& screen) {
+  if (aloneOnItsConsole()) {
+    const int early = screen.waitForExit(std::chrono::milliseconds(500));
+    if (early != kStillRunning) {
+      ADD_FAILURE() << "ended with " << early << " without waiting for a key\n" << screen.dump();
+      return early;
+    }
+    screen.type("x");
+  }
+  return screen.waitForExit();
 }
 
 namespace {

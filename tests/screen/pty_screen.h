@@ -37,6 +37,9 @@ struct ScreenOptions {
   std::vector<std::string> arguments;
   // The terminal answers queries, as a cursor position query (ESC [ 6 n).
   bool answersQueries = true;
+  // What runs on the terminal instead of the program under test and its arguments: a program
+  // and its own arguments, such as a shell that the test types commands into.
+  std::vector<std::string> command;
 };
 
 inline std::string trimmed(std::string_view text) {
@@ -128,6 +131,16 @@ class PtyScreen {
 };
 
 bool sameSettings(const termios& a, const termios& b);
+
+// Under wine, a program started from a terminal is alone on its console, as one started from
+// Explorer on Windows, whose window closes with it: the dialogue waits for a key after its last
+// words, the message of an invalid number too.
+bool aloneOnItsConsole();
+
+// The end of a run after the message of an invalid number: where the program is alone on its
+// console, it must still run a while later, and the key typed then ends it. The exit status, or
+// kStillRunning.
+int waitForEndAfterMessage(PtyScreen& screen);
 
 // Runs the program with these arguments and without a controlling terminal: its exit status
 // and what it wrote. Standard output goes to the file standardOutput when that is given (as

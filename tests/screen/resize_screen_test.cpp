@@ -139,8 +139,8 @@ TEST(ResizeScreen, EveryResizeLeavesTheLineAsItWillBeRead) {
 }
 
 // A line that fits on one row in both widths is left where it is: no second copy.
+// Under wine too, which reports no resize: a short line needs none.
 TEST(ResizeScreen, AShortLineStaysWhereItIs) {
-  if (underWine()) GTEST_SKIP() << kNoResizeUnderWine;
   TmuxPane pane(10, 80);
   ASSERT_TRUE(shows(pane, std::string(kBettaPrompt))) << pane.dump();
   pane.type("12");

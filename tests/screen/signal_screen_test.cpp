@@ -64,8 +64,8 @@ TEST(SignalScreen, SignalsThatEndTheRunGiveTheTerminalBackFirst) {
   }
 }
 
+// Under wine too, which ends a Windows program by them and gives the terminal back.
 TEST(SignalScreen, RealTimeSignalsEndTheRunLikeTheOthers) {
-  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   for (const int signal : {SIGRTMIN, SIGRTMAX}) expectEndedBySignalWithTheTerminalBack(signal);
 }
 
