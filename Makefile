@@ -1,16 +1,13 @@
 # Thin front for CMake. The programs build in $(BUILD) with nothing but a C++ compiler, CMake and
 # make; the tests, the benchmarks and the fuzz targets each have a build folder of their own and
 # first install the Debian packages they need (tools/ensure-packages).
-BUILD ?= build
-TEST_BUILD ?= build-test
-BENCH_BUILD ?= build-bench
-FUZZ_BUILD ?= build-fuzz
-PORTABLE_BUILD ?= build-portable
-SANITIZE_BUILD ?= build-sanitize
-SCREEN_SANITIZE_BUILD ?= build-sanitize-screen
-THREAD_SANITIZE_BUILD ?= build-sanitize-thread
-WEB_BUILD ?= build-web
-WINDOWS_BUILD ?= build-windows
+# The build folders, each NAME=DEFAULT, NAME settable on the command line; make clean removes them
+# all, and those of tools/cross-check (build-cross/).
+build_folders = BUILD=build TEST_BUILD=build-test BENCH_BUILD=build-bench FUZZ_BUILD=build-fuzz \
+  PORTABLE_BUILD=build-portable SANITIZE_BUILD=build-sanitize \
+  SCREEN_SANITIZE_BUILD=build-sanitize-screen THREAD_SANITIZE_BUILD=build-sanitize-thread \
+  WEB_BUILD=build-web WINDOWS_BUILD=build-windows
+$(foreach folder,$(build_folders),$(eval $(subst =, ?= ,$(folder))))
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -23,8 +20,10 @@ TEST_OPTIONS = -DZVALUE_TESTS=ON \
 # The packages and the site carry the time of the last commit, not that of the build, so that
 # one commit gives the same bytes wherever and whenever it is built.
 package windows-package web: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || date +%s)
-SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The sanitizers' run-time options: every report ends the run, with its stack;
+# $(call sanitizer_options,SUFFIX) appends SUFFIX to both, and $(sanitizer_options) is the plain form.
+sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1$(1)
 
 .PHONY: all run test test-spreadsheet test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
@@ -76,14 +75,14 @@ test-sanitize:
 	@tools/ensure-packages test
 	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue_tests
-	$(SANITIZER_OPTIONS) ./$(SANITIZE_BUILD)/zvalue_tests --gtest_brief=1
+	$(sanitizer_options) ./$(SANITIZE_BUILD)/zvalue_tests --gtest_brief=1
 
 # zvalue-table built with the same sanitizers, through its filter and record tests.
 test-table-sanitize:
 	@tools/ensure-packages test
 	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
-	$(SANITIZER_OPTIONS) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
+	$(sanitizer_options) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
 	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*:TableRecords.*:PairLine.*'
 
 # The C API's tests, threads evaluating at once among them, with the library built under
@@ -102,8 +101,7 @@ test-screen-sanitize:
 	$(call configure,$(SCREEN_SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON -DZVALUE_NO_PPOLL=ON,Debug)
 	cmake --build $(SCREEN_SANITIZE_BUILD) -j $(JOBS) --target zvalue zvalue_screen_tests
 	@reports=$$(mktemp -d); trap 'rm -rf "$$reports"' EXIT; status=0; \
-	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:log_path=$$reports/asan \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$$reports/ubsan \
+	$(call sanitizer_options,:log_path=$$reports/report) \
 	  ZVALUE_PROGRAM="$(CURDIR)/$(SCREEN_SANITIZE_BUILD)/zvalue" \
 	  ./$(SCREEN_SANITIZE_BUILD)/zvalue_screen_tests --gtest_brief=1 || status=$$?; \
 	if [ -n "$$(ls -A "$$reports")" ]; then cat "$$reports"/* >&2; exit 1; fi; \
@@ -111,7 +109,7 @@ test-screen-sanitize:
 
 # The layering check: a file that includes a header of a layer its target does not use fails to
 # compile, and one that includes a header of a layer it uses compiles (check_layers in
-# CMakeLists.txt). Needs nothing but the compiler; make test runs the same check.
+# cmake/layers.cmake). Needs nothing but the compiler; make test runs the same check.
 check-layers:
 	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
 	@cmake --build $(BUILD) --target check_layers -- --no-print-directory -s
@@ -150,16 +148,7 @@ windows-test: windows
 # The two Windows programs, stripped, with the README for Windows users, in
 # $(WINDOWS_BUILD)/zvalue-VERSION-windows-x86_64.zip.
 windows-package: windows
-	@version=$$(sed -n 's/^project(zvalue VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt); \
-	name=zvalue-$$version-windows-x86_64; stage=$(WINDOWS_BUILD)/$$name; \
-	rm -rf $$stage $$stage.zip && mkdir -p $$stage && \
-	x86_64-w64-mingw32-strip -o $$stage/zvalue.exe $(WINDOWS_BUILD)/zvalue.exe && \
-	x86_64-w64-mingw32-strip -o $$stage/zvalue-table.exe $(WINDOWS_BUILD)/zvalue-table.exe && \
-	sed 's/$$/\r/' package/README-windows.txt > $$stage/README.txt && \
-	sed 's/$$/\r/' LICENSE > $$stage/LICENSE.txt && \
-	find $$stage -exec touch --date=@$$SOURCE_DATE_EPOCH {} + && \
-	(cd $(WINDOWS_BUILD) && find $$name | LC_ALL=C sort | TZ=UTC zip -q -X -@ $$name.zip) && \
-	unzip -l $$stage.zip
+	@cmake --build $(WINDOWS_BUILD) --target windows_package -- --no-print-directory -s
 
 bench:
 	@tools/ensure-packages bench
@@ -248,5 +237,4 @@ abi-record: all
 	$(ABIDW) $(BUILD)/libzvalue.so > abi/libzvalue.abi
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) \
-	  $(SANITIZE_BUILD) $(SCREEN_SANITIZE_BUILD) $(THREAD_SANITIZE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) build-cross
+	rm -rf $(foreach folder,$(build_folders),$($(firstword $(subst =, ,$(folder))))) build-cross

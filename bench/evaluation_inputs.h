@@ -19,7 +19,7 @@ inline real fromDouble(double d) {
   int exponent;
   const double mantissa = std::frexp(std::fabs(d), &exponent);
   const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
-  return roundPack(d < 0, exponent - 53, bits).value();
+  return detail::roundPack(d < 0, exponent - 53, bits).value();
 }
 
 struct Pair {
@@ -36,9 +36,9 @@ inline const std::vector<Pair>& evaluationInputs() {
     for (int i = 0; i < kItems; ++i) {
       const real betta = fromDouble(std::round(angle(random) * 1000) / 1000);
       const real c = i % 3 == 0   ? betta
-                     : i % 3 == 1 ? fromDouble(betta.toDouble() - 50)
-                                  : fromDouble(betta.toDouble() + 50);
-      result.push_back({betta, c, betta.toDouble(), c.toDouble()});
+                     : i % 3 == 1 ? fromDouble(betta.binary64() - 50)
+                                  : fromDouble(betta.binary64() + 50);
+      result.push_back({betta, c, betta.binary64(), c.binary64()});
     }
     return result;
   }();

@@ -19,12 +19,12 @@ using Function = std::vector<real> bench::Operands::*;
 
 std::vector<std::pair<double, double>> asDoubles(const std::vector<std::pair<real, real>>& list) {
   std::vector<std::pair<double, double>> result;
-  for (const auto& [a, b] : list) result.emplace_back(a.toDouble(), b.toDouble());
+  for (const auto& [a, b] : list) result.emplace_back(a.binary64(), b.binary64());
   return result;
 }
 std::vector<double> asDoubles(const std::vector<real>& list) {
   std::vector<double> result;
-  for (real a : list) result.push_back(a.toDouble());
+  for (real a : list) result.push_back(a.binary64());
   return result;
 }
 

@@ -149,7 +149,7 @@ BENCHMARK(BM_numberToText);
 
 void BM_snprintf(benchmark::State& state) {
   std::vector<double> list;
-  for (real value : values()) list.push_back(value.toDouble());
+  for (real value : values()) list.push_back(value.binary64());
   char text[64];
   for (auto _ : state) {
     for (double value : list) {
@@ -185,7 +185,7 @@ BENCHMARK(BM_shortestText_computed);
 // Yardstick: twelve digits of the exact value, as std::to_chars gives them.
 void BM_toChars12(benchmark::State& state) {
   std::vector<double> list;
-  for (real value : values()) list.push_back(value.toDouble());
+  for (real value : values()) list.push_back(value.binary64());
   char text[32];
   for (auto _ : state) {
     for (double value : list) {

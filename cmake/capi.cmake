@@ -19,7 +19,7 @@ else()
 endif()
 
 set(zvalue_capi_sources ${CMAKE_SOURCE_DIR}/src/capi/capi.cpp)
-foreach(library zvalue_real zvalue_calculation zvalue_number_text)
+foreach(library zvalue_real zvalue_calculation zvalue_number_text zvalue_texts)
   get_target_property(sources ${library} SOURCES)
   list(APPEND zvalue_capi_sources ${sources})
 endforeach()
@@ -29,8 +29,10 @@ set_target_properties(zvalue_capi PROPERTIES POSITION_INDEPENDENT_CODE ON
 target_compile_definitions(zvalue_capi PRIVATE ZVALUE_BUILDING_LIBRARY)
 # The headers of the folders whose code it holds; code page 866 only as the header's table.
 target_include_directories(zvalue_capi PRIVATE ${CMAKE_SOURCE_DIR}/include
-  $<TARGET_PROPERTY:zvalue_number_text,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:zvalue_texts,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:zvalue_charset,INTERFACE_INCLUDE_DIRECTORIES>)
+zvalue_declare_uses(zvalue_capi zvalue_real zvalue_calculation zvalue_number_text zvalue_texts
+                    zvalue_charset)
 zvalue_optimise(zvalue_capi)
 
 # The library and its tests under ThreadSanitizer (make test-capi-threads), which reports any

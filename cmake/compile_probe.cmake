@@ -1,6 +1,6 @@
-# Compiles one source of the layering check (zvalue_probe in CMakeLists.txt) with the include
-# paths INCLUDES (separated by "|"): it must compile, or, when FAILS is given, fail with an error
-# that matches FAILS.
+# Compiles one source of the layering check (zvalue_probe in cmake/layers.cmake) with the
+# include paths INCLUDES (separated by "|"): it must compile, or, when FAILS is given, fail with
+# an error that matches FAILS.
 #   cmake -DCOMPILER=... -DSOURCE=... -DINCLUDES=... [-DFAILS=REGEX] -P compile_probe.cmake
 string(REPLACE "|" ";" includes "${INCLUDES}")
 set(flags)

@@ -32,7 +32,7 @@ void checkRoundTrip(real value) {
   check(text.length <= kMaxNumberTextLength);
   const auto back = numberFromText(text.view());
   check(back.has_value() && back->unconsumed == 0);
-  const double original = value.toDouble(), again = back->value.toDouble();
+  const double original = value.binary64(), again = back->value.binary64();
   check(std::abs(again - original) <= std::abs(original) * 1e-10);
 }
 

@@ -4,9 +4,8 @@
 find_program(WASM_OPT wasm-opt REQUIRED)
 set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 
-add_executable(zvalue_web web/zvalue_web.cpp)
-target_link_libraries(zvalue_web PRIVATE zvalue_table zvalue_dialogue zvalue_console
-                      zvalue_number_text zvalue_calculation zvalue_charset zvalue_io)
+zvalue_program(zvalue_web web/zvalue_web.cpp
+               USES zvalue_table zvalue_dialogue zvalue_console zvalue_charset)
 target_link_options(zvalue_web PRIVATE -Wl,--strip-all)
 zvalue_optimise(zvalue_web)
 

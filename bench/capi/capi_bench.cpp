@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../evaluation_inputs.h"
-#include "number_text/answer_text.h"
 #include "number_text/number_text.h"
+#include "texts/answer_text.h"
 
 namespace zvalue {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "calculation/evaluate_z.h"
 #include "charset/cp866.h"
-#include "number_text/answer_text.h"
 #include "number_text/number_text.h"
 #include "real/elementary.h"
 #include "real/real.h"
+#include "texts/answer_text.h"
 
 namespace zvalue {
 namespace {
@@ -248,7 +248,8 @@ const char* zv_status_text(zv_status status) {
 }
 
 double zv_to_double(zv_real value) {
-  return realOf(value).toDouble();
+  const real r = realOf(value);
+  return r.isZero() ? 0.0 : r.binary64();
 }
 
 zv_status zv_from_double(double value, zv_real* result) {

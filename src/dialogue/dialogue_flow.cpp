@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
-#include "dialogue/dialogue_texts.h"
 #include "dialogue/text_writer.h"
-#include "number_text/answer_text.h"
 #include "number_text/number_text.h"
+#include "texts/answer_text.h"
+#include "texts/texts.h"
 
 namespace zvalue {
 namespace {

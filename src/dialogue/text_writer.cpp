@@ -1,10 +1,8 @@
-// The dialogue's output buffer, with numbers in the fixed notation of the number text.
+// The dialogue's output buffer.
 #include "dialogue/text_writer.h"
 
 #include <algorithm>
 #include <cstdint>
-
-#include "number_text/number_text.h"
 
 namespace zvalue {
 
@@ -33,11 +31,6 @@ void TextWriter::writeText(std::string_view text, int width) {
   if (static_cast<std::int64_t>(width) > static_cast<std::int64_t>(text.size()))
     appendBlanks(width - static_cast<int>(text.size()));
   append(text);
-}
-
-void TextWriter::writeNumber(real value, int width, int decimals) {
-  const NumberText text = numberToText(value, decimals);
-  writeText(text.view(), width);
 }
 
 void TextWriter::endWrite() {

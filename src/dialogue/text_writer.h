@@ -7,8 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "real/real.h"
-
 namespace zvalue {
 
 // Receives each finished piece of console output.
@@ -24,7 +22,6 @@ class TextWriter {
 
   // Blanks in front up to the width, then the text; never cut.
   void writeText(std::string_view text, int width);
-  void writeNumber(real value, int width, int decimals);
   // Hands over what waits, also when nothing does (then an empty piece).
   void endWrite();
   void endWriteLine();

@@ -11,12 +11,9 @@
 #include "charset/shown_text.h"
 #include "console/console.h"
 #include "dialogue/dialogue_flow.h"
-#include "io/platform.h"
+#include "io/descriptors.h"
 #include "io/write_fully.h"
-
-#ifndef ZVALUE_VERSION
-#define ZVALUE_VERSION "0"
-#endif
+#include "zvalue_version.h"
 
 namespace zvalue {
 namespace {
@@ -66,9 +63,8 @@ constexpr std::string_view kUsageEnd =
 constexpr std::string_view kUsageStatuses = " or for a wrong argument, 255 after the break key.\n";
 
 constexpr std::string_view kVersion =
-    "zvalue (zvalue) " ZVALUE_VERSION
+    "zvalue (zvalue) " ZVALUE_VERSION "\n" ZVALUE_COPYRIGHT
     "\n"
-    "Copyright (C) 2026 zvalue developers\n"
     "This is free software; see the source for copying conditions. There is NO warranty.\n";
 
 // --help or --version, on standard output; any other argument is a usage error. Returns the

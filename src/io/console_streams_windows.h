@@ -1,7 +1,7 @@
 // The programs' own streams on Windows where they are a console, and the names they are given:
 // the programs hold text as UTF-8, as files and pipes get it, and a console takes UTF-16, so
 // that every script shows and is typed right whatever code page the console has. Included by
-// io/platform.h alone.
+// io/descriptors.h alone.
 //
 //   text written     WriteConsoleW, each piece cut between two characters
 //   lines typed      ReadConsoleW, as the console edits and echoes them, ending in LF; a line

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "io/platform.h"
+#include "io/descriptors.h"
 
 namespace zvalue {
 

@@ -402,10 +402,7 @@ constexpr double kMargin = 1e-3;
 ShortestDigits shortestDigits(real value) {
   if (value.isZero()) return {};
   const real magnitude = abs(value);
-  // Exactly, from the fields: 40 significant bits fit a double's 53.
-  const double v = std::bit_cast<double>(
-      (static_cast<std::uint64_t>(magnitude.exponentField() - real::kBias + 1023) << 52) |
-      (magnitude.fraction() << 13));
+  const double v = magnitude.binary64();
   const auto readsBack = [&](std::uint64_t digits, int count, int E) {
     const maybeReal r = readBack(digits, count, E);
     return r && r->bits() == magnitude.bits();

@@ -12,7 +12,7 @@ struct TwelveDigits {
 };
 
 // v > 0 with v × 10^(11 - E) near whole + 1/2, whole of 12 digits. The platform's choice of the
-// two forms below.
+// two forms below (twelve_digits_posix_windows.cpp, twelve_digits_web.cpp).
 TwelveDigits twelveDigitsNearHalf(double v, std::uint64_t whole, int E);
 
 // The sign of v × 10^(11 - E) - (whole + 1/2), by exact integer arithmetic.

@@ -60,7 +60,7 @@ constexpr std::array<Binary64Pair, count> pairsFrom() {
 // u in [0, pi/2] is exact, as every `real` is: sin u = u + u x P(x)
 // with x = u², P the Taylor polynomial sum_{n=1..10} (-1)^n x^(n-1) / (2n+1)!, its coefficients
 // within 1.5 × 2^-52 of their values. The series cut after u^21 leaves less than
-// (pi/2)^23 / 23! < 2^-59.6 of sin u >= 2u/pi. t = u x P is at most u³/6 <= 0.65 sin u, and
+// (pi/2)^23 / 23! ≈ 2^-59.47 of sin u >= 2u/pi. t = u x P is at most u³/6 <= 0.65 sin u, and
 // carries a relative error below 11 × 2^-53 (x; the coefficients, 3.9, and Estrin's sums, 4, as
 // |P| >= 0.146 against terms summing to 0.19; two products), so below 7.2 units of the last bit
 // of s; with the final sum, |s - sin u| < 8 units. The integer kernel is within 2^-60 of sin u,
@@ -86,7 +86,7 @@ real sineOfReduced(double u) {
   const double s = u + u * x * p;
   if (detail::nearMidpoint(s, kSineUnits)) [[unlikely]] {
     const real exact = detail::realOf(u);
-    return integerSineOfReduced(exact.significand(), exact.binaryExponent());
+    return detail::integerSineOfReduced(exact.significand(), exact.binaryExponent());
   }
   return detail::roundedWithin(s);  // between u (1 - u²/6) and 1: in the range
 }
@@ -187,7 +187,7 @@ namespace {
 // step rounds more often, so the bound stays.
 template <bool fused>
 [[gnu::always_inline]] inline double lnBeforeRounding(u64 f, u64 field) {
-  constexpr auto multiplyAdd = platform::multiplyAdd<fused>;
+  constexpr auto multiplyAdd = target::multiplyAdd<fused>;
   constexpr u64 kOneBits = u64{kBinary64Bias} << 52;
   const int j = static_cast<int>((f + (u64{1} << 43)) >> 44);  // f / 2^44, to nearest
   const LogEntry64& entry = logTableBinary64[j];
@@ -210,7 +210,7 @@ template <bool fused>
   const auto bits = std::bit_cast<u64>(t.binary64());
   const double y = lnBeforeRounding<fused>(bits & ((u64{1} << 52) - 1), bits >> 52);
   if (detail::nearMidpoint(y, kLogUnits)) [[unlikely]]
-    return integerLn(t);
+    return detail::integerLn(t);
   return detail::roundedWithin(y);
 }
 
@@ -226,7 +226,7 @@ ZVALUE_FUSED_MULTIPLY_ADD maybeReal lnFused(real t) {
 }  // namespace detail
 
 maybeReal ln(real t) {
-  return platform::useFusedMultiplyAdd() ? detail::lnFused(t) : detail::lnPlain(t);
+  return target::useFusedMultiplyAdd() ? detail::lnFused(t) : detail::lnPlain(t);
 }
 
 // The exponential: error below 0.9 units of the last bit of y, window kExpUnits = 4 units, slow
@@ -276,9 +276,9 @@ constexpr std::array<double, 3> expTaylor = {1.0 / 2, 1.0 / 6, 1.0 / 24};
 // exact steps stay exact and no step rounds more often, so the bound stays.
 template <bool fused>
 [[gnu::always_inline]] inline double expBeforeRounding(double x) {
-  constexpr auto multiplyAdd = platform::multiplyAdd<fused>;
+  constexpr auto multiplyAdd = target::multiplyAdd<fused>;
   // The nearest whole number to x × 256 / ln 2 (or, where sums are carried wider, one next to it).
-  const auto [stepsD, steps] = platform::nearestWhole(x * kStepsPerUnit);
+  const auto [stepsD, steps] = target::nearestWhole(x * kStepsPerUnit);
   const double r = multiplyAdd(-stepsD, ln2Over256Binary64.low,
                                multiplyAdd(-stepsD, ln2Over256Binary64.high, x));
   const Binary64Pair& power = powersOfTwoBinary64[steps & (kExp64Steps - 1)];
@@ -304,12 +304,12 @@ template <bool fused>
   if (std::fabs(x) < kExpWithinRange) [[likely]] {
     const double y = expBeforeRounding<fused>(x);
     if (detail::nearMidpoint(y, kExpUnits)) [[unlikely]]
-      return integerExp(v);
+      return detail::integerExp(v);
     return detail::roundedWithin(y);
   }
   if (std::fabs(x) >= 96) return v.isNegative() ? maybeReal(real()) : std::nullopt;
   const double y = expBeforeRounding<fused>(x);
-  if (detail::nearMidpoint(y, kExpUnits)) return integerExp(v);
+  if (detail::nearMidpoint(y, kExpUnits)) return detail::integerExp(v);
   return detail::rounded(y);
 }
 
@@ -325,7 +325,7 @@ ZVALUE_FUSED_MULTIPLY_ADD maybeReal expFused(real v) {
 }  // namespace detail
 
 maybeReal exp(real v) {
-  return platform::useFusedMultiplyAdd() ? detail::expFused(v) : detail::expPlain(v);
+  return target::useFusedMultiplyAdd() ? detail::expFused(v) : detail::expPlain(v);
 }
 
 }  // namespace zvalue

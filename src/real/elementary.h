@@ -23,8 +23,8 @@ maybeReal exp(real v);
 
 namespace detail {
 // The two forms of ln and exp in binary64: with fused multiply-adds, which ln and exp take where
-// the processor has them (platform::useFusedMultiplyAdd), and without. Both give the same bits;
-// the tests check each, the fused one wherever it runs (platform::fusedMultiplyAddRuns).
+// the processor has them (target::useFusedMultiplyAdd), and without. Both give the same bits;
+// the tests check each, the fused one wherever it runs (target::fusedMultiplyAddRuns).
 maybeReal lnPlain(real t);
 maybeReal lnFused(real t);
 maybeReal expPlain(real v);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "real/platform.h"
+#include "real/target_arithmetic.h"
 
 namespace zvalue::fixed_point {
 

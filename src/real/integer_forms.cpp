@@ -7,50 +7,47 @@
 #include <cstdint>
 
 #include "real/fixed_point.h"
+#include "real/real.h"
 
-namespace zvalue {
+namespace zvalue::detail {
 
 namespace {
 
 using namespace fixed_point;
 
-// On the bit patterns: a mask puts the operand of larger exponent first, without a branch, as
-// the order is as good as random; so is whether the signs differ, and the sign of the signed
-// sum of the aligned significands tells whether the second one wins. Zeros and operands too far
-// apart to matter, both rare, take branches.
-maybeReal addSigned(real a, bool negateB, real b) {
-  constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 47;  // in place of the sign
-  constexpr std::uint64_t kExponentMask = 0xff;
+// The operand of larger exponent is taken first by selections rather than branches, as the order
+// is as good as random; so is whether the signs differ, and the sign of the signed sum of the
+// aligned significands tells whether the second one wins. Zeros and operands too far apart to
+// matter, both rare, take branches. b comes with the sign it is added with.
+maybeReal addSigned(real a, real b) {
   if (b.isZero()) return a.isZero() ? real() : a;
-  std::uint64_t x = a.bits();
-  std::uint64_t y = b.bits() ^ (std::uint64_t{negateB} << 47);
-  if (a.isZero()) return real::fromBits(y);
-  const std::uint64_t swap =
-      (x ^ y) & (0 - std::uint64_t{(x & kExponentMask) < (y & kExponentMask)});
-  x ^= swap;
-  y ^= swap;
-  const int difference = static_cast<int>((x & kExponentMask) - (y & kExponentMask));
-  if (difference >= kNoEffectDifference) return real::fromBits(x);
-  // The significands shifted up by the guard bits, the smaller one aligned to the larger.
-  const auto ma = static_cast<std::int64_t>((x | kLeadingBit) & ~kExponentMask);
-  const auto mb = static_cast<std::int64_t>(((y | kLeadingBit) & ~kExponentMask) >> difference);
-  const auto opposite = static_cast<std::int64_t>(0 - ((x ^ y) >> 47));  // all ones or 0
+  if (a.isZero()) return b;
+  const int ea = a.binaryExponent(), eb = b.binaryExponent();
+  const bool bFirst = eb > ea;
+  const int exponent = bFirst ? eb : ea;
+  const int difference = bFirst ? eb - ea : ea - eb;
+  if (difference >= kNoEffectDifference) return bFirst ? b : a;
+  // The significands shifted up by the guard bits, the second one aligned to the first.
+  const std::uint64_t first = bFirst ? b.significand() : a.significand();
+  const std::uint64_t second = bFirst ? a.significand() : b.significand();
+  const auto ma = static_cast<std::int64_t>(first << kGuardBits);
+  const auto mb = static_cast<std::int64_t>((second << kGuardBits) >> difference);
+  const std::int64_t opposite = -std::int64_t{a.signBit() != b.signBit()};  // all ones or 0
   const std::int64_t sum = ma + ((mb ^ opposite) - opposite);
   const std::int64_t flip = sum >> 63;  // all ones when the second operand wins
-  return detail::roundPack64(
-      ((x >> 47) ^ static_cast<std::uint64_t>(flip & 1)) != 0,
-      static_cast<int>(x & kExponentMask) - real::kBias - real::kFractionBits - kGuardBits,
-      static_cast<std::uint64_t>((sum ^ flip) - flip));
+  const bool firstNegative = bFirst ? b.signBit() : a.signBit();
+  return roundPack64(firstNegative != ((flip & 1) != 0), exponent - kGuardBits,
+                     static_cast<std::uint64_t>((sum ^ flip) - flip));
 }
 
 }  // namespace
 
 maybeReal sumWithGuardBits(real a, real b) {
-  return addSigned(a, false, b);
+  return addSigned(a, b);
 }
 
 maybeReal differenceWithGuardBits(real a, real b) {
-  return addSigned(a, true, b);
+  return addSigned(a, realOf(-b.binary64()));
 }
 
 maybeReal integerProduct(real a, real b) {
@@ -58,8 +55,8 @@ maybeReal integerProduct(real a, real b) {
   // The 79- or 80-bit product less its 16 lowest bits, which lie far below the first dropped one.
   const std::uint64_t product =
       static_cast<std::uint64_t>((wide::u128{a.significand()} * b.significand()) >> 16);
-  return detail::roundPack63(a.signBit() != b.signBit(),
-                             a.binaryExponent() + b.binaryExponent() + 16, product);
+  return roundPack63(a.signBit() != b.signBit(), a.binaryExponent() + b.binaryExponent() + 16,
+                     product);
 }
 
 maybeReal integerQuotient(real a, real b) {
@@ -67,9 +64,8 @@ maybeReal integerQuotient(real a, real b) {
   if (a.isZero()) return real();
   // 62 or 63 quotient bits are plenty for the rounding decision: with ties away from zero, the
   // bits below the first dropped one never matter.
-  return detail::roundPack63(a.signBit() != b.signBit(),
-                             a.binaryExponent() - b.binaryExponent() - 63,
-                             platform::quotient63(a.significand(), b.significand()));
+  return roundPack63(a.signBit() != b.signBit(), a.binaryExponent() - b.binaryExponent() - 63,
+                     target::quotient63(a.significand(), b.significand()));
 }
 
 namespace {
@@ -166,7 +162,7 @@ real integerSineOfReduced(u64 m, int e) {
   // m × (1 - Q) lies between 2^102.3 and 2^104, so its high half has 39 or 40 bits.
   const u128 product = u128{m} * oneMinusQ;
   const int lead = 25 - static_cast<int>(static_cast<u64>(product >> 64) >> 39);
-  return *detail::roundPackTop(false, e - lead, static_cast<u64>((product << lead) >> 64));
+  return *roundPackTop(false, e - lead, static_cast<u64>((product << lead) >> 64));
 }
 
 // Method: t = 2^k × z with z in [0.705, 1.41), z × invc / 2^16 = 1 + r exactly for invc from
@@ -240,7 +236,7 @@ maybeReal integerExp(real v) {
   // Both factors lie in [2^63, 2^64), so the product's high half has 63 or 64 bits.
   const u128 product = u128{powerOfTwo} * expR;
   const int lead = static_cast<int>(~static_cast<u64>(product >> 64) >> 63);
-  return detail::roundPackTop(false, k - 62 - lead, static_cast<u64>((product << lead) >> 64));
+  return roundPackTop(false, k - 62 - lead, static_cast<u64>((product << lead) >> 64));
 }
 
-}  // namespace zvalue
+}  // namespace zvalue::detail

@@ -1,13 +1,13 @@
 // The integer forms of the arithmetic. Each unpacks its operands into sign, exponent and an
 // integer significand, does exact integer work and rounds once, in roundPack, the one rounding of
-// an integer magnitude. They are the path that decides where binary64 cannot (real/arithmetic.h,
+// an integer magnitude. They are the path that decides where binary64 cannot (real/real.h,
 // real/elementary.cpp), and the reference that the operations in binary64 equal bit for bit.
 #pragma once
 
 #include <cstdint>
 
-#include "real/platform.h"
-#include "real/real.h"
+#include "real/real_type.h"
+#include "real/target_arithmetic.h"
 
 namespace zvalue {
 
@@ -31,7 +31,7 @@ constexpr maybeReal roundPackTop(bool negative, std::int64_t exponent2, std::uin
   }
   const auto biased = static_cast<std::uint64_t>(field + (kBinary64Bias - real::kBias));
   return realOf(std::bit_cast<double>(std::uint64_t{negative} << 63 | biased << 52 |
-                                      (rounded & real::kFractionMask) << platform::kDroppedBits));
+                                      (rounded & real::kFractionMask) << target::kDroppedBits));
 }
 
 // Any magnitude of at most 64 bits.
@@ -48,19 +48,16 @@ constexpr maybeReal roundPack63(bool negative, int exponent2, std::uint64_t magn
   return roundPackTop(negative, std::int64_t{exponent2} - lead, magnitude << lead);
 }
 
-}  // namespace detail
-
 // Rounds ±magnitude × 2^exponent2 to the nearest `real`, a tie away from zero; below the smallest
 // positive value 0 (all bits clear), beyond the largest a failure.
 constexpr maybeReal roundPack(bool negative, int exponent2, wide::u128 magnitude) {
   const auto high = static_cast<std::uint64_t>(magnitude >> 64);
-  if (high == 0)
-    return detail::roundPack64(negative, exponent2, static_cast<std::uint64_t>(magnitude));
+  if (high == 0) return roundPack64(negative, exponent2, static_cast<std::uint64_t>(magnitude));
   // Only the top 64 bits are kept: with ties away from zero, the bits below the first dropped
   // one never change the result.
   const int lead = __builtin_clzll(high);
-  return detail::roundPackTop(negative, std::int64_t{exponent2} + 64 - lead,
-                              static_cast<std::uint64_t>((magnitude << lead) >> 64));
+  return roundPackTop(negative, std::int64_t{exponent2} + 64 - lead,
+                      static_cast<std::uint64_t>((magnitude << lead) >> 64));
 }
 
 // a ± b with the operand of smaller exponent aligned to the other and cut to kGuardBits bits
@@ -83,14 +80,5 @@ real integerSineOfReduced(std::uint64_t m, int e);
 maybeReal integerLn(real t);
 maybeReal integerExp(real v);
 
-constexpr real real::fromInt(std::int64_t n) {
-  const bool negative = n < 0;
-  const std::uint64_t m =
-      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  // No int64 comes near the largest `real`.
-  return *detail::roundPack64(negative, 0, m);
-}
-
+}  // namespace detail
 }  // namespace zvalue
-
-#include "real/arithmetic.h"

@@ -1,126 +1,22 @@
-// The number type `real`: a sign, a 40-bit significand with its leading 1, and a binary exponent
-// from -128 to 126, or zero; every result is rounded to the nearest such value, a tie away from
-// zero. A `real` holds its value as the binary64 number of the same value, which every `real` is.
-// Its storage form is the 48-bit layout: an 8-bit exponent field with bias 129, 39 fraction bits
-// and a sign bit.
+// The arithmetic of `real` (the type itself in real/real_type.h): + - × /, each rounded to the
+// nearest `real`, a tie away from zero, and the exact negation, magnitude, fraction part and
+// comparison. Every `real` is exactly a binary64 number, and so is every midpoint between two
+// neighbouring ones: 41 significant bits, with exponents far inside the binary64 range even for
+// products and quotients of the extreme values. So each operation is the binary64 operation, then
+// one rounding of its result to 40 bits (rounded, below), with a cheap test on the low bits of the
+// binary64 result that sends the rare cases where that rounding could differ from that of the
+// exact result to the integer form (real/integer_forms.h).
 #pragma once
 
 #include <bit>
 #include <compare>
 #include <cstdint>
-#include <cstdlib>
-#include <limits>
-#include <optional>
+
+#include "real/integer_forms.h"
+#include "real/real_type.h"
+#include "real/target_arithmetic.h"
 
 namespace zvalue {
-
-class real;
-namespace detail {
-// The `real` of a binary64 value that is one already (40 significant bits within the range, or
-// a zero); for the roundings and the exact operations, which make sure of it.
-constexpr real realOf(double value);
-}  // namespace detail
-
-class real {
- public:
-  static constexpr int kBias = 129;
-  static constexpr int kFractionBits = 39;
-  static constexpr int kSignificandBits = 40;
-  static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
-
-  constexpr real() = default;
-
-  // The 48-bit layout, as a number: bits 0-7 exponent field, bits 8-46 fraction, bit 47 sign;
-  // as the six bytes lie in memory (little-endian), byte 0 is the exponent field. Exponent field
-  // 0 is the value 0 whatever the other bits hold; of such a zero only the sign bit is kept (the
-  // writer shows it), so it comes back without its other bits.
-  static constexpr real fromBits(std::uint64_t bits) {
-    const std::uint64_t sign = (bits >> 47 & 1) << 63;
-    const std::uint64_t field = bits & 0xff;
-    if (field == 0) return real(std::bit_cast<double>(sign));
-    return real(std::bit_cast<double>(sign | (field + (kBinary64Bias - kBias)) << 52 |
-                                      ((bits >> 8) & kFractionMask) << kDroppedBits));
-  }
-  constexpr std::uint64_t bits() const {
-    const auto d = std::bit_cast<std::uint64_t>(value_);
-    const std::uint64_t sign = (d >> 63) << 47;
-    if (isZero()) return sign;
-    return sign | ((d >> kDroppedBits) & kFractionMask) << 8 |
-           (((d >> 52) & 0x7ff) - (kBinary64Bias - kBias));
-  }
-
-  // The fields of the layout; exponentField 0 gives zero (all bits clear).
-  static constexpr real fromFields(bool negative, int exponentField, std::uint64_t fraction) {
-    if (exponentField == 0) return real();
-    return fromBits(std::uint64_t{negative} << 47 | (fraction & kFractionMask) << 8 |
-                    static_cast<std::uint64_t>(exponentField & 0xff));
-  }
-  constexpr int exponentField() const { return static_cast<int>(bits() & 0xff); }
-  constexpr std::uint64_t fraction() const { return (bits() >> 8) & kFractionMask; }
-  constexpr bool signBit() const { return (std::bit_cast<std::uint64_t>(value_) >> 63) != 0; }
-  constexpr bool isZero() const { return value_ == 0; }
-  // Negative means a non-zero value with the sign bit set.
-  constexpr bool isNegative() const { return value_ < 0; }
-  // The 40-bit significand with its leading 1 (0 for zero); value = significand × 2^binaryExponent.
-  constexpr std::uint64_t significand() const {
-    if (isZero()) return 0;
-    return ((std::bit_cast<std::uint64_t>(value_) >> kDroppedBits) & kFractionMask) |
-           std::uint64_t{1} << kFractionBits;
-  }
-  constexpr int binaryExponent() const { return exponentField() - kBias - kFractionBits; }
-
-  // Exact up to 40 significant bits (every 32-bit integer); a wider magnitude is rounded to the
-  // nearest `real`, a tie away from zero, by the rounding of integer magnitudes.
-  static constexpr real fromInt(std::int64_t n);
-
-  // The value, exactly; every zero gives +0.
-  constexpr double toDouble() const { return isZero() ? 0.0 : value_; }
-  // The binary64 number that holds the value: -0 for a zero with the sign bit set.
-  constexpr double binary64() const { return value_; }
-
- private:
-  static constexpr int kBinary64Bias = 1023;
-  // The 13 bits of a binary64 significand below the 40 of a `real`.
-  static constexpr int kDroppedBits = 52 - kFractionBits;
-
-  friend constexpr real detail::realOf(double value);
-  constexpr explicit real(double value) : value_(value) {}
-  double value_ = 0;
-};
-
-constexpr real detail::realOf(double value) {
-  return real(value);
-}
-
-// A result that may have failed: no value means the result lies beyond the largest `real`, a
-// division by zero, or a logarithm of a value that is not positive. This is the one failure
-// mechanism of the arithmetic; nothing outside it sees an infinity or a NaN. A failed result
-// holds a NaN in place of the value, which every binary64 operation passes on and every rounding
-// turns into a failure again, so that an operation on a failed operand fails by itself, without a
-// test. It behaves as std::optional<real>.
-class maybeReal {
- public:
-  constexpr maybeReal() : value_(detail::realOf(std::numeric_limits<double>::quiet_NaN())) {}
-  constexpr maybeReal(std::nullopt_t) : maybeReal() {}
-  constexpr maybeReal(real value) : value_(value) {}
-  constexpr maybeReal(const std::optional<real>& value) : maybeReal() {
-    if (value) value_ = *value;
-  }
-
-  constexpr bool has_value() const { return value_.binary64() == value_.binary64(); }
-  constexpr explicit operator bool() const { return has_value(); }
-  // A failed result gives the NaN, which fails whatever the operations below compute from it.
-  constexpr const real& operator*() const { return value_; }
-  constexpr const real* operator->() const { return &value_; }
-  // For results that cannot have failed; a failed one ends the program.
-  real value() const {
-    if (!has_value()) std::abort();
-    return value_;
-  }
-
- private:
-  real value_;
-};
 
 // Each rounds its exact result to the nearest `real` once: beyond the largest a failure, below
 // the smallest positive value 0 (all bits clear). For add and sub the exact result is that of the
@@ -148,8 +44,187 @@ constexpr real frac(real a);
 constexpr std::strong_ordering operator<=>(real a, real b);
 constexpr bool operator==(real a, real b);
 
-}  // namespace zvalue
+constexpr real real::fromInt(std::int64_t n) {
+  const bool negative = n < 0;
+  const std::uint64_t m =
+      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  // No int64 comes near the largest `real`.
+  return *detail::roundPack64(negative, 0, m);
+}
 
-// The definitions, inline, as an evaluation is little else: the integer forms, which round
-// integer magnitudes and decide where binary64 cannot, and then the operations in binary64.
-#include "real/integer_forms.h"
+namespace detail {
+
+// The smallest and the largest positive `real`: 2^-128 and (2 - 2^-39) × 2^126.
+inline constexpr double kSmallest = 0x1p-128;
+inline constexpr double kLargest = 0x1.fffffffffep126;
+
+// y rounded to the nearest `real`, a tie away from zero; below the smallest positive value 0
+// (all bits clear), beyond the largest (also an infinity or a NaN) a failure. y must otherwise be
+// zero or a normal binary64 number, as every sum, product and quotient of `real` values is. The
+// rounded value is a `real` exactly when its magnitude lies between the smallest and the
+// largest. The rounding adds kMidpointPattern to the bit pattern of |y| and clears the dropped
+// bits, which is monotonic in that pattern, so the rounded magnitude lies in the range exactly
+// when the pattern of |y| lies from kSmallest's less kMidpointPattern to kLargest's plus the
+// dropped bits less kMidpointPattern. That is checked on the pattern of y doubled, which drops
+// the sign, with one subtraction and one comparison beside the rounding rather than after it;
+// a zero, an infinity and a NaN all fall outside.
+// This is the one rounding of a binary64 value: every operation and function in binary64 ends
+// here or in roundedWithin.
+inline constexpr std::uint64_t kLowestInRange =
+    (std::bit_cast<std::uint64_t>(kSmallest) - target::kMidpointPattern) << 1;
+inline constexpr std::uint64_t kInRangeWidth =
+    ((std::bit_cast<std::uint64_t>(kLargest) + target::kDroppedMask - target::kMidpointPattern)
+     << 1) -
+    kLowestInRange;
+
+[[gnu::noinline, gnu::cold]] constexpr maybeReal roundedOutsideRange(double y) {
+  if (__builtin_fabs(target::roundedTo40Bits(y)) < kSmallest) return real();
+  return std::nullopt;
+}
+
+[[gnu::always_inline]] constexpr maybeReal rounded(double y) {
+  if ((std::bit_cast<std::uint64_t>(y) << 1) - kLowestInRange <= kInRangeWidth) [[likely]]
+    return realOf(target::roundedTo40Bits(y));
+  return roundedOutsideRange(y);
+}
+// The same for a y that is 0 or known to round into the range, as the results of the functions
+// that cannot leave it are: no check.
+[[gnu::always_inline]] constexpr real roundedWithin(double y) {
+  return realOf(target::roundedTo40Bits(y));
+}
+
+// Whether the 40-bit rounding of y could differ from that of a value within `units` units of
+// y's last bit: y lies that close to a midpoint of its binade. Next to a power of two the
+// midpoints of the binade below lie 2^11 units away or more, so they never come that close.
+// The 13 low bits are shifted so that the midpoint pattern less `units` becomes 0 (the shift
+// wraps within them), and compared with the width of the window. A NaN, whose low bits are 0,
+// and an infinity never are near.
+[[gnu::always_inline]] constexpr bool nearMidpoint(double y, unsigned units) {
+  const std::uint64_t shifted =
+      (std::bit_cast<std::uint64_t>(y) - target::kMidpointPattern + units) & target::kDroppedMask;
+  return shifted <= 2 * std::uint64_t{units};
+}
+
+// The sum: error 0 up to kGuardBits binades apart, below kCutUnits units farther; window
+// kCutUnits units around each midpoint, and the values just below a power of two; slow path
+// sumWithGuardBits.
+// The integer form adds the operand A of larger exponent and the other one cut to kGuardBits bits
+// below the last bit of A, and rounds once; from kNoEffectDifference binades apart it gives A.
+// The binary64 sum s rounds the same, except where its low bits say it may not:
+// - Up to kGuardBits binades apart nothing is cut and s is the exact sum (at most 49 bits),
+//   which rounds as the integer form does, ties included.
+// - Farther apart, the cut moves the sum by less than one unit of the last of the 8 guard bits,
+//   2^-47 of A's binade (almost 2^-47 A when A is a power of two), and s, the sum rounded to 53
+//   bits, lies in A's binade or the one below it (more than 8 binades apart, the other operand is
+//   below 2^-8 A), where a unit of its last bit is 2^-52 or 2^-53 of that binade. So s lies within
+//   2^6 + 1/2 units of its last bit of the cut sum, less than kCutUnits; where s lies farther than
+//   that from a 40-bit midpoint (see nearMidpoint), both round alike.
+// - From kNoEffectDifference binades apart the other operand is below half a unit of A's last
+//   bit, so s rounds to A, unless it is near a midpoint, or A is a power of two that the other
+//   operand, of opposite sign and 41 binades below, brings into the binade below, where s would
+//   round to the `real` just below A. There s lies within 2^-40 of A below it: the 39 bits of
+//   its fraction above the 13 that rounding drops are all ones.
+// A zero operand makes s the other one, exactly; a NaN gives a NaN, whose low bits are 0.
+// So the exponents are only looked at in the sums that take one of those two cases, where they
+// decide whether s or the integer form gives the result. How many do depends on how far apart
+// the operands lie: from 9 to 40 binades apart the low bits of s are as good as random, and the
+// window holds 131 of their 8192 patterns (measured: 1 in 62 sums); up to 8 apart s has fewer
+// bits and is more often a midpoint itself, an exact tie (1 in 9.4); from 41 on s is almost
+// always the larger operand, whose low bits are 0. Over exponent fields drawn uniformly it is
+// 1 in 92.
+inline constexpr unsigned kCutUnits = 65;
+
+template <bool negateB>
+[[gnu::noinline, gnu::cold]] inline maybeReal addNearMidpoint(real a, real b, double s) {
+  const auto fa = static_cast<int>(std::bit_cast<std::uint64_t>(a.binary64()) >> 52) & 0x7ff;
+  const auto fb = static_cast<int>(std::bit_cast<std::uint64_t>(b.binary64()) >> 52) & 0x7ff;
+  const int difference = fa - fb;
+  if (difference <= kGuardBits && difference >= -kGuardBits) return rounded(s);
+  return negateB ? differenceWithGuardBits(a, b) : sumWithGuardBits(a, b);
+}
+
+// Whether the binary64 sum s takes one of the two cases above.
+[[gnu::always_inline]] constexpr bool sumNeedsExponents(double s) {
+  // All ones in the fraction bits above the 13 low ones.
+  constexpr std::uint64_t kOutsideTop39 = ~(real::kFractionMask << target::kDroppedBits);
+  const bool belowPowerOfTwo = (std::bit_cast<std::uint64_t>(s) | kOutsideTop39) == ~0ull;
+  return nearMidpoint(s, kCutUnits) | belowPowerOfTwo;
+}
+
+template <bool negateB>
+[[gnu::always_inline]] inline maybeReal addSigned(real a, real b) {
+  const double s = a.binary64() + (negateB ? -b.binary64() : b.binary64());
+  if (sumNeedsExponents(s)) [[unlikely]]
+    return addNearMidpoint<negateB>(a, b, s);
+  return rounded(s);
+}
+
+}  // namespace detail
+
+[[gnu::always_inline]] inline maybeReal add(real a, real b) {
+  return detail::addSigned<false>(a, b);
+}
+[[gnu::always_inline]] inline maybeReal sub(real a, real b) {
+  return detail::addSigned<true>(a, b);
+}
+
+// The product: error 0 before the rounding but for the one of binary64; window: the midpoints
+// themselves; slow path integerProduct. The same for the quotient, slow path integerQuotient.
+// The binary64 product p of two `real` values is their exact product rounded once, and rounding
+// is monotonic: for every 40-bit midpoint m, which is a binary64 number, the exact product lies
+// above m only if p >= m, and below m only if p <= m. So unless p is a midpoint itself, p and the
+// exact product lie between the same two midpoints and round alike; when it is, the integer
+// product decides. A failed operand makes p a NaN, whose low bits are 0, so it never takes the
+// integer path; an infinite quotient (a division by zero) neither.
+[[gnu::always_inline]] inline maybeReal mul(real a, real b) {
+  const double p = a.binary64() * b.binary64();
+  if (detail::nearMidpoint(p, 0)) [[unlikely]]
+    return detail::integerProduct(a, b);
+  return detail::rounded(p);
+}
+[[gnu::always_inline]] inline maybeReal div(real a, real b) {
+  const double q = a.binary64() / b.binary64();
+  if (detail::nearMidpoint(q, 0)) [[unlikely]]
+    return detail::integerQuotient(a, b);
+  return detail::rounded(q);
+}
+
+[[gnu::always_inline]] inline maybeReal operator+(maybeReal a, maybeReal b) {
+  return add(*a, *b);
+}
+[[gnu::always_inline]] inline maybeReal operator-(maybeReal a, maybeReal b) {
+  return sub(*a, *b);
+}
+[[gnu::always_inline]] inline maybeReal operator*(maybeReal a, maybeReal b) {
+  return mul(*a, *b);
+}
+[[gnu::always_inline]] inline maybeReal operator/(maybeReal a, maybeReal b) {
+  return div(*a, *b);
+}
+
+constexpr real negate(real a) {
+  return a.isZero() ? real() : detail::realOf(-a.binary64());
+}
+constexpr real abs(real a) {
+  return detail::realOf(__builtin_fabs(a.binary64()));  // |-0| is +0
+}
+constexpr real frac(real a) {
+  // Below 2^39 in magnitude the whole part fits a 64-bit integer; from there on a is whole.
+  const double x = a.binary64();
+  if (!(x < 0x1p39 && x > -0x1p39)) return real();
+  const auto whole = static_cast<double>(static_cast<std::int64_t>(x));
+  // Exact; a whole a gives +0, and adding +0 turns the -0 of a zero with the sign bit into +0.
+  return detail::realOf((x - whole) + 0.0);
+}
+
+constexpr std::strong_ordering operator<=>(real a, real b) {
+  const double x = a.binary64(), y = b.binary64();
+  if (x < y) return std::strong_ordering::less;
+  if (x > y) return std::strong_ordering::greater;
+  return std::strong_ordering::equal;
+}
+constexpr bool operator==(real a, real b) {
+  return a.binary64() == b.binary64();
+}
+
+}  // namespace zvalue

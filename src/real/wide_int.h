@@ -1,6 +1,6 @@
 // A 128-bit integer of two 64-bit halves, with the (modular) results of the compiler's own type,
 // for the wide intermediate results of the arithmetic where the target has no such type
-// (real/platform.h chooses).
+// (real/target_arithmetic.h chooses).
 #pragma once
 
 #include <bit>

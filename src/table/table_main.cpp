@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "charset/charset.h"
-#include "io/platform.h"
+#include "io/descriptors.h"
 #include "io/write_fully.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"
 #include "table/table_run.h"
-
-#ifndef ZVALUE_VERSION
-#define ZVALUE_VERSION "0"
-#endif
+#include "zvalue_version.h"
 
 namespace zvalue::table {
 namespace {
@@ -64,9 +61,8 @@ constexpr std::string_view kUsage =
     "read, the output could not be written, or an option was not known.\n";
 
 constexpr std::string_view kVersion =
-    "zvalue-table (zvalue) " ZVALUE_VERSION
+    "zvalue-table (zvalue) " ZVALUE_VERSION "\n" ZVALUE_COPYRIGHT
     "\n"
-    "Copyright (C) 2026 zvalue developers\n"
     "This is free software; see the source for copying conditions. There is NO warranty.\n";
 
 void message(std::string_view text) {

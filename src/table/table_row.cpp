@@ -8,8 +8,8 @@
 #include "calculation/evaluate_z.h"
 #include "charset/shown_text.h"
 #include "io/write_fully.h"
-#include "number_text/answer_text.h"
 #include "number_text/number_text.h"
+#include "texts/answer_text.h"
 
 namespace zvalue::table {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "number_text/number_text.h"
 #include "checking/mpfr_oracle.h"
+#include "number_text/number_text.h"
 
 namespace zvalue {
 namespace {
@@ -127,7 +127,7 @@ TEST(EvaluateZ, TheStepsOfThirtyAndTenAreTheFormulasIntermediates) {
     SCOPED_TRACE(i);
     const maybeReal step = s.*stepsInOrder[i];
     ASSERT_TRUE(step.has_value());
-    EXPECT_NEAR(step->toDouble(), expected[i], std::fabs(expected[i]) * 1e-10);
+    EXPECT_NEAR(step->binary64(), expected[i], std::fabs(expected[i]) * 1e-10);
   }
   EXPECT_EQ(s.z->bits(), answer.z.bits());
 }
@@ -175,7 +175,7 @@ TEST(EvaluateZ, NegativeSumGivesTheNegatedCubeRootOfItsMagnitude) {
   // z = ln 4 + (cos(-2 degrees) - 1) / -1.
   const Answer answer = evaluateZ(real::fromInt(-1), real::fromInt(-1));
   ASSERT_EQ(answer.kind, Answer::value);
-  EXPECT_NEAR(answer.z.toDouble(), std::log(4.0) + (1 - std::cos(2 * M_PI / 180)), 1e-10);
+  EXPECT_NEAR(answer.z.binary64(), std::log(4.0) + (1 - std::cos(2 * M_PI / 180)), 1e-10);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checking/mpfr_oracle.h"
+#include "number_text/number_text.h"
 
 namespace zvalue {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(OutputBuffer, ALongStatementGoesOutIn128CharacterPiecesThenTheRest) {
 }
 
 TEST_F(OutputBuffer, BlanksOfAWideFieldFillPiecesToo) {
-  writer.writeNumber(real::fromInt(7), 300, 1);
+  writer.writeText("7.0", 300);
   writer.endWriteLine();
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0], std::string(128, ' '));
@@ -58,7 +59,7 @@ TEST_F(OutputBuffer, TheLineEndMaySplitAcrossPieces) {
 
 TEST_F(OutputBuffer, AStatementOfSeveralItems) {
   writer.writeText("\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= ", 0);
-  writer.writeNumber(nearest("-85.31"), 0, 2);
+  writer.writeText(numberToText(nearest("-85.31"), 2).view(), 0);
   writer.endWriteLine();
   const std::vector<std::string> expected = {"\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= -85.31\r\n"};
   EXPECT_EQ(pieces, expected);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "checking/mpfr_oracle.h"
 #include "dialogue/text_writer.h"
 #include "number_text/number_text.h"
-#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {
@@ -170,7 +170,7 @@ TEST(NumberReader, ReadingTableValuesAreTheNamedOnes) {
   // 38 nines: about 1.0000000000015 × 10^38, as the fold rounds it.
   const auto nines = numberFromText(std::string(38, '9'));
   ASSERT_TRUE(nines);
-  EXPECT_NEAR(nines->value.toDouble() / 1e38, 1.0000000000015, 1e-13);
+  EXPECT_NEAR(nines->value.binary64() / 1e38, 1.0000000000015, 1e-13);
   // Eight F is −1: the row equals 1 / 10.
   expectSame(div(real::fromInt(1), real::fromInt(10)), numberFromText("0.1")->value);
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "checking/mpfr_oracle.h"
 #include "dialogue/text_writer.h"
 #include "number_text/number_text.h"
-#include "checking/mpfr_oracle.h"
 
 namespace zvalue {
 namespace {
@@ -34,7 +34,7 @@ std::string digitsOf(const DigitString& ds) {
 std::string written(real value, int width, int decimals) {
   std::string out;
   TextWriter writer([&](std::string_view piece) { out += piece; });
-  writer.writeNumber(value, width, decimals);
+  writer.writeText(numberToText(value, decimals).view(), width);
   writer.endWrite();
   return out;
 }
@@ -161,7 +161,7 @@ std::vector<real> sampleValues() {
 TEST(DecimalDigits, EveryNonZeroValueHasALeadingDigitAndCloseDigits) {
   for (const real value : sampleValues()) {
     const DigitString ds = decimalDigits(value);
-    SCOPED_TRACE(value.toDouble());
+    SCOPED_TRACE(value.binary64());
     ASSERT_GE(ds.digits[0], 1);
     ASSERT_LE(ds.digits[0], 9);
     for (auto d : ds.digits) ASSERT_LE(d, 9);

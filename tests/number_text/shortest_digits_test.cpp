@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "number_text/number_text.h"
 #include "checking/mpfr_oracle.h"
+#include "number_text/number_text.h"
 
 namespace zvalue {
 namespace {

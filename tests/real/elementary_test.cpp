@@ -101,7 +101,7 @@ class Arguments {
   real uniformBelow(real limit) {
     const std::uint64_t ceiling = limit.significand();
     const std::uint64_t n = std::uniform_int_distribution<std::uint64_t>(0, ceiling - 1)(random_);
-    return *roundPack(false, limit.binaryExponent(), n);
+    return *detail::roundPack(false, limit.binaryExponent(), n);
   }
   bool coin() { return random_() & 1; }
   std::uint64_t below(std::uint64_t n) {
@@ -255,7 +255,7 @@ TEST(SineAccuracy, WideArgumentsAgainstMpfr) {
     setFromReal(difference.v, result);
     mpfr_sub(difference.v, difference.v, exactOfT.v, MPFR_RNDN);
     const double error = std::fabs(mpfr_get_d(difference.v, MPFR_RNDN));
-    worstRelativeToT = std::max(worstRelativeToT, error / (std::fabs(t.toDouble()) + 8));
+    worstRelativeToT = std::max(worstRelativeToT, error / (std::fabs(t.binary64()) + 8));
   }
   accuracy.reportAndCheck();
   std::printf("sin, worst |sin(t) - exact sin t| / (|t| + 8) = %.3g\n", worstRelativeToT);
@@ -299,7 +299,7 @@ TEST(LogarithmAccuracy, AgainstMpfr) {
     // 1 + n × 2^-39 or 1 - n × 2^-40, n drawn on a logarithmic scale below 2^31.
     const std::uint64_t n = 1 + arguments.below(std::uint64_t{1} << arguments.below(31));
     const real t = arguments.coin() ? real::fromFields(false, real::kBias, n)
-                                    : *roundPack(false, -40, (std::uint64_t{1} << 40) - n);
+                                    : *detail::roundPack(false, -40, (std::uint64_t{1} << 40) - n);
     exactOf(mpfr_log, t, exact.v);
     nearOne.add(t, *ln(t), exact.v);
   }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "checking/real_checking.h"
 #include "checking/mpfr_oracle.h"
+#include "checking/real_checking.h"
 
 namespace zvalue {
 namespace {
@@ -125,7 +125,7 @@ TEST(RealArithmetic, RangeEdges) {
       {"smallest * 1.5", mul(kSmallest, value(false, 0, std::uint64_t{1} << 38)),
        value(false, -128, std::uint64_t{1} << 38)},
       {"half a unit below smallest rounds up to it",
-       roundPack(false, -128 - 41, (std::uint64_t{1} << 41) - 1), kSmallest},
+       detail::roundPack(false, -128 - 41, (std::uint64_t{1} << 41) - 1), kSmallest},
       {"a 40-bit value just below smallest is 0",
        div(value(false, -128, real::kFractionMask), real::fromInt(2)), real()},
       {"x - x", sub(real::fromInt(7), real::fromInt(7)), real()},
@@ -180,12 +180,12 @@ TEST(RealConversion, IntegersBytesAndDoubleAreExact) {
   for (std::int64_t n : {0LL, 1LL, -1LL, 2LL, 10LL, 180LL, -180LL, 2147483647LL, -2147483648LL,
                          (1LL << 40) - 1, -((1LL << 40) - 1)}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(real::fromInt(n).toDouble(), static_cast<double>(n));
+    EXPECT_EQ(real::fromInt(n).binary64(), static_cast<double>(n));
   }
   EXPECT_EQ(real::fromInt(1).bits(), 0x000000000081u);
   EXPECT_EQ(real::fromInt(-2).bits(), 0x800000000082u);
-  EXPECT_EQ(kLargest.toDouble(), std::ldexp(std::ldexp(1, 40) - 1, 126 - 39));
-  EXPECT_EQ(kSmallest.toDouble(), std::ldexp(1, -128));
+  EXPECT_EQ(kLargest.binary64(), std::ldexp(std::ldexp(1, 40) - 1, 126 - 39));
+  EXPECT_EQ(kSmallest.binary64(), std::ldexp(1, -128));
 
   const real pattern = real::fromBits(0x8123456789ab);
   const std::array<std::uint8_t, 6> bytes = {0xab, 0x89, 0x67, 0x45, 0x23, 0x81};
@@ -229,9 +229,9 @@ TEST(RealConversion, WideIntegersRoundToTheNearest) {
     }
   }
   // 2^40 + 1 lies halfway between 2^40 and 2^40 + 2: away from zero.
-  EXPECT_EQ(real::fromInt(k40 + 1).toDouble(), static_cast<double>(k40 + 2));
-  EXPECT_EQ(real::fromInt(-(k40 + 1)).toDouble(), -static_cast<double>(k40 + 2));
-  EXPECT_EQ(real::fromInt(2 * k40 - 1).toDouble(), static_cast<double>(2 * k40));
+  EXPECT_EQ(real::fromInt(k40 + 1).binary64(), static_cast<double>(k40 + 2));
+  EXPECT_EQ(real::fromInt(-(k40 + 1)).binary64(), -static_cast<double>(k40 + 2));
+  EXPECT_EQ(real::fromInt(2 * k40 - 1).binary64(), static_cast<double>(2 * k40));
 }
 
 TEST(RealParts, TruncAndFracAreExact) {
@@ -251,8 +251,8 @@ TEST(RealParts, TruncAndFracAreExact) {
     Mpfr x(64);
     mpfr_set_d(x.v, c.input, MPFR_RNDN);
     const real r = *toReal(x.v);
-    EXPECT_EQ(checking::trunc(r).toDouble(), c.whole);
-    EXPECT_EQ(frac(r).toDouble(), c.rest);
+    EXPECT_EQ(checking::trunc(r).binary64(), c.whole);
+    EXPECT_EQ(frac(r).binary64(), c.rest);
     // A zero result has all bits clear, also for negative inputs.
     EXPECT_EQ(frac(r).isZero(), frac(r).bits() == 0);
     EXPECT_EQ(checking::trunc(r).isZero(), checking::trunc(r).bits() == 0);

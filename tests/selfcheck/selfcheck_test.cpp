@@ -229,11 +229,11 @@ struct OracleCheck {
     expect(roundsWithin(r, exact.v, 0), 3,
            "fromInt(" + std::to_string(n) + ") gave " + describe(r));
   }
-  void toDouble(real a, double x) {
+  void binary64(real a, double x) {
     Mpfr exact, converted(64);
     setFromReal(exact.v, a);
     mpfr_set_d(converted.v, x, MPFR_RNDN);
-    expect(mpfr_equal_p(exact.v, converted.v) != 0, 4, "toDouble of " + describe(a));
+    expect(mpfr_equal_p(exact.v, converted.v) != 0, 4, "binary64 of " + describe(a));
   }
   void function(char f, real t, maybeReal r) {
     Mpfr exact(kFunctionPrecision);
@@ -250,7 +250,7 @@ struct OracleCheck {
     mpfr_add(exact.v, exact.v, part.v, MPFR_RNDN);
     mpfr_mul_2si(exact.v, exact.v, e, MPFR_RNDN);
     if (negative) mpfr_neg(exact.v, exact.v, MPFR_RNDN);
-    expect(roundsWithin(r, exact.v, 0), 6, "roundPack gave " + describe(r));
+    expect(roundsWithin(r, exact.v, 0), 6, "detail::roundPack gave " + describe(r));
   }
   void bytes(std::uint64_t pattern, const std::array<std::uint8_t, 6>& b, std::uint64_t back) {
     bool ok = back == pattern;

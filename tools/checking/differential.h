@@ -35,7 +35,7 @@ inline std::string_view nameOf(EntryPoint entry) {
 // provides them otherwise.
 inline bool runsHere(EntryPoint entry) {
   return (entry != EntryPoint::lnFma && entry != EntryPoint::expFma) ||
-         platform::fusedMultiplyAddRuns();
+         target::fusedMultiplyAddRuns();
 }
 // The other form of ln and exp, for the tables of cases that name one.
 inline std::optional<EntryPoint> otherForm(EntryPoint entry) {
@@ -66,25 +66,25 @@ struct Outcome {
 inline Outcome evaluate(EntryPoint entry, real a, real b) {
   switch (entry) {
     case EntryPoint::add:
-      return {add(a, b), sumWithGuardBits(a, b)};
+      return {add(a, b), detail::sumWithGuardBits(a, b)};
     case EntryPoint::sub:
-      return {sub(a, b), differenceWithGuardBits(a, b)};
+      return {sub(a, b), detail::differenceWithGuardBits(a, b)};
     case EntryPoint::mul:
-      return {mul(a, b), integerProduct(a, b)};
+      return {mul(a, b), detail::integerProduct(a, b)};
     case EntryPoint::div:
-      return {div(a, b), integerQuotient(a, b)};
+      return {div(a, b), detail::integerQuotient(a, b)};
     case EntryPoint::sin:
       return {sin(a), checking::integerSin(a)};
     case EntryPoint::cos:
       return {cos(a), checking::integerCos(a)};
     case EntryPoint::ln:
-      return {detail::lnPlain(a), integerLn(a)};
+      return {detail::lnPlain(a), detail::integerLn(a)};
     case EntryPoint::exp:
-      return {detail::expPlain(a), integerExp(a)};
+      return {detail::expPlain(a), detail::integerExp(a)};
     case EntryPoint::lnFma:
-      return {detail::lnFused(a), integerLn(a)};
+      return {detail::lnFused(a), detail::integerLn(a)};
     case EntryPoint::expFma:
-      return {detail::expFused(a), integerExp(a)};
+      return {detail::expFused(a), detail::integerExp(a)};
   }
   return {};
 }

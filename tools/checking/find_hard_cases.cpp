@@ -73,7 +73,7 @@ void exactFunction(EntryPoint entry, real a, mpfr_t out) {
       mpfr_sin(out, x.v, MPFR_RNDN);
       break;
     case EntryPoint::cos: {
-      setFromReal(x.v, differenceWithGuardBits(halfPi, a).value());
+      setFromReal(x.v, detail::differenceWithGuardBits(halfPi, a).value());
       mpfr_sin(out, x.v, MPFR_RNDN);
       break;
     }
@@ -90,13 +90,13 @@ void exactFunction(EntryPoint entry, real a, mpfr_t out) {
 double binary64Function(EntryPoint entry, real a) {
   switch (entry) {
     case EntryPoint::sin:
-      return std::sin(a.toDouble());
+      return std::sin(a.binary64());
     case EntryPoint::cos:
-      return std::sin(differenceWithGuardBits(halfPi, a)->toDouble());
+      return std::sin(detail::differenceWithGuardBits(halfPi, a)->binary64());
     case EntryPoint::ln:
-      return std::log(a.toDouble());
+      return std::log(a.binary64());
     default:
-      return std::exp(a.toDouble());
+      return std::exp(a.binary64());
   }
 }
 

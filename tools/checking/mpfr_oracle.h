@@ -141,7 +141,7 @@ inline std::string describe(maybeReal r) {
   if (!r) return "failure";
   char text[64];
   std::snprintf(text, sizeof text, "%012llx (%.17g)", static_cast<unsigned long long>(r->bits()),
-                r->toDouble());
+                r->binary64());
   return text;
 }
 

@@ -25,7 +25,7 @@ constexpr std::uint64_t patternOf(const std::array<std::uint8_t, 6>& b) {
 
 // The whole part, toward zero, exact; 0 (all bits clear) when it is 0.
 inline real trunc(real a) {
-  const double x = a.toDouble();
+  const double x = a.binary64();
   // From 2^39 on every `real` is whole; below, the whole part fits a 64-bit integer and has at
   // most 39 bits.
   if (!(x < 0x1p39 && x > -0x1p39)) return a;
@@ -38,8 +38,9 @@ inline real trunc(real a) {
 // both differences, which lie below 2; so they are done on those whole numbers.
 inline real integerSin(real t) {
   real u = t;
-  if (abs(u) >= twoPi) u = integerProduct(twoPi, frac(integerQuotient(u, twoPi).value())).value();
-  if (u.isNegative()) u = sumWithGuardBits(u, twoPi).value();
+  if (abs(u) >= twoPi)
+    u = detail::integerProduct(twoPi, frac(detail::integerQuotient(u, twoPi).value())).value();
+  if (u.isNegative()) u = detail::sumWithGuardBits(u, twoPi).value();
   const std::uint64_t halfPiUnits = halfPi.significand();
   const std::uint64_t piUnits = 2 * halfPiUnits;
   const bool reduce = u >= halfPi;
@@ -48,14 +49,14 @@ inline real integerSin(real t) {
   const std::uint64_t v = negative ? units - piUnits : units;               // u - pi
   const std::uint64_t w = v >= halfPiUnits ? piUnits - v : v;               // pi - u
   const int lead = __builtin_clzll(w | 1) - (64 - real::kSignificandBits);  // >= 0
-  const real s = reduce ? integerSineOfReduced(w << lead, -real::kFractionBits - lead)
-                        : integerSineOfReduced(u.significand(), u.binaryExponent());
+  const real s = reduce ? detail::integerSineOfReduced(w << lead, -real::kFractionBits - lead)
+                        : detail::integerSineOfReduced(u.significand(), u.binaryExponent());
   return negative ? negate(s) : s;
 }
 
 // The cosine of t as the sine of pi/2 - t.
 inline real integerCos(real t) {
-  return integerSin(differenceWithGuardBits(halfPi, t).value());
+  return integerSin(detail::differenceWithGuardBits(halfPi, t).value());
 }
 
 }  // namespace zvalue::checking

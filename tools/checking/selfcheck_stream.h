@@ -187,7 +187,7 @@ struct NoCheck {
   void comparison(real, real, int, bool) {}
   void parts(real, real, real, real, real) {}
   void fromInt(std::int64_t, real) {}
-  void toDouble(real, double) {}
+  void binary64(real, double) {}
   void function(char, real, maybeReal) {}
   void rounding(bool, int, std::uint64_t, std::uint64_t, maybeReal) {}
   void bytes(std::uint64_t, const std::array<std::uint8_t, 6>&, std::uint64_t) {}
@@ -256,8 +256,9 @@ void oneCall(Random& random, Digest& d, Check& check) {
     }
     case 7: {
       const real a = anyReal(random);
-      const double x = a.toDouble();
-      check.toDouble(a, x);
+      // The value as a binary64 number, every zero as +0.
+      const double x = a.isZero() ? 0.0 : a.binary64();
+      check.binary64(a, x);
       d.add(std::bit_cast<std::uint64_t>(x));
       break;
     }
@@ -298,7 +299,8 @@ void oneCall(Random& random, Digest& d, Check& check) {
       }
       std::uint64_t low = random.next();
       low >>= random.below(64);
-      const maybeReal r = roundPack(negative, e, (wide::u128{high} << 64) | wide::u128{low});
+      const maybeReal r =
+          detail::roundPack(negative, e, (wide::u128{high} << 64) | wide::u128{low});
       check.rounding(negative, e, high, low, r);
       d.add(r);
       break;

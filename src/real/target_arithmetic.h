@@ -30,7 +30,7 @@ using i128 = PortableI128;
 #endif
 }  // namespace wide
 
-namespace platform {
+namespace target {
 
 // The 13 bits of a binary64 significand below the 40 of a `real`, and their midpoint pattern.
 inline constexpr int kDroppedBits = 13;
@@ -107,29 +107,29 @@ template <bool fused>
     return a * b + c;
   }
 }
+// Whether the fused form runs here: on x86-64 where the processor has FMA, read from its features,
+// which the compiler's run-time support finds before any constructor of the program runs; and
+// whether ln and exp take it, which they do where it is an instruction.
 #if defined(__x86_64__) && !defined(ZVALUE_PORTABLE)
 #define ZVALUE_FUSED_MULTIPLY_ADD __attribute__((target("fma")))
-// Both read the processor's features, which the compiler's run-time support finds before any
-// constructor of the program runs.
 inline bool fusedMultiplyAddRuns() {
   return __builtin_cpu_supports("fma");
 }
-inline bool useFusedMultiplyAdd() {
-  return __builtin_cpu_supports("fma");
-}
+inline constexpr bool kFusedMultiplyAddIsInstruction = true;
 #else
 #define ZVALUE_FUSED_MULTIPLY_ADD
 inline bool fusedMultiplyAddRuns() {
   return true;
 }
-inline bool useFusedMultiplyAdd() {
 #if defined(__ARM_FEATURE_FMA) && !defined(ZVALUE_PORTABLE)
-  return true;
+inline constexpr bool kFusedMultiplyAddIsInstruction = true;
 #else
-  return false;
+inline constexpr bool kFusedMultiplyAddIsInstruction = false;
 #endif
+#endif
+inline bool useFusedMultiplyAdd() {
+  return kFusedMultiplyAddIsInstruction && fusedMultiplyAddRuns();
 }
-#endif
 
-}  // namespace platform
+}  // namespace target
 }  // namespace zvalue

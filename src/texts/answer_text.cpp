@@ -1,17 +1,14 @@
-// The result texts of both programs, kept in one place so that they cannot drift apart.
-#include "number_text/answer_text.h"
+// The answer's text, one for both programs, so that their result rows cannot drift apart.
+#include "texts/answer_text.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "charset/cp866.h"
+#include "texts/texts.h"
 
 namespace zvalue {
 
 namespace {
-
-constexpr std::string_view kNoValue = u8"Не существует"_cp866;
-constexpr std::string_view kOutOfRange = u8"Вне диапазона"_cp866;
 
 NumberText textOf(std::string_view text) {
   NumberText out;

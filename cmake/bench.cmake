@@ -1,0 +1,11 @@
+# The benchmarks (make bench).
+option(ZVALUE_BENCH "Build the benchmarks (needs Google Benchmark)" OFF)
+if(ZVALUE_BENCH)
+  find_package(benchmark REQUIRED)
+  enable_language(C)
+  file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)
+  add_executable(zvalue_bench ${BENCH_SOURCES})
+  target_link_libraries(zvalue_bench PRIVATE zvalue_lib benchmark::benchmark)
+  # The yardstick for the cost of a whole run (bench/run_cost.sh).
+  add_executable(zvalue_reference_run bench/reference_run.c)
+endif()

@@ -1,0 +1,13 @@
+# The libFuzzer targets (make fuzz).
+if(ZVALUE_FUZZ)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(FUZZ_VTERM REQUIRED IMPORTED_TARGET vterm)
+  file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS fuzz/*.cpp)
+  foreach(source ${FUZZ_SOURCES})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE zvalue_lib zvalue_table zvalue_checking
+                          PkgConfig::FUZZ_VTERM)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+endif()
