@@ -1,5 +1,6 @@
 // zvalue for other pages, over http(s): the same module as the pages run.
-//   load()                      the module, once: { table(text, {csv, trace}), evaluate(b, c) }
+//   load()                      the module, once: { table(text, {csv, trace, decimalComma}),
+//                               evaluate(b, c) }
 //   evaluate(bettaText, cText)  the row the dialogue shows, such as "Значение z= -85.31"
 import './zvalue-api.js';
 
