@@ -6,8 +6,10 @@
 build_folders = BUILD=build TEST_BUILD=build-test BENCH_BUILD=build-bench FUZZ_BUILD=build-fuzz \
   PORTABLE_BUILD=build-portable SANITIZE_BUILD=build-sanitize \
   SCREEN_SANITIZE_BUILD=build-sanitize-screen THREAD_SANITIZE_BUILD=build-sanitize-thread \
-  WEB_BUILD=build-web WINDOWS_BUILD=build-windows
+  WEB_BUILD=build-web WINDOWS_BUILD=build-windows PYTHON_BUILD=build-python
 $(foreach folder,$(build_folders),$(eval $(subst =, ?= ,$(folder))))
+# The system's python3, which the Python package is built for and installed for.
+PYTHON ?= $(firstword $(wildcard /usr/bin/python3) python3)
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -16,7 +18,8 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 # The options of $(TEST_BUILD), the same for every target that builds there.
 TEST_OPTIONS = -DZVALUE_TESTS=ON \
-  -DZVALUE_CSV_SPECTRUM=$(CURDIR)/$(TEST_BUILD)/npm/node_modules/csv-spectrum
+  -DZVALUE_CSV_SPECTRUM=$(CURDIR)/$(TEST_BUILD)/npm/node_modules/csv-spectrum \
+  -DZVALUE_PYTHON=ON -DPython_EXECUTABLE=$(PYTHON)
 # The packages and the site carry the time of the last commit, not that of the build, so that
 # one commit gives the same bytes wherever and whenever it is built.
 package windows-package web: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || date +%s)
@@ -25,8 +28,10 @@ package windows-package web: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --fo
 sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1$(1)
 
-.PHONY: all run test test-spreadsheet test-portable test-sanitize test-capi-threads test-table-sanitize test-screen-sanitize \
+.PHONY: all run test test-spreadsheet python test-portable test-sanitize test-capi-threads \
+  test-table-sanitize test-screen-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
+  npm-package npm-test \
   install uninstall package abi-check abi-record clean
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
@@ -61,6 +66,16 @@ test:
 test-spreadsheet: all
 	@tools/ensure-packages spreadsheet
 	tests/table/spreadsheet_check.sh $(BUILD)/zvalue-table
+
+# The Python package in $(PYTHON_BUILD)/zvalue (PYTHONPATH=$(PYTHON_BUILD) finds it), configured
+# and built in $(PYTHON_BUILD)/cmake.
+python_configure = $(call configure,$(PYTHON_BUILD)/cmake,-DZVALUE_PYTHON=ON \
+  -DPython_EXECUTABLE=$(PYTHON) -DZVALUE_PYTHON_PACKAGE_DIR=$(CURDIR)/$(PYTHON_BUILD) \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_TARGET_MESSAGES=OFF)
+python:
+	@tools/ensure-packages python
+	$(python_configure)
+	@cmake --build $(PYTHON_BUILD)/cmake -j $(JOBS) --target zvalue_python -- --no-print-directory -s
 
 # The unit tests on the portable paths (no x86 assembly, no __int128), which every other build on
 # x86-64 leaves aside.
@@ -199,21 +214,45 @@ web-test: web all
 	  NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules \
 	  node --test --test-concurrency=1 web/test/*.test.mjs
 
+# The npm package zvalue in $(WEB_BUILD)/zvalue-VERSION.tgz: its module (npm/zvalue_npm.cpp, built
+# with the web page), the scripts, the types, its README and the licence.
+npm-package: web
+	@cd $(WEB_BUILD)/npm-package && npm pack --pack-destination .. --silent > /dev/null
+	@ls $(WEB_BUILD)/zvalue-*.tgz
+
+# The packed package installed from its file into a scratch project ($(WEB_BUILD)/npm-test), with
+# only TypeScript of npm/test/package-lock.json from the registry: its tests against the native
+# zvalue-table, and tsc --noEmit on a typed example.
+npm-test: npm-package all
+	@rm -rf $(WEB_BUILD)/npm-test && mkdir -p $(WEB_BUILD)/npm-test
+	@cp npm/test/package.json npm/test/package-lock.json npm/test/tsconfig.json npm/test/*.ts \
+	  npm/test/*.mjs $(WEB_BUILD)/npm-test/
+	cd $(WEB_BUILD)/npm-test && npm ci --no-audit --no-fund --silent && \
+	  npm install --offline --no-save --no-audit --no-fund --silent ../zvalue-*.tgz
+	cd $(WEB_BUILD)/npm-test && ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
+	  ZVALUE_EVALUATION_TABLE=$(CURDIR)/tests/table/evaluation_table.txt node --test *.test.mjs
+	cd $(WEB_BUILD)/npm-test && ./node_modules/.bin/tsc --noEmit -p . && echo "tsc --noEmit: no error"
+
 # Uninstall removes the files that install puts there, and the folders that install made once
 # they are empty (tools/install-tree says how it knows them). A trailing / on DESTDIR makes no
 # difference, and DESTDIR=/ is the same as none.
-install: all
-	@tools/install-tree install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+# The Python package comes from its own build, and goes where the system's python3 looks for
+# PREFIX; PYTHON=no leaves it out.
+install_builds = $(BUILD)$(if $(filter no,$(PYTHON)),, $(PYTHON_BUILD)/cmake:python)
+install: all $(if $(filter no,$(PYTHON)),,python)
+	@tools/install-tree install "$(install_builds)" "$(PREFIX)" "$(DESTDIR)"
 
-uninstall: all
-	@tools/install-tree uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+uninstall: all $(if $(filter no,$(PYTHON)),,python)
+	@tools/install-tree uninstall "$(install_builds)" "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian packages in $(BUILD): zvalue (the programs and their pages), libzvalue1 (the shared
 # library) and libzvalue-dev (headers, static library, pkg-config and CMake files, the page).
-package: all
+package: all python
 	@tools/ensure-packages package
-	rm -f $(BUILD)/*.deb
+	rm -f $(BUILD)/*.deb $(PYTHON_BUILD)/cmake/*.deb
 	cd $(BUILD) && cpack -G DEB
+	cd $(PYTHON_BUILD)/cmake && cpack -G DEB -D CPACK_COMPONENTS_ALL="python;python3-zvalue-documents"
+	mv $(PYTHON_BUILD)/cmake/python3-zvalue_*.deb $(BUILD)/
 	@tools/finish-packages $(BUILD)
 	@ls $(BUILD)/*.deb
 
@@ -240,4 +279,5 @@ abi-record: all
 	$(ABIDW) $(BUILD)/libzvalue.so > abi/libzvalue.abi
 
 clean:
-	rm -rf $(foreach folder,$(build_folders),$($(firstword $(subst =, ,$(folder))))) build-cross
+	rm -rf $(foreach folder,$(build_folders),$($(firstword $(subst =, ,$(folder))))) build-cross \
+	  build-pip

@@ -27,6 +27,17 @@
     'input.about': 'One pair a line: betta and c separated by blanks, tabs, one comma or one '
       + 'semicolon, the numbers as in the dialogue. The lines are read by the same code as '
       + 'the program zvalue-table reads them.',
+    'input.rules': '<li>A header is the first line whose two fields are both names: a name '
+      + 'begins with a letter or <code>_</code>, not as a number does (with a sign, a digit or '
+      + 'a point), and is not <code>inf</code>, <code>infinity</code> or <code>nan</code>. '
+      + 'Such a line is passed over, and the result says so (<code>header: betta, c</code>). '
+      + '<code>betta;c</code> is a header; <code>30x,10y</code> and <code>0,5;1,5</code> are '
+      + 'data.</li><li>A comma is the decimal point wherever it cannot separate the fields: in '
+      + 'a line separated by semicolons or a tab, and inside quotes: <code>0,5;10</code>, '
+      + '<code>"0,5",10</code>. In a line separated by blanks or one comma it separates the '
+      + 'numbers, and <code>0,5 10</code> is an error.</li><li>A quoted field, as in CSV, may '
+      + 'hold separators, doubled quotes and line breaks. A minus sign <code>−</code> reads as '
+      + '<code>-</code>.</li>',
     'pairs': 'Pairs of betta and c',
     'file.before': 'Or ',
     'file.choose': 'choose a file',
@@ -38,8 +49,9 @@
     'range.step': 'step',
     'range.make': 'Make the pairs',
     'range.hint': 'The fraction follows a point: <code>0.5</code>, not <code>0,5</code>. '
-      + 'A comma is not taken here: in a pair\'s line it separates two numbers, and '
-      + '<code>1,5</code> would be the pair 1 and 5. Exponents are written as in the lines: '
+      + 'A comma is not taken here: the pairs are written with a blank between them, and in '
+      + 'such a line a comma separates two numbers, so <code>1,5</code> would be the pair 1 and '
+      + '5. Exponents are written as in the lines: '
       + '<code>1e3</code>.',
     'trace': 'every step of the calculation (as <code>--trace</code>)',
     'compute': 'Compute',
@@ -47,6 +59,7 @@
     'rows': 'Rows',
     'download.tsv': 'Download TSV',
     'download.csv': 'Download CSV',
+    'download.decimal-comma': 'Download CSV with decimal commas',
     'plot.axis': 'Plot of z against ',
     'plot.log': 'logarithmic scale (symmetric):',
     'zlegend': 'In the z column: <span lang="ru">«Не существует»</span> — z does not exist '
@@ -67,6 +80,7 @@
     'computing.part': ['Вычисляется… {0} %', 'Computing… {0} %'],
     'column.message': ['сообщение', 'message'],
     'line': ['строка {0}: {1}', 'line {0}: {1}'],
+    'note.line': ['строка {0} (пропущена): {1}', 'line {0} (passed over): {1}'],
     'more': ['… и ещё {0}', '… and {0} more'],
     'shown': ['Показаны первые {0} строк из {1}; в файлах для скачивания все.',
               'The first {0} rows of {1} are shown; the downloads hold them all.'],

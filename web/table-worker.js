@@ -1,8 +1,8 @@
 // The table page's worker: the module's rows for the page's input, piece by piece, with the
 // progress, so that the page stays responsive. The page gets only what it shows: the counts,
-// the first rows and messages, the plot's points thinned out evenly, and the whole output and
-// messages as blobs for the downloads. Started from a blob of this function's text and the
-// module code (zvalue-api.js), which pages opened from disk can do too.
+// the first rows, messages and notes, the plot's points thinned out evenly, and the whole
+// output and messages as blobs for the downloads. Started from a blob of this function's text
+// and the module code (zvalue-api.js), which pages opened from disk can do too.
 function zvalueTableWorker(self) {
   'use strict';
   // The page shows this many rows and messages; the blobs have them all.
@@ -16,6 +16,25 @@ function zvalueTableWorker(self) {
 
   // The module's table functions, once they are there.
   let tables = null;
+
+  // A betta or c cell as the plot places it: the number as the table's reader takes it, with a
+  // decimal comma or point, a minus sign (U+2212) or hyphen, and an exponent in decimal or after
+  // $ in hexadecimal (32-bit two's complement); NaN for any other text.
+  const kNumberCell =
+    /^([+\-\u2212]?)(\d*)(?:[.,](\d*))?(?:[eE]([+\-\u2212]?)(?:(\d+)|\$([0-9a-fA-F]+)))?$/;
+  function valueOf(cell = '') {
+    let text = cell.trim();
+    if (/^".*"$/s.test(text)) text = text.slice(1, -1).replaceAll('""', '"').trim();
+    const match = kNumberCell.exec(text);
+    if (!match || text === '') return NaN;
+    const [, sign, whole, fraction, exponentSign, decimal, hex] = match;
+    let exponent = 0;
+    if (decimal !== undefined) exponent = Number(decimal);
+    if (hex !== undefined) exponent = parseInt(hex.slice(-8), 16) | 0;
+    if (exponentSign && exponentSign !== '+') exponent = -exponent;
+    const negative = sign !== '' && sign !== '+';
+    return Number(`${negative ? '-' : ''}${whole || '0'}.${fraction || '0'}e${exponent}`);
+  }
 
   // The rows of the output, seen piece by piece: their count, the first kShownRows split into
   // cells, and every stride-th data row's betta, c, branch and z for the plot.
@@ -32,7 +51,7 @@ function zvalueTableWorker(self) {
       if (count === 0 || (count - 1) % stride !== 0) return;
       const cells = line.split('\t', 5);
       if (cells[2] === 'invalid') return;
-      sampled.push({ index: count - 1, betta: Number(cells[0]), c: Number(cells[1]),
+      sampled.push({ index: count - 1, betta: valueOf(cells[0]), c: valueOf(cells[1]),
                      branch: cells[2], z: cells[4] });
       if (sampled.length >= 2 * kMostPoints) {
         stride *= 2;
@@ -105,31 +124,33 @@ function zvalueTableWorker(self) {
     return source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
   }
 
-  // A file that can no longer be read (moved, removed) is said so, not left unanswered.
+  // A file that can no longer be read (moved, removed), or a run that fails, is said so, not
+  // left unanswered.
   async function run(message) {
-    let bytes;
     try {
-      bytes = await bytesOf(message.source);
+      await runOn(await bytesOf(message.source), message);
     } catch (error) {
       self.postMessage({ kind: 'done', id: message.id, error: error.message });
-      return;
     }
-    await runOn(bytes, message);
   }
 
-  async function runOn(bytes, { id, csv, trace, language }) {
-    const type = `${csv ? 'text/csv' : 'text/tab-separated-values'};charset=utf-8`;
+  async function runOn(bytes, { id, csv, trace, decimalComma, language }) {
+    const type = `${csv || decimalComma ? 'text/csv' : 'text/tab-separated-values'};charset=utf-8`;
     const output = blobWriter(type);
     const messageText = blobWriter('text/plain;charset=utf-8');
     const rows = rowReader();
     const messages = [];
     let messageCount = 0;
+    const notes = [];
     let reported = 0;
     const started = performance.now();
-    const status = (await tables).tableBytes(bytes, { csv, trace, language },
-                                             (piece, text, done) => {
+    const format = { csv, trace, decimalComma, language };
+    const status = (await tables).tableBytes(bytes, format, (piece, text, done, noted) => {
       output.write(piece);
       rows.piece(piece);
+      if (noted && notes.length < kShownMessages) {
+        notes.push(...noted.slice(0, -1).split('\n').slice(0, kShownMessages - notes.length));
+      }
       if (text) {
         messageText.write(new TextEncoder().encode(text));
         const lines = text.slice(0, -1).split('\n');
@@ -146,7 +167,8 @@ function zvalueTableWorker(self) {
     });
     const seconds = (performance.now() - started) / 1000;
     self.postMessage({ kind: 'done', id, status, seconds, ...rows.finish(), messages,
-                       messageCount, blob: output.finish(), messageBlob: messageText.finish() });
+                       messageCount, notes, blob: output.finish(),
+                       messageBlob: messageText.finish() });
   }
 
   // Whether each text is a number as the table reads a line's number: the text as betta of a

@@ -1,6 +1,6 @@
 // The table page: pairs from the text area, a file or a range, zvalue-table's rows from the
-// module in a worker, shown as a table and a plot and offered as TSV and CSV downloads of the
-// very bytes the program prints. The worker keeps the rows; the page gets the counts, the rows
+// module in a worker, shown as a table and a plot and offered as TSV, CSV and decimal-comma CSV
+// downloads of the very bytes the program prints. The worker keeps the rows; the page gets the counts, the rows
 // it shows, the plot's points and the downloads as blobs. Nothing from the input is ever parsed
 // as markup.
 (function () {
@@ -70,16 +70,20 @@
     $('status').textContent = key ? say(key, ...values) : '';
   }
 
-  // zvalue-table's output for the input in one format, computed once.
+  // zvalue-table's output for the input in one format ({ csv, trace, decimalComma }, as its
+  // options), computed once.
   function rowsOf(format) {
+    const kind = format.decimalComma ? 'decimal-comma' : format.csv ? 'csv' : 'tsv';
     // The module's messages are in the page's language, from zvalue-table's own catalogs.
     const language = site.language;
-    const key = `${format.csv ? 'csv' : 'tsv'}${format.trace ? '+trace' : ''}:${language}`;
+    const key = `${kind}${format.trace ? '+trace' : ''}:${language}`;
     if (results.has(key)) return results.get(key);
     const started = performance.now();
     const progress = $('progress');
-    const promise = ask({ kind: 'run', source: input.source, csv: format.csv,
-                          trace: format.trace, language }, (fraction) => {
+    const promise = ask({ kind: 'run', source: input.source, csv: Boolean(format.csv),
+                          trace: Boolean(format.trace),
+                          decimalComma: Boolean(format.decimalComma), language },
+                (fraction) => {
       if (performance.now() - started < kProgressAfterMs) return;
       progress.hidden = false;
       progress.value = fraction;
@@ -113,7 +117,35 @@
     return tr;
   }
 
-  // The rows, the messages beside the invalid ones, the summary and the plot.
+  // "zvalue-table: (standard input):3: betta is not a number: abc 2", in either language, as
+  // "строка 3: …".
+  function shortMessage(line) {
+    const match = /^zvalue-table: \([^)]*\):(\d+): (.*)$/s.exec(line);
+    return match ? say('line', match[1], match[2]) : line;
+  }
+
+  // "(standard input):1: header: betta, c" as "строка 1 (пропущена): header: betta, c".
+  function shortNote(line) {
+    const match = /^\([^)]*\):(\d+): (.*)$/s.exec(line);
+    return match ? say('note.line', match[1], match[2]) : line;
+  }
+
+  function listOf(id, lines, more = 0) {
+    const list = $(id);
+    list.replaceChildren();
+    for (const line of lines) {
+      const item = document.createElement('li');
+      item.textContent = line;
+      list.appendChild(item);
+    }
+    if (more > 0) {
+      const item = document.createElement('li');
+      item.textContent = say('more', more);
+      list.appendChild(item);
+    }
+  }
+
+  // The rows, the messages beside the invalid ones, the notes, the summary and the plot.
   function show(message) {
     shownResult = message;
     const [header, ...rows] = message.shown;
@@ -155,31 +187,15 @@
       next(0);
     });
 
-    const list = $('messages');
-    list.replaceChildren();
-    for (const line of message.messages.slice(0, kShownMessages)) {
-      const item = document.createElement('li');
-      item.textContent = shortMessage(line);
-      list.appendChild(item);
-    }
-    if (message.messageCount > kShownMessages) {
-      const item = document.createElement('li');
-      item.textContent = say('more', message.messageCount - kShownMessages);
-      list.appendChild(item);
-    }
+    listOf('notes', message.notes.slice(0, kShownMessages).map(shortNote));
+    listOf('messages', message.messages.slice(0, kShownMessages).map(shortMessage),
+           message.messageCount - kShownMessages);
     $('rows-note').textContent = message.count > rows.length
       ? say('shown', rows.length, message.count) : '';
     $('summary').textContent = say('summary', message.count, message.messageCount,
                                    message.waited.toFixed(2));
     $('results').hidden = false;
     return done;
-  }
-
-  // "zvalue-table: (standard input):3: betta is not a number: abc 2", in either language, as
-  // "строка 3: …".
-  function shortMessage(line) {
-    const match = /^zvalue-table: \([^)]*\):(\d+): (.*)$/s.exec(line);
-    return match ? say('line', match[1], match[2]) : line;
   }
 
   function drawPlot() {
@@ -210,14 +226,18 @@
     await show(message);
   }
 
-  function download(csv) {
-    const format = { csv, trace: $('trace').checked };
+  // The output as TSV, as CSV, or as CSV with semicolons and decimal commas (--decimal-comma),
+  // for spreadsheets of locales that write 0,5.
+  function download(kind) {
+    const format = { csv: kind === 'csv', decimalComma: kind === 'decimal-comma',
+                     trace: $('trace').checked };
     rowsOf(format).then((message) => {
       const url = URL.createObjectURL(message.blob);
       const link = document.createElement('a');
       link.href = url;
       const base = (input.name || 'zvalue').replace(/\.[^.]*$/, '');
-      link.download = `${base}${format.trace ? '-trace' : ''}.${csv ? 'csv' : 'tsv'}`;
+      const suffix = `${format.trace ? '-trace' : ''}${format.decimalComma ? '-decimal-comma' : ''}`;
+      link.download = `${base}${suffix}.${kind === 'tsv' ? 'tsv' : 'csv'}`;
       document.body.appendChild(link);
       link.click();
       link.remove();
@@ -264,13 +284,16 @@
   }
 
   // A range number as exact decimal digits: sign × digits × 10^-scale, from a text that the
-  // table's reader takes for a number (optional quotes, sign, digits, point, exponent).
+  // table's reader takes for a number (optional quotes, sign, digits, point, exponent; a minus
+  // sign U+2212 is a minus).
   function decimalOf(text) {
-    const match = /^"?([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?"?$/.exec(text.trim());
+    const match = /^"?([+\-\u2212]?)(\d*)(?:\.(\d*))?(?:[eE]([+\-\u2212]?\d+))?"?$/
+      .exec(text.trim());
     if (!match) return null;
     const fraction = match[3] || '';
-    return { negative: match[1] === '-', digits: BigInt(`${match[2]}${fraction}` || '0'),
-             scale: fraction.length - Number(match[4] || 0) };
+    return { negative: match[1] !== '' && match[1] !== '+',
+             digits: BigInt(`${match[2]}${fraction}` || '0'),
+             scale: fraction.length - Number((match[4] || '0').replace('\u2212', '-')) };
   }
 
   // The values from, from + step, ... up to to, in exact decimal arithmetic, so that no binary
@@ -317,7 +340,7 @@
       let error = '';
       if (text === '') {
         error = say('range.empty', names[field]);
-      } else if (/^[+-]?\d*,\d+$/.test(text)) {
+      } else if (/^[+\-\u2212]?\d*,\d+$/.test(text)) {
         error = say('range.decimal-comma', names[field], text.replace(',', '.'));
       } else if (!valid[i] || /[\s,;]/.test(text) || (field !== 'fixed' && !decimalOf(text))) {
         error = say('range.not-a-number', names[field], text);
@@ -349,7 +372,7 @@
     if (shownResult) {
       show(shownResult);
       // And once more with the module's messages in the new language.
-      if (shownResult.messageCount > 0) compute();
+      if (shownResult.messageCount > 0 || (shownResult.notes || []).length > 0) compute();
     }
     for (const field of kRangeFields) $(`range-${field}-error`).textContent = '';
     $('range-error').textContent = '';
@@ -381,8 +404,9 @@
       drop.classList.remove('dragging');
       takeFile(event.dataTransfer.files[0]);
     });
-    $('download-tsv').addEventListener('click', () => download(false));
-    $('download-csv').addEventListener('click', () => download(true));
+    for (const kind of ['tsv', 'csv', 'decimal-comma']) {
+      $(`download-${kind}`).addEventListener('click', () => download(kind));
+    }
     for (const id of ['plot-axis', 'log-x', 'log-z']) $(id).addEventListener('change', drawPlot);
     $('range-form').addEventListener('submit', makeRange);
     for (const radio of document.querySelectorAll('input[name="vary"]')) {
@@ -403,7 +427,7 @@
       const m = await rowsOf(format);
       const messages = await m.messageBlob.text();
       return { rows: new Uint8Array(await m.blob.arrayBuffer()),
-               messages: messages ? messages.slice(0, -1).split('\n') : [],
+               messages: messages ? messages.slice(0, -1).split('\n') : [], notes: m.notes,
                status: m.status, seconds: m.seconds, waited: m.waited };
     },
     setText(text) { $('pairs').value = text; takeText(); return compute(); },

@@ -5,11 +5,8 @@ find_program(WASM_OPT wasm-opt REQUIRED)
 set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 
 zvalue_program(zvalue_web web/zvalue_web.cpp
-               USES zvalue_table zvalue_dialogue zvalue_console zvalue_number_text
-                    zvalue_calculation zvalue_texts zvalue_charset zvalue_messages)
-# The dialogue's entry point, for its flow; the page starts no program.
-target_sources(zvalue_web PRIVATE src/dialogue/dialogue_flow.cpp)
-target_link_libraries(zvalue_web PRIVATE zvalue_io zvalue_version)
+               USES zvalue_table zvalue_dialogue zvalue_console zvalue_charset
+                    zvalue_messages)
 target_link_options(zvalue_web PRIVATE -Wl,--strip-all)
 zvalue_optimise(zvalue_web)
 
@@ -17,7 +14,7 @@ zvalue_optimise(zvalue_web)
 add_executable(zvalue_selfcheck_module tools/checking/selfcheck_module.cpp)
 zvalue_expose(zvalue_selfcheck_module PRIVATE tools/checking)
 target_link_libraries(zvalue_selfcheck_module PRIVATE zvalue_real zvalue_calculation
-                      zvalue_number_text zvalue_dialogue)
+                      zvalue_number_text zvalue_dialogue zvalue_console)
 target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
 
 set(site ${CMAKE_BINARY_DIR}/site)

@@ -100,13 +100,23 @@ function zvalueApiDefine(global) {
       e.zv_messages_language(bytes.length);
     }
 
-    // The rows of zvalue-table [--csv] [--trace] for input bytes, piece by piece: each piece's
-    // rows (bytes, whole rows), its messages (text, one a line, in options.language when it is
-    // given, else in the language set last) and how much of the input is done go to onPiece.
-    // Returns the exit status.
+    // The rows of zvalue-table [--csv] [--trace] [--decimal-comma] for input bytes, piece by
+    // piece: each piece's rows (bytes, whole rows), its messages (text, one a line), how much of
+    // the input is done and its notes (text, one a line: what was passed over without being a
+    // fault, as a header) go to onPiece; the messages and notes in options.language when it is
+    // given, else in the language set last. Returns the exit status.
     function tableBytes(bytes, options, onPiece) {
-      if (options && options.language !== undefined) language(options.language);
-      e.zv_table_begin(options && options.csv ? 1 : 0, options && options.trace ? 1 : 0);
+      const { csv, trace, decimalComma, language: tag } = options || {};
+      if (tag !== undefined) language(tag);
+      e.zv_table_begin(csv ? 1 : 0, trace ? 1 : 0, decimalComma ? 1 : 0);
+      // The module keeps the notes of the whole table; each piece gets those that are new.
+      let noted = 0;
+      const notes = () => {
+        const size = e.zv_notes_size();
+        const text = decoder.decode(view(e.zv_notes() + noted, size - noted));
+        noted = size;
+        return text;
+      };
       for (let begin = 0; begin < bytes.length;) {
         let end = Math.min(bytes.length, begin + kChunkBytes);
         if (end < bytes.length) {
@@ -115,15 +125,15 @@ function zvalueApiDefine(global) {
         }
         put(bytes.subarray(begin, end));
         e.zv_table_lines(end - begin);
-        onPiece(output(), messages(), end);
+        onPiece(output(), messages(), end, notes());
         begin = end;
       }
       const status = e.zv_table_end();
-      onPiece(output(), messages(), bytes.length);
+      onPiece(output(), messages(), bytes.length, notes());
       return status;
     }
 
-    // What zvalue-table prints for the text, as text.
+    // What zvalue-table prints for the text, as text; options as for tableBytes.
     function table(text, options) {
       const parts = [];
       tableBytes(encoder.encode(text), options, (rows) => parts.push(decoder.decode(rows)));

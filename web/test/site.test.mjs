@@ -48,7 +48,8 @@ const kPages = {
   },
   'table.html': async (page) => {
     await waitReady(page);
-    await page.evaluate(() => window.zvalueTablePage.setText('30 10\n0 0\n1e38 1\nabc 1\n'));
+    await page.evaluate(() => window.zvalueTablePage.setText(
+      'betta;c\n30 10\n0 0\n1e38 1\nabc 1\n'));
   },
 };
 
@@ -81,6 +82,9 @@ describe('one language at a time', () => {
         const z = await page.$$eval('#rows td:nth-child(5)', (cells) => cells.map((c) => c.textContent));
         assert.deepEqual(z, ['-85.31', 'Не существует', 'Вне диапазона', '']);
         assert.match(await page.$eval('#summary', (p) => p.textContent), /^Rows: 4, invalid: 1/);
+        // The note keeps the program's words; the page's own around them are English.
+        assert.equal(await page.$eval('#notes', (list) => list.textContent),
+                     'line 1 (passed over): header: betta, c');
       }
       // Remembered: English again after a reload, although the shared.browser prefers Russian.
       await page.reload({ waitUntil: 'load' });
@@ -204,7 +208,7 @@ describe('sizes', () => {
     const budgets = [
       { what: 'zvalue.wasm', bytes: size('zvalue.wasm'), budget: 200000 },
       { what: 'the site without the terminal library',
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 360000 },
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 400000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),

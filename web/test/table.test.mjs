@@ -1,6 +1,8 @@
 // The table page and zvalue.mjs in headless Chromium against the native zvalue-table: the same
-// bytes, messages and status for a table of every branch and outcome and for random pairs, in
-// every format; the downloads; the self-check; the site from disk; the time of 100,000 rows.
+// bytes, messages and status for a table of every branch and outcome, for records of every kind
+// the reader knows, for random pairs and records and for the tool's own output read back, in
+// every format; the note of a header passed over; the downloads; the plot; the self-check; the
+// site from disk; the time of 100,000 rows.
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -15,7 +17,14 @@ const kFormats = [
   { name: 'CSV', csv: true, trace: false, options: ['--csv'] },
   { name: 'trace', csv: false, trace: true, options: ['--trace'] },
   { name: 'CSV trace', csv: true, trace: true, options: ['--csv', '--trace'] },
+  { name: 'decimal comma', decimalComma: true, trace: false, options: ['--decimal-comma'] },
+  { name: 'decimal comma trace', decimalComma: true, trace: true,
+    options: ['--decimal-comma', '--trace'] },
 ];
+
+// The module takes the input in pieces of this many bytes (zvalue-api.js), each ending at a
+// line end, so a record may begin in one piece and end in the next.
+const kPieceBytes = 1 << 18;
 
 // Every branch and outcome, and each way a line can be written or be wrong.
 const kCases = Buffer.concat([
@@ -56,9 +65,45 @@ const kCases = Buffer.concat([
   Buffer.from('12.75 -3'),                                     // no line end at the end
 ]);
 
-// Random pairs as people write them: integers, decimals, exponents, equal pairs, the usual
-// separators.
-function randomPairs(count, seed) {
+// Records as spreadsheets and people write them, and as they go wrong: a byte order mark, a
+// header of Cyrillic names, semicolons and tabs with decimal commas, quoted fields holding
+// separators, doubled quotes and line breaks (LF and CR LF), minus signs, invisible blanks,
+// CR LF line ends, and a quote still open at the end of the input.
+const kRecords = Buffer.from([
+  '\ufeffбета;c\r\n',           // a header, passed over with a note
+  '0,5;10\r\n',                  // decimal commas where a semicolon separates
+  '30;12,25\r\n',
+  '0,5\t\u22121e\u22121\r\n',     // a tab; U+2212 before the number and its exponent
+  '"0,5",10\n',                   // a decimal comma in quotes
+  '"1,5";"2,5"\n',
+  '\u22125 3\n',
+  '"30","10"\n',
+  '30,"10"\n',
+  '"a""b";1\n',                   // a doubled quote: not a number
+  '"x\ny";3\n',                   // a line break in a cell, one record
+  '"x\r\ny";3\r\n',
+  '30;"checked\n; ok"\n',
+  '"30\n\n10" 4\n',
+  '"1 ";2\n',                     // blanks inside quotes
+  '30,"checked; ok"\n',           // a quoted separator
+  '0,5 10\n',                     // a comma that separates: invalid
+  '0,5,10\n',
+  '30\u00a010\n',                 // NO-BREAK SPACE, shown as \u{A0}
+  '\u200b30 10\n',
+  'abc 1\r\n',                    // no CR in the message
+  '#x 5\n',                       // a comment
+  '"#x" 5\n',                     // a quoted # is no comment
+  'betta c\n',                    // names after the first record: invalid
+  '30x,10y\n',
+  'inf nan\n',
+  '- -\n',
+  '\u2212 5\n',
+  '7 7\n',
+  '"never closed;1\n2 3\n4 5\n',  // open to the end of the input
+].join(''));
+
+// Random numbers, picks and fractions of one seed.
+function randomSource(seed) {
   let state = seed >>> 0;
   const random = () => {
     state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
@@ -74,6 +119,13 @@ function randomPairs(count, seed) {
       default: return sign + (random() * 2).toFixed(9);
     }
   };
+  return { random, pick, number };
+}
+
+// Random pairs as people write them: integers, decimals, exponents, equal pairs, the usual
+// separators.
+function randomPairs(count, seed) {
+  const { random, pick, number } = randomSource(seed);
   const lines = [];
   for (let i = 0; i < count; ++i) {
     const betta = number();
@@ -81,6 +133,33 @@ function randomPairs(count, seed) {
     lines.push(`${betta}${pick([' ', '\t', ',', ';', ' , ', '  '])}${c}`);
   }
   return Buffer.from(`${lines.join('\n')}\n`);
+}
+
+// Random records of every kind the reader knows: pairs with each separator, decimal commas
+// where a comma cannot separate, quoted fields with separators, doubled quotes and line breaks
+// inside, U+2212, LF and CR LF, comments, blanks and invalid lines of each message.
+function randomRecords(count, seed) {
+  const { pick, number } = randomSource(seed);
+  const comma = (text) => text.replace('.', ',');
+  const minus = (text) => text.replaceAll('-', '\u2212');
+  const quoted = (text) => `"${text.replaceAll('"', '""')}"`;
+  const kinds = [
+    () => `${number()}${pick([' ', '\t', ',', ';', ' , '])}${number()}`,
+    () => `${comma(number())};${comma(number())}`,
+    () => `${comma(number())}\t${comma(number())}`,
+    () => `${quoted(comma(number()))},${quoted(number())}`,
+    () => `${minus(number())}${pick([' ', ';'])}${minus(comma(number()))}`,
+    () => `${quoted(pick(['a\nb', 'x\r\ny', 'say "hi"', 'a;b', '1\n2', '#x', '']))}` +
+          `${pick([',', ';', ' '])}${number()}`,
+    () => `${number()};${quoted(`${number()}\n`)}`,
+    () => `${comma(number())}${pick([' ', ','])}${number()}`,
+    () => pick(['', '   ', '# a comment', '#1 2', 'abc 1', '1 2 3', '1', '30\u00a010',
+                'inf nan', '- -', '30x,10y', 'betta c', '\u200b1 2', '1\x012', '1e99 1',
+                `${'7'.repeat(70)} 1`]),
+  ];
+  const records = [];
+  for (let i = 0; i < count; ++i) records.push(`${pick(kinds)()}${pick(['\n', '\n', '\r\n'])}`);
+  return Buffer.from(records.join(''));
 }
 
 let browser;
@@ -127,6 +206,100 @@ describe('the table page against zvalue-table', () => {
     });
   }
 
+  for (const format of kFormats) {
+    test(`records: quotes, line breaks in cells, decimal commas, minus signs, ${format.name}`,
+         async () => {
+      const native = nativeTable(kRecords, format.options);
+      assert.equal(native.status, 1, 'the records hold invalid ones');
+      assertSame(await pageTable(page, kRecords, format), native, format.name);
+    });
+  }
+
+  test('random records of every kind, and the tool\'s own output read back, in every format',
+       async () => {
+    const input = randomRecords(4000, 11);
+    for (const format of kFormats) {
+      const native = nativeTable(input, format.options);
+      assertSame(await pageTable(page, input, format), native, format.name);
+      // The output as the next input: each row taken as the row it is.
+      const written = native.rows;
+      const again = nativeTable(written, format.options);
+      assert.ok(again.rows.equals(written), `${format.name}: the native round trip`);
+      assertSame(await pageTable(page, written, format), again, `${format.name}, read back`);
+    }
+  });
+
+  test('random records over several of the module\'s pieces', async () => {
+    const input = randomRecords(30000, 12);
+    assert.ok(input.length > 2 * kPieceBytes, `${input.length} bytes`);
+    for (const format of [kFormats[0], kFormats[4]]) {
+      assertSame(await pageTable(page, input, format), nativeTable(input, format.options),
+                 format.name);
+    }
+  });
+
+  test('a record over two of the module\'s pieces is one row, and the line numbers go on',
+       async () => {
+    const filler = '1 2\n'.repeat(Math.floor((kPieceBytes - 100) / 4));
+    const record = `"a\n${'b\r\n'.repeat(100)}c";5\n`;
+    const input = Buffer.from(`${filler}${record}30;0,5\nabc 1\n`);
+    for (const format of [kFormats[0], kFormats[4]]) {
+      const native = nativeTable(input, format.options);
+      assert.equal(native.messages.split('\n').length, 3, native.messages);
+      assertSame(await pageTable(page, input, format), native, format.name);
+    }
+  });
+
+  test('a header passed over is noted under the result; data that only looks so is not',
+       async () => {
+    const cases = [
+      { text: 'betta;c\n30;10\n', notes: ['(standard input):1: header: betta, c'],
+        shown: ['строка 1 (пропущена): header: betta, c'] },
+      { text: '\n# pairs\n"Угол" , c\r\n30 10\n',
+        notes: ['(standard input):3: header: Угол, c'],
+        shown: ['строка 3 (пропущена): header: Угол, c'] },
+      { text: nativeTable('30 10\n', ['--csv']).rows.toString(),
+        notes: ['(standard input):1: header: betta, c'],
+        shown: ['строка 1 (пропущена): header: betta, c'] },
+      { text: '30x,10y\n', notes: [], shown: [] },
+      { text: '0,5;1,5\n', notes: [], shown: [] },
+      { text: 'inf nan\n', notes: [], shown: [] },
+      { text: '30 10\nbetta c\n', notes: [], shown: [] },
+    ];
+    for (const { text, notes, shown } of cases) {
+      await page.evaluate((t) => window.zvalueTablePage.setText(t), text);
+      const got = await page.evaluate(async () => ({
+        notes: (await window.zvalueTablePage.rowsOf({ csv: false, trace: false })).notes,
+        shown: [...document.querySelectorAll('#notes li')].map((li) => li.textContent),
+        visible: document.getElementById('notes').checkVisibility(),
+      }));
+      assert.deepEqual(got.notes, notes, text);
+      assert.deepEqual(got.shown, shown, text);
+      assert.equal(got.visible, shown.length > 0, text);
+    }
+  });
+
+  test('pairs with decimal commas and minus signs are plotted where they lie', async () => {
+    const lines = [];
+    for (let i = -20; i <= 20; ++i) {
+      const betta = String(i / 2);
+      lines.push(i % 2 === 0 ? `${betta.replace('-', '\u2212')} 3` : `${betta.replace('.', ',')};3`);
+    }
+    const text = `${lines.join('\n')}\n`;
+    await page.evaluate((t) => window.zvalueTablePage.setText(t), text);
+    await page.select('#plot-axis', 'betta');
+    const plot = await page.$eval('#plot svg', (svg) => ({
+      ticks: [...svg.querySelectorAll('.x-tick')].map((t) => Number(t.dataset.value)),
+      points: [...svg.querySelectorAll('.points .dots')]
+        .reduce((n, d) => n + Number(d.dataset.count), 0),
+      noValue: Number(svg.querySelector('.no-value')?.dataset.count || 0),
+    }));
+    const rows = nativeTable(Buffer.from(text)).rows.toString().trim().split('\n').slice(1);
+    assert.equal(plot.points + plot.noValue, rows.length);
+    assert.ok(plot.ticks.length >= 5 && plot.ticks.every((t) => t >= -10 && t <= 10),
+              `ticks ${plot.ticks}`);
+  });
+
   test('an empty input gives the header alone', async () => {
     for (const format of kFormats) {
       assertSame(await pageTable(page, Buffer.alloc(0), format), nativeTable('', format.options),
@@ -150,14 +323,15 @@ describe('the table page against zvalue-table', () => {
                                  document.getElementById('file-name').textContent !== '');
       for (const trace of [false, true]) {
         if ((await page.$eval('#trace', (box) => box.checked)) !== trace) await page.click('#trace');
-        for (const csv of [false, true]) {
-          const name = `pairs${trace ? '-trace' : ''}.${csv ? 'csv' : 'tsv'}`;
-          await page.click(csv ? '#download-csv' : '#download-tsv');
+        for (const [kind, options, ending] of [['tsv', [], '.tsv'], ['csv', ['--csv'], '.csv'],
+          ['decimal-comma', ['--decimal-comma'], '-decimal-comma.csv']]) {
+          const name = `pairs${trace ? '-trace' : ''}${ending}`;
+          await page.click(`#download-${kind}`);
           const target = path.join(downloads, name);
           for (let i = 0; i < 100 && !readdirSync(downloads).includes(name); ++i) {
             await new Promise((resolve) => setTimeout(resolve, 50));
           }
-          const native = nativeTable(kCases, [...(csv ? ['--csv'] : []), ...(trace ? ['--trace'] : [])]);
+          const native = nativeTable(kCases, [...options, ...(trace ? ['--trace'] : [])]);
           assert.ok(readFileSync(target).equals(native.rows), `${name} differs`);
         }
       }
@@ -226,6 +400,17 @@ describe('the table page against zvalue-table', () => {
         }
       });
     }
+  });
+
+  test('a range takes minus signs (U+2212) as the lines do', async () => {
+    await page.$eval('#range', (details) => { details.open = true; });
+    await fillRange({ from: '\u221210', to: '1e1', step: '5', fixed: '\u22123' });
+    await page.click('#range-form button[type="submit"]');
+    await page.waitForFunction(() => document.getElementById('summary').textContent
+      .startsWith('Строк: 5,'));
+    assert.deepEqual((await page.$eval('#pairs', (area) => area.value)).trim().split('\n'),
+                     ['-10 \u22123', '-5 \u22123', '0 \u22123', '5 \u22123', '10 \u22123']);
+    assert.match(await page.$eval('#summary', (p) => p.textContent), /^Строк: 5, из них неверных: 0/);
   });
 
   test('a range of betta with a fixed c, and the plot of it', async () => {
@@ -365,6 +550,8 @@ describe('the table page against zvalue-table', () => {
     // page the counts, 1,000 rows, the thinned plot and blobs. Its JS heap stays below this.
     const kHeapBound = 32 << 20;
     const kRows = 8000000;
+    // What the tests before left behind is no part of it.
+    await (await page.createCDPSession()).send('HeapProfiler.collectGarbage');
     const folder = mkdtempSync(path.join(tmpdir(), 'zvalue-large-'));
     try {
       const block = Buffer.from(Array.from({ length: 1000 }, (_, i) =>
@@ -472,15 +659,17 @@ describe('the site from disk and as a module', () => {
         plain: loaded.table(text, {}),
         csv: loaded.table(text, { csv: true }),
         trace: loaded.table(text, { trace: true }),
+        comma: loaded.table(text, { decimalComma: true, trace: true }),
         rows: await Promise.all([['30', '10'], ['0', '0'], ['1e38', '1'], ['3,5', '1'],
                                  ['  30  ', '10 20'], ['', '1']]
           .map(([b, c]) => zvalue.evaluate(b, c))),
       };
-    }, '30 10\n1 1\n-5 3\nabc 1\n0 0\n');
-    const input = '30 10\n1 1\n-5 3\nabc 1\n0 0\n';
+    }, '30 10\n1 1\n-5 3\nabc 1\n0 0\n0,5;1\n');
+    const input = '30 10\n1 1\n-5 3\nabc 1\n0 0\n0,5;1\n';
     assert.equal(got.plain, nativeTable(input).rows.toString());
     assert.equal(got.csv, nativeTable(input, ['--csv']).rows.toString());
     assert.equal(got.trace, nativeTable(input, ['--trace']).rows.toString());
+    assert.equal(got.comma, nativeTable(input, ['--decimal-comma', '--trace']).rows.toString());
     assert.deepEqual(got.rows, ['Значение z= -85.31', 'Не существует', 'Вне диапазона',
                                 'Неверный формат числа', 'Значение z= -85.31',
                                 'Неверный формат числа']);
@@ -495,6 +684,6 @@ describe('the site from disk and as a module', () => {
       const at = instance.exports.zv_selfcheck();
       return new TextDecoder().decode(new Uint8Array(instance.exports.memory.buffer, at, 16));
     }, bytes);
-    assert.equal(digest, '10a8eb681ea468bb');
+    assert.equal(digest, 'ff90b2272b40c78b');
   });
 });

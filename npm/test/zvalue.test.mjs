@@ -1,0 +1,106 @@
+// The packed package as a project installs it: zvalue-table's rows and the evaluation against
+// the native zvalue-table on the evaluation table, its failures, and nothing fetched.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { load, evaluate } from 'zvalue';
+
+const program = process.env.ZVALUE_TABLE_PROGRAM;
+const pairs = readFileSync(process.env.ZVALUE_EVALUATION_TABLE, 'utf8');
+
+function native(args, input) {
+  const run = spawnSync(program, args, { input });
+  return { rows: run.stdout.toString(), messages: run.stderr.toString(), status: run.status };
+}
+
+// The six bytes of a Real as zvalue-table --trace writes them, from its double: sign, 39
+// fraction bits, exponent field (bias 129), highest first.
+function hexOf(value) {
+  if (value === 0) return '000000000000';
+  const magnitude = Math.abs(value);
+  const exponent = Math.floor(Math.log2(magnitude));
+  let e = exponent;
+  if (2 ** e > magnitude) e -= 1;
+  if (2 ** (e + 1) <= magnitude) e += 1;
+  const fraction = BigInt((magnitude / 2 ** e - 1) * 2 ** 39);
+  const bits = (value < 0 ? 1n << 47n : 0n) | fraction << 8n | BigInt(e + 129);
+  return bits.toString(16).padStart(12, '0');
+}
+
+test('table gives what zvalue-table prints, in each form', async () => {
+  const zvalue = await load();
+  for (const options of [{}, { csv: true }, { trace: true }, { csv: true, trace: true }]) {
+    const args = [...(options.csv ? ['--csv'] : []), ...(options.trace ? ['--trace'] : [])];
+    const expected = native(args, pairs);
+    const messages = [];
+    assert.equal(zvalue.table(pairs, { ...options, onMessage: (m) => messages.push(m) }),
+                 expected.rows, JSON.stringify(options));
+    assert.deepEqual(messages, expected.messages.split('\n').filter((line) => line));
+  }
+});
+
+test('evaluate gives zvalue-table\'s rows, every step to the last bit', async () => {
+  const zvalue = await load();
+  const lines = native(['--trace'], pairs).rows.trimEnd().split('\n');
+  const header = lines[0].split('\t');
+  const kinds = { 'Не существует': 'no value', 'Вне диапазона': 'out of range' };
+  const seen = new Set();
+  for (const line of lines.slice(1)) {
+    const row = Object.fromEntries(line.split('\t').map((cell, i) => [header[i], cell]));
+    if (row.branch === 'invalid') {
+      assert.throws(() => zvalue.evaluate(row.betta, row.c), SyntaxError);
+      continue;
+    }
+    const answer = zvalue.evaluate(row.betta, row.c);
+    assert.equal(answer.text, row.z);
+    assert.equal(answer.kind, kinds[row.z] ?? 'value');
+    assert.equal(answer.branch, row.branch);
+    for (const [name, value] of Object.entries(answer.steps)) {
+      assert.equal(value === null ? '' : hexOf(value), row[`step.${name}.hex`], `${line}: ${name}`);
+    }
+    assert.equal(answer.x === null ? '' : hexOf(answer.x), row['step.x.hex']);
+    assert.equal(answer.z === null ? '' : hexOf(answer.z), answer.kind === 'value' ? row['step.z.hex'] : '');
+    // The same pair as numbers, which hold every Real exactly.
+    assert.deepEqual(zvalue.evaluate(answer.betta, answer.c), answer);
+    seen.add(answer.kind).add(answer.branch);
+  }
+  assert.deepEqual([...seen].sort(), ['equal', 'greater', 'no value', 'out of range', 'smaller', 'value']);
+  assert.equal((await evaluate('30', '10')).text, '-85.31');
+});
+
+test('failures say what and why', async () => {
+  const zvalue = await load();
+  const cases = [
+    [['1.2.3', '1'], SyntaxError, 'betta is not a number (not the syntax of a number): "1.2.3"'],
+    [['1', 'x'], SyntaxError, 'c is not a number (not the syntax of a number): "x"'],
+    [['1', '1e39'], RangeError, 'c is not a number (out of range): "1e39"'],
+    [[1e39, 1], RangeError, 'betta is beyond the range of Real: 1e+39'],
+    [[1, NaN], RangeError, 'c is not a number: NaN'],
+    [[1, null], TypeError, 'c must be a string or a number, not object'],
+  ];
+  for (const [args, type, message] of cases) {
+    assert.throws(() => zvalue.evaluate(...args), (error) => error instanceof type && error.message === message);
+  }
+});
+
+test('nothing is fetched in Node, and the browser entry takes the module from beside it', () => {
+  const entry = createRequire(import.meta.url).resolve('zvalue/package.json').replace(/package\.json$/, '');
+  const script = `
+    globalThis.fetch = () => { throw new Error('fetched'); };
+    const { load } = await import('zvalue');
+    console.log((await load()).evaluate('30', '10').text);
+    const wasm = new URL('zvalue.wasm', ${JSON.stringify(pathToFileURL(entry).href)});
+    globalThis.fetch = async (url) => {
+      if (String(url) !== wasm.href) throw new Error('fetched ' + url);
+      const { readFile } = await import('node:fs/promises');
+      return new Response(await readFile(url), { status: 200 });
+    };
+    const browser = await import(${JSON.stringify(pathToFileURL(`${entry}index.mjs`).href)});
+    console.log((await browser.load()).evaluate(90, 100).text);`;
+  const output = execFileSync(process.execPath, ['--input-type=module', '-e', script], { cwd: process.cwd() });
+  assert.equal(output.toString(), '-85.31\nНе существует\n');
+});

@@ -1,0 +1,154 @@
+// zvalue's npm module, the part every place shares: the module instantiated from zvalue.wasm,
+// the answer of the evaluation read from its record, and zvalue-table's rows for a text.
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+const KINDS = ['value', 'no value', 'out of range'];
+const BRANCHES = ['', 'equal', 'greater', 'smaller'];
+const OUTCOME_BAD_BETTA = 3;
+const STATUS_OUT_OF_RANGE = 1;
+const STATUS_TOO_MANY_DIGITS = 6;
+const STEP_HAS_VALUE = 1;
+const STEP_COUNT = 14;
+// The record of zvalue_npm.cpp: int32 outcome, fault, branch, the steps' states, then doubles.
+const RECORD = { outcome: 0, fault: 4, branch: 8, states: 12, betta: 72, c: 80, x: 88, z: 96,
+                 steps: 104 };
+
+// The module needs nothing from its host; an import it names all the same fails when called.
+function importsOf(module) {
+  const imports = {};
+  for (const { module: name, name: field, kind } of WebAssembly.Module.imports(module)) {
+    if (kind !== 'function') continue;
+    imports[name] = imports[name] || {};
+    imports[name][field] = () => { throw new Error(`zvalue: the module called ${name}.${field}`); };
+  }
+  return imports;
+}
+
+function numberText(value) {
+  return JSON.stringify(value);
+}
+
+// The api over bytes of zvalue.wasm, or over the module compiled from them.
+export async function instantiate(source) {
+  const module = source instanceof WebAssembly.Module ? source : await WebAssembly.compile(source);
+  const instance = await WebAssembly.instantiate(module, importsOf(module));
+  const e = instance.exports;
+  if (e._initialize) e._initialize();
+  const bytes = (pointer, size) => new Uint8Array(e.memory.buffer, pointer, size);
+  const stringAt = (pointer) => {
+    const memory = new Uint8Array(e.memory.buffer);
+    let end = pointer;
+    while (memory[end] !== 0) ++end;
+    return decoder.decode(memory.subarray(pointer, end));
+  };
+  const put = (data) => bytes(e.zv_input(data.length), data.length).set(data);
+  // The output and the messages of the last call: pointer and size of each, as uint32.
+  const texts = () => new Uint32Array(e.memory.buffer, e.zv_texts(), 4);
+  const output = () => {
+    const [pointer, size] = texts();
+    return decoder.decode(bytes(pointer, size));
+  };
+  const stepNames = Array.from({ length: STEP_COUNT }, (_, i) => stringAt(e.step_name(i)));
+
+  function fail(which, given, fault) {
+    const reason = stringAt(e.status_text(fault));
+    if (typeof given === 'number') {
+      throw new RangeError(Number.isNaN(given) ? `${which} is not a number: NaN`
+                                               : `${which} is beyond the range of Real: ${given}`);
+    }
+    const message = `${which} is not a number (${reason}): ${numberText(given)}`;
+    const Error_ = fault === STATUS_OUT_OF_RANGE || fault === STATUS_TOO_MANY_DIGITS ? RangeError : SyntaxError;
+    throw new Error_(message);
+  }
+
+  function answerOf(pointer, betta, c) {
+    const view = new DataView(e.memory.buffer, pointer, RECORD.steps + 8 * STEP_COUNT);
+    const outcome = view.getInt32(RECORD.outcome, true);
+    if (outcome >= OUTCOME_BAD_BETTA) {
+      const bad = outcome === OUTCOME_BAD_BETTA;
+      fail(bad ? 'betta' : 'c', bad ? betta : c, view.getInt32(RECORD.fault, true));
+    }
+    const number = (offset) => {
+      const value = view.getFloat64(offset, true);
+      return Number.isNaN(value) ? null : value;
+    };
+    const steps = {};
+    for (let i = 0; i < STEP_COUNT; ++i) {
+      steps[stepNames[i]] = view.getInt32(RECORD.states + 4 * i, true) === STEP_HAS_VALUE
+        ? view.getFloat64(RECORD.steps + 8 * i, true) : null;
+    }
+    return Object.freeze({
+      kind: KINDS[outcome],
+      branch: BRANCHES[view.getInt32(RECORD.branch, true)],
+      betta: view.getFloat64(RECORD.betta, true),
+      c: view.getFloat64(RECORD.c, true),
+      x: number(RECORD.x),
+      z: number(RECORD.z),
+      text: output(),
+      steps: Object.freeze(steps),
+    });
+  }
+
+  // The answer for betta in degrees and c, each a string (read as the program reads a typed
+  // number) or a number (rounded to the nearest Real).
+  function evaluate(betta, c) {
+    for (const [which, given] of [['betta', betta], ['c', c]]) {
+      if (typeof given !== 'string' && typeof given !== 'number') {
+        throw new TypeError(`${which} must be a string or a number, not ${typeof given}`);
+      }
+    }
+    if (typeof betta === 'number' && typeof c === 'number') {
+      return answerOf(e.zv_evaluate_numbers(betta, c), betta, c);
+    }
+    // Both texts straight into the module's input: a UTF-16 unit is at most three bytes.
+    const bettaText = String(betta);
+    const cText = String(c);
+    const room = 3 * (bettaText.length + cText.length);
+    const input = bytes(e.zv_input(room), room);
+    const bettaSize = encoder.encodeInto(bettaText, input).written;
+    const cSize = encoder.encodeInto(cText, input.subarray(bettaSize)).written;
+    return answerOf(e.zv_evaluate_texts(bettaSize, cSize), betta, c);
+  }
+
+  // What zvalue-table [--csv] [--trace] prints for the text on its standard input; with
+  // onMessage, each message it writes to standard error, such as
+  // "zvalue-table: (standard input):2: betta is not a number: x 1".
+  function table(text, options = {}) {
+    put(encoder.encode(String(text)));
+    e.zv_table(options.csv ? 1 : 0, options.trace ? 1 : 0);
+    if (options.onMessage) {
+      const [, , pointer, size] = texts();
+      const messages = decoder.decode(bytes(pointer, size));
+      for (const line of messages.split('\n')) if (line) options.onMessage(line);
+    }
+    return output();
+  }
+
+  return Object.freeze({ evaluate, table });
+}
+
+// load(), evaluate() and table() of an entry that gets the module's bytes by read(where),
+// from beside the entry unless options.wasm says otherwise.
+export function loader(beside, read) {
+  let loaded = null;
+  function load(options = {}) {
+    const wasm = options.wasm;
+    if (wasm) {
+      return (wasm instanceof URL || typeof wasm === 'string' ? read(wasm) : Promise.resolve(wasm))
+        .then(instantiate);
+    }
+    if (!loaded) {
+      loaded = read(beside).then(instantiate).catch((error) => {
+        loaded = null;  // a later call tries again
+        throw error;
+      });
+    }
+    return loaded;
+  }
+  return {
+    load,
+    evaluate: async (betta, c) => (await load()).evaluate(betta, c),
+    table: async (text, options) => (await load()).table(text, options),
+  };
+}

@@ -1,0 +1,151 @@
+// The npm package's module: zvalue-table's rows for a whole text, and the evaluation of one pair
+// through the C API, its answer laid out as a record that zvalue-core.mjs reads. Text goes in
+// through one buffer and out through another, in UTF-8.
+#include <zvalue/zvalue.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "table/table_run.h"
+
+#define ZV_EXPORT(name) extern "C" [[clang::export_name(name)]]
+
+namespace {
+
+using namespace zvalue;
+
+std::string input;
+std::string output;
+std::string messages;
+
+constexpr std::string_view kInputName = "(standard input)";
+
+// The answer as zvalue.mjs reads it: numbers as doubles, exact; a NaN where there is none.
+struct Record {
+  std::int32_t outcome;
+  std::int32_t fault;
+  std::int32_t branch;
+  std::int32_t stepStates[ZV_STEP_COUNT];
+  double betta;
+  double c;
+  double x;
+  double z;
+  double steps[ZV_STEP_COUNT];
+};
+static_assert(offsetof(Record, stepStates) == 12 && offsetof(Record, betta) == 72 &&
+              offsetof(Record, steps) == 104 && sizeof(Record) == 216);
+Record record;
+
+constexpr double kNaN = __builtin_nan("");
+
+// Pointers and sizes in wasm32: four bytes each.
+struct Texts {
+  const char* output;
+  std::uint32_t outputSize;
+  const char* messages;
+  std::uint32_t messagesSize;
+};
+Texts texts;
+
+void put(const zv_evaluation& e) {
+  record.outcome = e.outcome;
+  record.fault = e.fault;
+  record.branch = e.branch;
+  record.betta = zv_to_double(e.betta);
+  record.c = zv_to_double(e.c);
+  record.x = e.has_x ? zv_to_double(e.x) : kNaN;
+  record.z = e.outcome == ZV_OUTCOME_VALUE ? zv_to_double(e.z) : kNaN;
+  for (int i = 0; i < ZV_STEP_COUNT; ++i) {
+    record.stepStates[i] = e.steps[i].state;
+    record.steps[i] = e.steps[i].state == ZV_STEP_HAS_VALUE ? zv_to_double(e.steps[i].value) : kNaN;
+  }
+  output = e.text_utf8;
+}
+
+}  // namespace
+
+// Room for size bytes of input; the script writes its text there before a call.
+ZV_EXPORT("zv_input") char* zvInput(std::uint32_t size) {
+  input.resize(size);
+  return input.data();
+}
+
+// Where the texts of the last call lie: the output (rows, or the answer text) and the messages.
+ZV_EXPORT("zv_texts") const Texts* zvTexts() {
+  texts = Texts{output.data(), static_cast<std::uint32_t>(output.size()), messages.data(),
+                static_cast<std::uint32_t>(messages.size())};
+  return &texts;
+}
+
+// What zvalue-table [--csv] [--trace] prints for the input as its standard input: the rows in
+// the output, the messages in the messages, one a line; returns its exit status.
+ZV_EXPORT("zv_table") int zvTable(int csv, int trace) {
+  output.clear();
+  messages.clear();
+  // On the heap: its output buffer is larger than the module's stack.
+  const auto owned = std::make_unique<table::TableRun>();
+  table::TableRun& run = *owned;
+  run.format.csv = csv != 0;
+  run.format.trace = trace != 0;
+  run.makeRoom = [&run] {
+    output.append(run.out.data.data(), run.out.size);
+    run.out.size = 0;
+  };
+  run.message = [](std::string_view text) {
+    messages += "zvalue-table: ";
+    messages += text;
+    messages += '\n';
+  };
+  std::string_view text(input);
+  long number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    run.takeLine(kInputName, ++number, text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  run.finishRows();
+  run.makeRoom();
+  return run.status;
+}
+
+// The evaluation of betta and c as texts, the first bettaSize bytes of the input and the cSize
+// after them; the record, with the answer text in the output.
+ZV_EXPORT("zv_evaluate_texts")
+const Record* zvEvaluateTexts(std::uint32_t bettaSize, std::uint32_t cSize) {
+  zv_evaluation e;
+  zv_evaluate_text_n(input.data(), bettaSize, input.data() + bettaSize, cSize, ZV_WITH_STEPS, &e);
+  put(e);
+  return &record;
+}
+
+// The evaluation of two numbers, each rounded to the nearest value; 0 and the record's fault
+// for a number beyond the range (its outcome says which).
+ZV_EXPORT("zv_evaluate_numbers") const Record* zvEvaluateNumbers(double betta, double c) {
+  zv_real values[2];
+  const double numbers[2] = {betta, c};
+  for (int i = 0; i < 2; ++i) {
+    const zv_status status = zv_from_double(numbers[i], &values[i]);
+    if (status != ZV_OK) {
+      record = Record{};
+      record.outcome = i == 0 ? ZV_OUTCOME_BAD_BETTA : ZV_OUTCOME_BAD_C;
+      record.fault = status;
+      return &record;
+    }
+  }
+  zv_evaluation e;
+  zv_evaluate(values[0], values[1], ZV_WITH_STEPS, &e);
+  put(e);
+  return &record;
+}
+
+// The name of a step and a status, for the script to read once.
+ZV_EXPORT("step_name") const char* zvStepName(int index) {
+  return zv_step_name(index);
+}
+ZV_EXPORT("status_text") const char* zvStatusText(int status) {
+  return zv_status_text(static_cast<zv_status>(status));
+}
