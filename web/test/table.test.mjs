@@ -252,15 +252,16 @@ describe('the table page against zvalue-table', () => {
 
   test('a header passed over is noted under the result; data that only looks so is not',
        async () => {
+    // The notes in the page's language, Russian.
     const cases = [
-      { text: 'betta;c\n30;10\n', notes: ['(standard input):1: header: betta, c'],
-        shown: ['строка 1 (пропущена): header: betta, c'] },
+      { text: 'betta;c\n30;10\n', notes: ['(стандартный ввод):1: заголовок: betta, c'],
+        shown: ['строка 1 (пропущена): заголовок: betta, c'] },
       { text: '\n# pairs\n"Угол" , c\r\n30 10\n',
-        notes: ['(standard input):3: header: Угол, c'],
-        shown: ['строка 3 (пропущена): header: Угол, c'] },
+        notes: ['(стандартный ввод):3: заголовок: Угол, c'],
+        shown: ['строка 3 (пропущена): заголовок: Угол, c'] },
       { text: nativeTable('30 10\n', ['--csv']).rows.toString(),
-        notes: ['(standard input):1: header: betta, c'],
-        shown: ['строка 1 (пропущена): header: betta, c'] },
+        notes: ['(стандартный ввод):1: заголовок: betta, c'],
+        shown: ['строка 1 (пропущена): заголовок: betta, c'] },
       { text: '30x,10y\n', notes: [], shown: [] },
       { text: '0,5;1,5\n', notes: [], shown: [] },
       { text: 'inf nan\n', notes: [], shown: [] },
