@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "calculation/evaluate_z.h"
 #include "charset/cp866.h"
@@ -158,14 +159,23 @@ void putSteps(const Steps& steps, const Answer& answer, zv_evaluation& out) {
 }
 
 static_assert(stepsInOrder.size() == ZV_STEP_COUNT);
+
+// All the steps not reached, all bits 0, as stores of eight bytes that the compiler pairs: a loop
+// would become a string instruction, which for these few bytes costs a third of the rest.
+static_assert(ZV_STEP_NOT_REACHED == 0 && sizeof(zv_evaluation::steps) % 8 == 0);
+template <std::size_t... word>
+[[gnu::always_inline]] inline void clearSteps(zv_evaluation& out, std::index_sequence<word...>) {
+  constexpr std::uint64_t zero = 0;
+  auto* bytes = reinterpret_cast<unsigned char*>(out.steps);
+  (std::memcpy(bytes + 8 * word, &zero, sizeof zero), ...);
+}
 static_assert(kMaxNumberTextLength < ZV_TEXT_SIZE);
 // The longest answer text, "Не существует", is 13 bytes of code page 866, all but the blank
 // Cyrillic letters of two bytes each in UTF-8; a number has at most 41 (two decimals).
 static_assert(2 * 13 < ZV_ANSWER_TEXT_SIZE);
 
 // Every field is written once. Without ZV_WITH_STEPS the evaluation keeps x alone, and the steps
-// are cleared as whole stores: a string instruction for these few bytes costs a third of the
-// rest.
+// are cleared.
 void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
   Answer answer;
   maybeReal x;
@@ -176,10 +186,7 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
     putSteps(steps, answer, out);
   } else {
     answer = evaluateZ(betta, c, x);
-    for (zv_step& step : out.steps) {
-      step.state = ZV_STEP_NOT_REACHED;
-      step.value = zv_real{};
-    }
+    clearSteps(out, std::make_index_sequence<sizeof out.steps / 8>());
   }
   out.outcome = outcomeOf(answer.kind);
   out.fault = ZV_OK;
