@@ -50,9 +50,6 @@ elseif(WIN32)
 else()
   set(zvalue_platform posix)
 endif()
-# The console's back ends, until they carry the names of their platforms.
-set(zvalue_platform_of_console.cpp _posix)
-set(zvalue_platform_of_console_browser.cpp _web)
 
 # Keeps in the list named LIST the sources (or headers) of this platform, and drops those of the
 # others.
@@ -60,11 +57,7 @@ function(zvalue_keep_platform_sources list)
   set(kept)
   foreach(source IN LISTS ${list})
     get_filename_component(stem ${source} NAME_WE)
-    get_filename_component(name ${source} NAME)
     string(REGEX MATCH "(_(posix|windows|web))+$" platforms "${stem}")
-    if(DEFINED zvalue_platform_of_${name})
-      set(platforms ${zvalue_platform_of_${name}})
-    endif()
     if(NOT platforms OR platforms MATCHES "_${zvalue_platform}(_|$)")
       list(APPEND kept ${source})
     endif()

@@ -5,21 +5,29 @@ find_program(WASM_OPT wasm-opt REQUIRED)
 set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 
 zvalue_program(zvalue_web web/zvalue_web.cpp
-               USES zvalue_table zvalue_dialogue zvalue_console zvalue_number_text
-                    zvalue_calculation zvalue_texts zvalue_charset)
-# The dialogue's entry point, for its flow; the page starts no program.
-target_sources(zvalue_web PRIVATE src/dialogue/dialogue_flow.cpp)
-target_link_libraries(zvalue_web PRIVATE zvalue_io zvalue_version)
-target_link_options(zvalue_web PRIVATE -Wl,--strip-all)
+               USES zvalue_table zvalue_dialogue zvalue_console zvalue_charset)
+# Linked with the functions' names, which the list below needs; -O0 here only keeps clang from
+# running wasm-opt at the link, which would drop them. The names go when wasm-opt writes the
+# module.
+target_link_options(zvalue_web PRIVATE -Wl,--strip-debug -O0)
 zvalue_optimise(zvalue_web)
 
 # The self-check in the browser, for the tests; not part of the site.
 add_executable(zvalue_selfcheck_module tools/checking/selfcheck_module.cpp)
 zvalue_expose(zvalue_selfcheck_module PRIVATE tools/checking)
 target_link_libraries(zvalue_selfcheck_module PRIVATE zvalue_real zvalue_calculation
-                      zvalue_number_text zvalue_dialogue)
+                      zvalue_number_text zvalue_dialogue zvalue_console)
 target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
 
+# The functions on the way from zv_dialogue to the imports that wait, the only ones asyncify
+# makes able to unwind and rewind (each costs code): the dialogue, the lambdas through which its
+# number reader reads lines, the reader, the console and the page's transport. Writing reaches
+# zv_read_keys too, but only to look for a break without waiting (a timeout of 0), which never
+# unwinds; so do the table's functions, which never wait. A function that came to wait and is
+# missing here breaks the dialogue in the browser, as the dialogue tests show.
+set(waiting zvDialogue *runDialogue* zvalue::NumberReader::* zvalue::console::EditingConsole::*
+            zvalue::console::TerminalConsole::* zvalue::console::*PageTransport::*)
+string(REPLACE ";" "," waiting "${waiting}")
 set(site ${CMAKE_BINARY_DIR}/site)
 set(wasm ${site}/zvalue.wasm)
 add_custom_command(
@@ -27,6 +35,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND ${WASM_OPT} -O3 --asyncify
           --pass-arg=asyncify-imports@env.zv_read_keys,env.zv_finish
+          --pass-arg=asyncify-onlylist@${waiting} --strip-producers --strip-target-features
           $<TARGET_FILE:zvalue_web> -o ${wasm}
   DEPENDS zvalue_web VERBATIM)
 # The module as a classic script too, for pages opened from disk, where nothing can be fetched.

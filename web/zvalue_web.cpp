@@ -5,16 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "calculation/evaluate_z.h"
 #include "charset/charset.h"
-#include "console/key_decoder.h"
-#include "console/line_editor.h"
+#include "console/console.h"
+#include "console/scripted_console.h"
 #include "dialogue/dialogue_flow.h"
-#include "dialogue/text_writer.h"
-#include "number_text/number_text.h"
 #include "table/table_run.h"
-#include "texts/answer_text.h"
-#include "texts/texts.h"
 
 #define ZV_EXPORT(name) extern "C" [[clang::export_name(name)]]
 
@@ -51,39 +46,6 @@ void appendUtf8(std::string& to, std::string_view cp866) {
     to.append(bytes,
               static_cast<std::size_t>(encodeCp866(utf8, static_cast<unsigned char>(ch), bytes)));
   }
-}
-
-// A text typed at a prompt, key by key, as the line editor makes a line of it: up to its first
-// Enter, or all of it and then Enter. The same editor serves both lines of a run, so the second
-// has the first as its template, as in the dialogue.
-std::string_view typedLine(LineEditor& editor, std::string_view text) {
-  KeyStream keys;
-  const Charset utf8;
-  editor.startLine();
-  for (;;) {
-    const std::span<unsigned char> room = keys.room();
-    const std::size_t count = std::min(room.size(), text.size());
-    std::copy_n(text.begin(), count, room.begin());
-    text.remove_prefix(count);
-    keys.received(count, true);
-    keys.pause();
-    while (const std::optional<Key> key = keys.next(utf8)) {
-      if (editor.apply(*key).lineEnded) return editor.line();
-    }
-    if (text.empty()) break;
-  }
-  editor.apply(Key{Key::control, '\r'});
-  return editor.line();
-}
-
-maybeReal numberOfLine(std::string_view line) {
-  bool given = false;
-  NumberReader reader([&]() -> std::string_view {
-    if (given) return {};
-    given = true;
-    return line;
-  });
-  return reader.readNumber();
 }
 
 }  // namespace
@@ -161,30 +123,21 @@ ZV_EXPORT("zv_table_end") int zvTableEnd() {
 }
 
 // The row the dialogue shows for betta and c typed as the first bettaSize bytes of the input
-// and the cSize after them: the value of z, "Не существует", or the message of a line without
-// a valid number; in the output.
+// and the cSize after them, each at its prompt: the value of z, "Не существует", "Вне
+// диапазона", or the message of a line without a valid number; in the output.
 ZV_EXPORT("zv_evaluate") void zvEvaluate(std::uint32_t bettaSize, std::uint32_t cSize) {
   output.clear();
   const std::string_view text(input.data(), bettaSize + cSize);
-  LineEditor editor;
-  const maybeReal betta = numberOfLine(typedLine(editor, text.substr(0, bettaSize)));
-  const maybeReal c = betta ? numberOfLine(typedLine(editor, text.substr(bettaSize))) : maybeReal();
-  std::string row;
-  TextWriter writer([&](std::string_view piece) { row += piece; });
-  if (!c) {
-    writer.writeText(kInvalidNumber, 0);
-  } else {
-    const Answer z = evaluateZ(*betta, *c);
-    if (z.kind == Answer::value) writer.writeText(kZLabel, 0);
-    writer.writeText(answerText(z).view(), 0);
-  }
-  writer.endWrite();
-  appendUtf8(output, row);
+  console::ScriptedConsole typed(
+      {std::string(text.substr(0, bettaSize)), std::string(text.substr(bettaSize))});
+  runDialogue(typed);
+  appendUtf8(output, typed.lastRow());
 }
 
-// One dialogue on the page's terminal; it waits for keys through the page (console_browser).
+// One dialogue on the page's terminal; it waits for keys through the page (console_web.cpp).
 ZV_EXPORT("zv_dialogue") void zvDialogue() {
-  runDialogue();
+  const console::OpenedConsole opened = console::openConsole();
+  opened.console->end(runDialogue(*opened.console));
 }
 
 // Where the stack of a waiting dialogue is kept while the page waits for keys: a header of two

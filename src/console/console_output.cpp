@@ -127,7 +127,7 @@ void appendCharacter(ScreenCursor& cursor, unsigned char byte, const Charset& ch
     nextRow(cursor);
     return;
   }
-  if (byte < 0x20 || byte == 0x7f) return;
+  if (!takesEffect(byte)) return;
   char encoded[4];
   out.append({encoded, static_cast<std::size_t>(encodeCp866(charset, byte, encoded))});
   if (++cursor.column < cursor.columns) return;

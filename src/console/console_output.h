@@ -81,6 +81,12 @@ void appendRedrawEnd(TerminalBytes& out);
 // Asks the terminal where its cursor is; the answer comes among the keys.
 void appendCursorQuery(TerminalBytes& out);
 
+// Whether a code page 866 byte written to a console does anything: a character, CR or LF. Other
+// control characters and DEL put nothing, on every console.
+constexpr bool takesEffect(unsigned char byte) {
+  return byte >= 0x20 ? byte != 0x7f : byte == '\r' || byte == '\n';
+}
+
 // One code page 866 character: CR to the start of the row, LF one row down, a character at the
 // cursor and then, after the last column, at once to the start of the next row. Other control
 // characters and DEL put nothing.

@@ -32,13 +32,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "charset/cp866.h"
 #include "console/console.h"
-#include "console/line_editor.h"
+#include "console/console_output.h"
+#include "console/editing_console.h"
 #include "console/windows_keys.h"
-#include "io/write_fully.h"
 
 namespace zvalue::console {
 namespace {
@@ -71,27 +74,18 @@ static_assert(win::kCtrlCEvent == CTRL_C_EVENT && win::kCtrlBreakEvent == CTRL_B
               win::kCtrlShutdownEvent == CTRL_SHUTDOWN_EVENT);
 static_assert(win::kHangUpStatus == STATUS_CONTROL_C_EXIT);
 
-// The one console state of the program.
-struct Console {
+// What the control handler and the crash filter reach of the console: its handles and its
+// modes as found.
+struct Handles {
   HANDLE in = INVALID_HANDLE_VALUE;
   HANDLE out = INVALID_HANDLE_VALUE;
   DWORD savedInputMode = 0;
   DWORD savedOutputMode = 0;
   // Set by the control handler along with breakSignalled, so that a wait for a key ends.
   HANDLE breakEvent = nullptr;
-  std::array<INPUT_RECORD, 64> records{};
-  DWORD recordCount = 0;
-  DWORD nextRecord = 0;
-  // A held key: the same key as many times more.
-  Key repeated;
-  int repeats = 0;
-  LineEditor editor;
-  bool breaking = false;
-  // Text was written after the last key waited for.
-  bool writtenSinceKey = false;
 };
 
-Console console;
+Handles handles;
 // The modes are set, and are to be given back.
 volatile LONG modesSet = 0;
 volatile LONG breakSignalled = 0;
@@ -99,13 +93,8 @@ volatile LONG breakSignalled = 0;
 // Callable from any thread, more than once.
 void restoreConsole() {
   if (InterlockedCompareExchange(&modesSet, 0, 0) == 0) return;
-  SetConsoleMode(console.in, console.savedInputMode);
-  SetConsoleMode(console.out, console.savedOutputMode);
-}
-
-[[noreturn]] void leave(unsigned status) {
-  restoreConsole();
-  ExitProcess(status);
+  SetConsoleMode(handles.in, handles.savedInputMode);
+  SetConsoleMode(handles.out, handles.savedOutputMode);
 }
 
 BOOL WINAPI onControlEvent(DWORD event) {
@@ -114,10 +103,11 @@ BOOL WINAPI onControlEvent(DWORD event) {
       return TRUE;
     case win::ControlAnswer::breakRun:
       InterlockedExchange(&breakSignalled, 1);
-      SetEvent(console.breakEvent);
+      SetEvent(handles.breakEvent);
       return TRUE;
     case win::ControlAnswer::hangUp:
-      leave(win::kHangUpStatus);
+      restoreConsole();
+      ExitProcess(win::kHangUpStatus);
     case win::ControlAnswer::notOurs:
       break;
   }
@@ -129,7 +119,7 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-[[noreturn]] void noConsole(const char* what) {
+std::string noConsole(const char* what) {
   const DWORD error = GetLastError();
   char reason[256] = "";
   const DWORD length =
@@ -145,41 +135,83 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
                               "cannot be used (error %lu: %.*s)\n",
                               what, static_cast<unsigned long>(error),
                               static_cast<int>(text.size()), text.data());
-  writeFully(2, std::string_view(line, n > 0 ? std::min<std::size_t>(n, sizeof line - 1) : 0));
-  ExitProcess(kNoTerminalStatus);
+  return std::string(line, n > 0 ? std::min<std::size_t>(n, sizeof line - 1) : 0);
 }
 
-HANDLE openConsole(const wchar_t* name) {
+HANDLE openConsoleFile(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-[[noreturn]] void honourBreak();
+constexpr int kGoneStatus = static_cast<int>(win::kHangUpStatus);
 
-void checkBreak() {
-  if (breakSignalled && !console.breaking) honourBreak();
+class WindowsConsole final : public EditingConsole {
+ public:
+  void waitKey() override;
+  void end(int status) override;
+
+ private:
+  std::optional<Key> nextKey() override;
+  void blankScreen() override;
+  void putText(std::string_view text) override;
+  void echo(std::string_view text) override { writeText(text); }
+  void takeBack() override;
+  void show() override { checkBreak(); }
+  void dropKeys() override;
+  bool breakPressed() const override { return breakSignalled != 0; }
+
+  void writeText(std::string_view text);
+  void writeWide(const wchar_t* text, std::size_t length);
+  std::optional<CONSOLE_SCREEN_BUFFER_INFO> screenInfo();
+
+  std::array<INPUT_RECORD, 64> records_{};
+  DWORD recordCount_ = 0;
+  DWORD nextRecord_ = 0;
+  // A held key: the same key as many times more.
+  Key repeated_;
+  int repeats_ = 0;
+  // Text was written after the last key waited for.
+  bool writtenSinceKey_ = false;
+};
+
+void WindowsConsole::waitKey() {
+  EditingConsole::waitKey();
+  writtenSinceKey_ = false;
+}
+
+// A console of its own closes its window as the run ends.
+void WindowsConsole::end(int) {
+  DWORD processes[2];
+  const DWORD processCount = GetConsoleProcessList(processes, 2);
+  if (win::waitsBeforeEnd(processCount, writtenSinceKey_, breaking())) waitKey();
+  restoreConsole();
 }
 
 // A console that takes no more has gone: the run ends as by a hang-up.
-void writeWide(const wchar_t* text, std::size_t length) {
-  while (length > 0) {
+void WindowsConsole::writeWide(const wchar_t* text, std::size_t length) {
+  while (length > 0 && !stopped()) {
     DWORD written = 0;
     const DWORD part = static_cast<DWORD>(std::min<std::size_t>(length, 4096));
-    if (!WriteConsoleW(console.out, text, part, &written, nullptr) || written == 0) {
-      leave(win::kHangUpStatus);
+    if (!WriteConsoleW(handles.out, text, part, &written, nullptr) || written == 0) {
+      return stop(kGoneStatus);
     }
     text += written;
     length -= written;
   }
 }
 
-// Code page 866 text: its characters, CR and LF; other control characters and DEL put nothing.
-void writeText(std::string_view text) {
+void WindowsConsole::putText(std::string_view text) {
+  writtenSinceKey_ = true;
+  writeText(text);
+}
+
+// Code page 866 text as UTF-16.
+void WindowsConsole::writeText(std::string_view text) {
   std::array<wchar_t, 256> wide;
   std::size_t length = 0;
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    if ((byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7f) continue;
+    if (!takesEffect(byte)) continue;
     wide[length++] = static_cast<wchar_t>(codePointOfCp866(byte));
     if (length == wide.size()) {
       writeWide(wide.data(), length);
@@ -189,63 +221,77 @@ void writeText(std::string_view text) {
   writeWide(wide.data(), length);
 }
 
-CONSOLE_SCREEN_BUFFER_INFO screenInfo() {
+std::optional<CONSOLE_SCREEN_BUFFER_INFO> WindowsConsole::screenInfo() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(console.out, &info)) leave(win::kHangUpStatus);
-  return info;
+  if (GetConsoleScreenBufferInfo(handles.out, &info)) return info;
+  stop(kGoneStatus);
+  return std::nullopt;
 }
 
-void takeBack() {
-  const CONSOLE_SCREEN_BUFFER_INFO info = screenInfo();
+void WindowsConsole::blankScreen() {
+  const std::optional<CONSOLE_SCREEN_BUFFER_INFO> info = screenInfo();
+  if (!info) return;
+  const SMALL_RECT window = info->srWindow;
+  const COORD corner{0, window.Top};
+  const DWORD cells =
+      static_cast<DWORD>(info->dwSize.X) * static_cast<DWORD>(window.Bottom - window.Top + 1);
+  DWORD written;
+  FillConsoleOutputCharacterW(handles.out, L' ', cells, corner, &written);
+  FillConsoleOutputAttribute(handles.out, info->wAttributes, cells, corner, &written);
+  SetConsoleCursorPosition(handles.out, corner);
+  writtenSinceKey_ = true;
+}
+
+void WindowsConsole::takeBack() {
+  const std::optional<CONSOLE_SCREEN_BUFFER_INFO> info = screenInfo();
+  if (!info) return;
   const std::optional<win::Cell> cell =
-      win::cellBefore({info.dwCursorPosition.X, info.dwCursorPosition.Y}, info.dwSize.X);
+      win::cellBefore({info->dwCursorPosition.X, info->dwCursorPosition.Y}, info->dwSize.X);
   if (!cell) return;
   const COORD at{static_cast<SHORT>(cell->column), static_cast<SHORT>(cell->row)};
   DWORD written;
-  SetConsoleCursorPosition(console.out, at);
-  FillConsoleOutputCharacterW(console.out, L' ', 1, at, &written);
+  SetConsoleCursorPosition(handles.out, at);
+  FillConsoleOutputCharacterW(handles.out, L' ', 1, at, &written);
 }
 
-[[noreturn]] void honourBreak() {
-  console.breaking = true;
-  FlushConsoleInputBuffer(console.in);
-  console.repeats = 0;
-  console.nextRecord = console.recordCount = 0;
-  writeText("^C\r\n");
-  leave(kBreakStatus);
+void WindowsConsole::dropKeys() {
+  FlushConsoleInputBuffer(handles.in);
+  repeats_ = 0;
+  nextRecord_ = recordCount_ = 0;
 }
 
 // The next key, waiting for it as long as it takes.
-Key nextKey() {
-  Console& c = console;
+std::optional<Key> WindowsConsole::nextKey() {
   for (;;) {
     checkBreak();
-    if (c.repeats > 0) {
-      --c.repeats;
-      return c.repeated;
+    if (stopped()) return std::nullopt;
+    if (repeats_ > 0) {
+      --repeats_;
+      return repeated_;
     }
-    if (c.nextRecord == c.recordCount) {
-      const HANDLE waits[] = {c.in, c.breakEvent};
+    if (nextRecord_ == recordCount_) {
+      const HANDLE waits[] = {handles.in, handles.breakEvent};
       const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-      if (woken == WAIT_OBJECT_0 + 1) honourBreak();
-      if (woken != WAIT_OBJECT_0) leave(win::kHangUpStatus);
+      if (woken == WAIT_OBJECT_0 + 1) continue;
       DWORD count = 0;
-      if (!ReadConsoleInputW(c.in, c.records.data(), static_cast<DWORD>(c.records.size()),
+      if (woken != WAIT_OBJECT_0 ||
+          !ReadConsoleInputW(handles.in, records_.data(), static_cast<DWORD>(records_.size()),
                              &count)) {
-        leave(win::kHangUpStatus);
+        stop(kGoneStatus);
+        return std::nullopt;
       }
-      c.recordCount = count;
-      c.nextRecord = 0;
+      recordCount_ = count;
+      nextRecord_ = 0;
       continue;
     }
-    const INPUT_RECORD& record = c.records[c.nextRecord++];
+    const INPUT_RECORD& record = records_[nextRecord_++];
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     const win::KeysOfEvent keys =
         win::keysOfEvent({key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
                           static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
-    c.repeated = keys.key;
-    c.repeats = keys.count;
+    repeated_ = keys.key;
+    repeats_ = keys.count;
   }
 }
 
@@ -254,75 +300,32 @@ Key nextKey() {
 const std::string_view kConsoleName = "the console (CONIN$ and CONOUT$)";
 const std::string_view kBreakKeyName = "Ctrl-Break";
 
-void start() {
-  Console& c = console;
-  c.in = openConsole(L"CONIN$");
-  if (c.in == INVALID_HANDLE_VALUE) noConsole("CONIN$");
-  c.out = openConsole(L"CONOUT$");
-  if (c.out == INVALID_HANDLE_VALUE) noConsole("CONOUT$");
-  if (!GetConsoleMode(c.in, &c.savedInputMode)) noConsole("CONIN$");
-  if (!GetConsoleMode(c.out, &c.savedOutputMode)) noConsole("CONOUT$");
-  c.breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (c.breakEvent == nullptr) noConsole("an event");
+OpenedConsole openConsole() {
+  Handles& h = handles;
+  h.in = openConsoleFile(L"CONIN$");
+  if (h.in == INVALID_HANDLE_VALUE) return {nullptr, noConsole("CONIN$")};
+  h.out = openConsoleFile(L"CONOUT$");
+  if (h.out == INVALID_HANDLE_VALUE) return {nullptr, noConsole("CONOUT$")};
+  if (!GetConsoleMode(h.in, &h.savedInputMode)) return {nullptr, noConsole("CONIN$")};
+  if (!GetConsoleMode(h.out, &h.savedOutputMode)) return {nullptr, noConsole("CONOUT$")};
+  h.breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (h.breakEvent == nullptr) return {nullptr, noConsole("an event")};
   SetUnhandledExceptionFilter(onCrash);
   SetConsoleCtrlHandler(onControlEvent, TRUE);
   InterlockedExchange(&modesSet, 1);
-  if (!SetConsoleMode(c.in, win::rawInputMode(c.savedInputMode))) {
+  if (!SetConsoleMode(h.in, win::rawInputMode(h.savedInputMode))) {
+    std::string failure = noConsole("CONIN$");
     restoreConsole();
-    noConsole("CONIN$");
+    return {nullptr, failure};
   }
-  SetConsoleMode(c.out, win::rawOutputMode(c.savedOutputMode));
+  SetConsoleMode(h.out, win::rawOutputMode(h.savedOutputMode));
   // A console on a terminal (wine's) takes the terminal's keys in its own raw mode only once
   // someone looks at its input: looking now keeps the keys typed from here on from the
   // terminal's echo.
   INPUT_RECORD first;
   DWORD waiting;
-  PeekConsoleInputW(c.in, &first, 1, &waiting);
-}
-
-void clearScreen() {
-  const CONSOLE_SCREEN_BUFFER_INFO info = screenInfo();
-  const SMALL_RECT window = info.srWindow;
-  const COORD corner{0, window.Top};
-  const DWORD cells =
-      static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(window.Bottom - window.Top + 1);
-  DWORD written;
-  FillConsoleOutputCharacterW(console.out, L' ', cells, corner, &written);
-  FillConsoleOutputAttribute(console.out, info.wAttributes, cells, corner, &written);
-  SetConsoleCursorPosition(console.out, corner);
-  console.writtenSinceKey = true;
-  checkBreak();
-}
-
-void write(std::string_view text) {
-  console.writtenSinceKey = true;
-  writeText(text);
-  checkBreak();
-}
-
-std::string_view readLine() {
-  LineEditor& editor = console.editor;
-  editor.startLine();
-  for (;;) {
-    const LineEdit edit = editor.apply(nextKey());
-    for (int i = 0; i < edit.takenBack; ++i) takeBack();
-    writeText(edit.echoed);
-    checkBreak();
-    if (edit.lineEnded) return editor.line();
-  }
-}
-
-void waitKey() {
-  nextKey();
-  console.writtenSinceKey = false;
-}
-
-// A console of its own closes its window as the run ends.
-void finish(int status) {
-  DWORD processes[2];
-  const DWORD processCount = GetConsoleProcessList(processes, 2);
-  if (win::waitsBeforeEnd(processCount, console.writtenSinceKey, console.breaking)) waitKey();
-  leave(static_cast<unsigned>(status));
+  PeekConsoleInputW(h.in, &first, 1, &waiting);
+  return {std::make_unique<WindowsConsole>(), {}};
 }
 
 }  // namespace zvalue::console

@@ -1,156 +1,53 @@
-// The program zvalue: one dialogue on the console that asks for betta and c, shows z and waits
-// for a key. --help and --version answer on standard output without touching the terminal.
+// The dialogue: two prompts, two numbers read, the answer's row, the key that ends the run.
 #include "dialogue/dialogue_flow.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstring>
-#include <string>
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
-#include "charset/charset.h"
-#include "charset/cp866.h"
-#include "charset/shown_text.h"
-#include "console/console.h"
 #include "dialogue/text_writer.h"
-#include "io/descriptors.h"
-#include "io/write_fully.h"
 #include "number_text/number_text.h"
 #include "texts/answer_text.h"
 #include "texts/texts.h"
-#include "zvalue_version.h"
 
 namespace zvalue {
 namespace {
 
-constexpr int kInvalidNumberStatus = 1;
-constexpr int kUsageStatus = 2;
-
-// The help text, around the console's name and its break key (console.h), and the words that
-// differ on Windows: there the dialogue runs in a console, which may be a window of its own, and
-// the zip brings a README in place of the manual pages.
-#if defined(_WIN32)
-constexpr std::string_view kScreen = "console";
-constexpr std::string_view kManual =
-    "Started from Explorer, in a console window of its own, it waits for a key after the\n"
-    "message of an invalid number too, so that the window stays until it is read.\n"
-    "More in README.txt, which comes with zvalue.exe.\n";
-#else
-constexpr std::string_view kScreen = "terminal";
-constexpr std::string_view kManual = "The manual: man zvalue\n";
-#endif
-constexpr std::string_view kUsageStart =
-    "Usage: zvalue [--help | --version]\n"
-    "Ask on the ";
-constexpr std::string_view kUsageWhat =
-    " for an angle betta in degrees and a number c, and show\n"
-    "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
-    "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
-    "it is smaller. The prompts are in Russian; the dialogue uses ";
-constexpr std::string_view kUsageKeys =
-    ",\n"
-    "never standard input or output.\n"
-    "\n"
-    "Keys while a number is typed (at most 126 characters):\n"
-    "  Backspace, Ctrl-H, Ctrl-S  take back the last character\n"
-    "  Esc, Ctrl-A                take back the whole line\n"
-    "  Ctrl-D                     bring back one character of the line typed before\n"
-    "  Ctrl-F                     bring back the rest of the line typed before\n"
-    "  Enter                      end the line\n"
-    "  ";
-constexpr std::string_view kUsageEnd =
-    "break: write ^C and end the run\n"
-    "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
-    "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n";
-constexpr std::string_view kUsageStatuses = " or for a wrong argument, 255 after the break key.\n";
-
-constexpr std::string_view kVersion =
-    "zvalue (zvalue) " ZVALUE_VERSION "\n" ZVALUE_COPYRIGHT
-    "\n"
-    "This is free software; see the source for copying conditions. There is NO warranty.\n";
-
-// --help or --version, on standard output; any other argument is a usage error. Returns the
-// exit status.
-int answerArguments(int argc, char** argv) {
-  useBinaryStandardStreams();
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument != "--help" && argument != "--version") {
-      // Its control bytes as \xNN, so that none of them acts on the terminal.
-      const Charset charset = localeCharset();
-      const std::string line = "zvalue: unknown argument '" +
-                               shownText(argument, charset.utf8, charset.c1Controls) +
-                               "'; try 'zvalue --help'\n";
-      writeFully(STDERR_FILENO, line);
-      return kUsageStatus;
-    }
-  }
-  std::string usage(kUsageStart);
-  usage += kScreen;
-  usage += kUsageWhat;
-  usage += console::kConsoleName;
-  usage += kUsageKeys;
-  usage += console::kBreakKeyName;
-  usage.append(std::max<std::size_t>(27 - console::kBreakKeyName.size(), 1), ' ');
-  usage += kUsageEnd;
-  usage += kScreen;
-  usage += kUsageStatuses;
-  usage += kManual;
-  const int error =
-      writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? usage : kVersion);
-  if (error != 0) {
-    const std::string line = std::string("zvalue: write error: ") + std::strerror(error) + "\n";
-    writeFully(STDERR_FILENO, line);
-    return kUsageStatus;
-  }
-  return 0;
-}
-
-// A line that holds no valid number ends the run on the row after it.
-real readNumberOrEnd(NumberReader& input, TextWriter& output) {
+// The prompt, then the number typed behind it, with the rest of its line dropped; none for a
+// line that holds no valid number, whose message is then on the row after it, and none when
+// the console stopped the run (then every write does nothing).
+maybeReal askForNumber(std::string_view prompt, NumberReader& input, TextWriter& output) {
+  output.writeText(prompt, 0);
+  output.endWrite();
   const maybeReal number = input.readNumber();
   if (!number) {
     output.writeText(kInvalidNumber, 0);
     output.endWriteLine();
-    console::finish(kInvalidNumberStatus);
+    return std::nullopt;
   }
   input.skipRestOfLine();
-  return *number;
+  return number;
 }
 
 }  // namespace
 
-void runDialogue() {
-  console::start();
-  NumberReader input([] { return console::readLine(); });
-  TextWriter output([](std::string_view text) { console::write(text); });
+int runDialogue(console::Console& console) {
+  NumberReader input([&] { return console.readLine(); });
+  TextWriter output([&](std::string_view text) { console.write(text); });
+  const auto endStatus = [&](int status) { return console.stopStatus().value_or(status); };
 
-  console::clearScreen();
-  output.writeText(kBettaPrompt, 0);
-  output.endWrite();
-  const real betta = readNumberOrEnd(input, output);
-  output.writeText(kCPrompt, 0);
-  output.endWrite();
-  const real c = readNumberOrEnd(input, output);
+  console.clearScreen();
+  const maybeReal betta = askForNumber(kBettaPrompt, input, output);
+  if (!betta) return endStatus(kInvalidNumberStatus);
+  const maybeReal c = askForNumber(kCPrompt, input, output);
+  if (!c) return endStatus(kInvalidNumberStatus);
 
-  const Answer z = evaluateZ(betta, c);
+  const Answer z = evaluateZ(*betta, *c);
   if (z.kind == Answer::value) output.writeText(kZLabel, 0);
   output.writeText(answerText(z).view(), 0);
   output.endWriteLine();
 
-  console::waitKey();
-  console::finish(0);
+  console.waitKey();
+  return endStatus(0);
 }
 
 }  // namespace zvalue
-
-int main(int argc, char** argv) {
-  if (argc > 1) return zvalue::answerArguments(argc, argv);
-  zvalue::runDialogue();
-}

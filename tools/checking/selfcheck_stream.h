@@ -1,6 +1,7 @@
 // The self-check's fixed stream: seeded calls of every entry point of the arithmetic, the
-// functions, the number text and the evaluation, folded into one digest. Needs nothing but the
-// library, so that every target can run it; a check object sees each call with its result.
+// functions, the number text, the evaluation and the dialogue, folded into one digest. Needs
+// nothing but the library, so that every target can run it; a check object sees each call with
+// its result.
 #pragma once
 
 #include <array>
@@ -12,7 +13,8 @@
 
 #include "calculation/evaluate_z.h"
 #include "checking/real_checking.h"
-#include "dialogue/text_writer.h"
+#include "console/scripted_console.h"
+#include "dialogue/dialogue_flow.h"
 #include "number_text/number_text.h"
 #include "real/elementary.h"
 #include "real/real.h"
@@ -31,8 +33,8 @@ inline constexpr std::array<std::uint64_t, kChunks> kChunkDigests = {
     0x65b03e277efa9305, 0x71ccc6a5b3d30da0, 0xf5bd3e37d0354d0a, 0x6e0a2bf9060af30e,
     0xc8d4b2ba7c1a38b9, 0xce1afc3ff6314c53, 0xde7d039a6e3e37c5, 0xb6c09c4cc0ed16e9,
 };
-inline constexpr std::uint64_t kTypedPairsDigest = 0x80366c7156936e96;
-inline constexpr std::uint64_t kDigest = 0x10a8eb681ea468bb;
+inline constexpr std::uint64_t kTypedPairsDigest = 0x6652806ff4e38086;
+inline constexpr std::uint64_t kDigest = 0xff90b2272b40c78b;
 
 // 64-bit FNV-1a over whole 64-bit words: the same on every byte order.
 struct Digest {
@@ -402,21 +404,21 @@ std::uint64_t chunkDigest(int chunk, Check& check) {
   return d.value;
 }
 
-// Every typed pair read as the dialogue reads it, evaluated, and its result line written.
+// The value of a typed number that is one token, for the check of its evaluation.
+inline maybeReal valueOfToken(std::string_view token) {
+  const std::optional<ConvertedNumber> converted = numberFromText(token);
+  if (!converted || converted->unconsumed != 0) return std::nullopt;
+  return converted->value;
+}
+
+// Every typed pair: its evaluation, and the result row of the dialogue typed the pair.
 template <typename Check>
 std::uint64_t typedPairsDigest(Check& check) {
   Digest d;
   for (std::string_view bettaText : kTypedNumbers) {
     for (std::string_view cText : kTypedNumbers) {
-      const std::string lines[2] = {std::string(bettaText) + "\r\n", std::string(cText) + "\r\n"};
-      int next = 0;
-      NumberReader reader([&]() -> std::string_view {
-        if (next == 2) return {};
-        return lines[next++];
-      });
-      const maybeReal betta = reader.readNumber();
-      reader.skipRestOfLine();
-      const maybeReal c = reader.readNumber();
+      const maybeReal betta = valueOfToken(bettaText);
+      const maybeReal c = valueOfToken(cText);
       d.add(betta);
       d.add(c);
       if (!betta || !c) continue;
@@ -424,16 +426,9 @@ std::uint64_t typedPairsDigest(Check& check) {
       const Answer answer = evaluateZ(*betta, *c, steps);
       check.evaluation(*betta, *c, steps, answer);
       addAnswer(d, steps, answer);
-      std::string shown;
-      TextWriter writer([&](std::string_view piece) { shown += piece; });
-      if (answer.kind == Answer::value) {
-        writer.writeText("\x87\xad\xa0\xe7\xa5\xad\xa8\xa5 z= ", 0);
-        writer.writeText(numberToText(answer.z, 2).view(), 0);
-      } else {
-        writer.writeText("\x8d\xa5 \xe1\xe3\xe9\xa5\xe1\xe2\xa2\xe3\xa5\xe2", 0);
-      }
-      writer.endWriteLine();
-      d.add(shown);
+      console::ScriptedConsole typed({std::string(bettaText), std::string(cText)});
+      runDialogue(typed);
+      d.add(std::string(typed.lastRow()) + "\r\n");
     }
   }
   return d.value;

@@ -208,7 +208,7 @@ describe('sizes', () => {
     const budgets = [
       { what: 'zvalue.wasm', bytes: size('zvalue.wasm'), budget: 200000 },
       { what: 'the site without the terminal library',
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 400000 },
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 395000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),

@@ -660,6 +660,6 @@ describe('the site from disk and as a module', () => {
       const at = instance.exports.zv_selfcheck();
       return new TextDecoder().decode(new Uint8Array(instance.exports.memory.buffer, at, 16));
     }, bytes);
-    assert.equal(digest, '10a8eb681ea468bb');
+    assert.equal(digest, 'ff90b2272b40c78b');
   });
 });

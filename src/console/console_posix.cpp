@@ -1,9 +1,6 @@
 // The console on a Unix terminal: /dev/tty in raw mode, owned here and given back on every way
-// out. Standard input and output are never used.
-//
-// What is sent to the terminal is listed where it is formed, in console_output.cpp; the keys
-// decoded, in key_decoder.cpp, and what each does to a line, in line_editor.cpp. The break key
-// FS (Ctrl-\) is looked for here, in every read, ahead of the keys waiting before it.
+// out, under the terminal core (terminal_console.h), which this file serves as its transport.
+// Standard input and output are never used.
 //
 // Signals:
 //   SIGINT, SIGQUIT     the break key. Blocked but while waiting for input (ppoll, or pselect
@@ -29,8 +26,6 @@
 //                       and the real-time signals
 // The handlers only set marks and call tcsetattr, tcgetpgrp, sigaction, sigprocmask and raise,
 // all async-signal-safe.
-#include "console/console.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -47,45 +42,31 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "charset/charset.h"
-#include "console/console_output.h"
-#include "console/key_decoder.h"
-#include "console/line_editor.h"
+#include "console/console.h"
+#include "console/terminal_console.h"
 #include "io/write_fully.h"
 
 namespace zvalue::console {
 namespace {
 
-constexpr unsigned char kBreakKey = 0x1c;  // Ctrl-\, the terminal's usual quit key
 constexpr int kHangUpStatus = 128 + SIGHUP;
 
-void writeToTerminal(std::string_view bytes);
-
-// The one terminal state of the program.
+// What the signal handlers reach of the terminal: its settings as found and in raw mode.
 struct Terminal {
   int fd = -1;
   termios saved{};
   termios raw{};
-  sigset_t waitMask{};
-  Charset charset;
-  ScreenCursor cursor;
-  TerminalBytes out{writeToTerminal};
-  KeyStream keys;
-  timespec lastRead{};
-  LineEditor editor;
-  RowText rowText;
-  // Whether the terminal reflows its rows on a narrower screen, as a resize showed.
-  enum class Reflows { unknown, yes, no } reflows = Reflows::unknown;
-  bool breakPending = false;
-  bool breaking = false;
 };
 
 Terminal terminal;
 // Raw mode is in force, or is to be put back after a stop.
 volatile sig_atomic_t rawMode = 0;
-volatile sig_atomic_t breakSignalled = 0;
+volatile sig_atomic_t breakSignalArrived = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 
@@ -117,7 +98,7 @@ void raiseByDefault(int signal) {
 }
 
 void onBreakSignal(int) {
-  breakSignalled = 1;
+  breakSignalArrived = 1;
 }
 
 void onEndSignal(int signal) {
@@ -201,38 +182,22 @@ void handleSignals() {
   setHandler(SIGWINCH, onResize, SA_RESTART);
 }
 
-[[noreturn]] void leave(int status) {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, nullptr);
-  restoreTerminal();
-  _exit(status);
-}
-
-void readSize() {
+// The terminal's size now: rows, then columns, 0 where it reports none.
+winsize readSize() {
   resized = 0;
   winsize size{};
   if (ioctl(terminal.fd, TIOCGWINSZ, &size) != 0) size = {};
-  resizeScreen(terminal.cursor, size.ws_row, size.ws_col);
+  return size;
 }
 
-[[noreturn]] void noTerminal(const char* reason) {
-  const std::string_view parts[] = {"zvalue: needs a terminal, and /dev/tty cannot be used (",
-                                    reason, ": ", std::strerror(errno), ")\n"};
-  char line[256];
-  std::size_t length = 0;
-  for (const std::string_view part : parts) {
-    const std::size_t n = std::min(part.size(), sizeof line - length);
-    std::memcpy(line + length, part.data(), n);
-    length += n;
-  }
-  (void)!::write(STDERR_FILENO, line, length);
-  _exit(kNoTerminalStatus);
+std::string noTerminal(const char* reason) {
+  const int error = errno;
+  return std::string("zvalue: needs a terminal, and /dev/tty cannot be used (") + reason + ": " +
+         std::strerror(error) + ")\n";
 }
 
-// A terminal that takes no more has gone: the run ends as by a hang-up.
-void writeToTerminal(std::string_view bytes) {
-  if (writeFully(terminal.fd, bytes) != 0) leave(kHangUpStatus);
+double millisecondsOf(const timespec& at) {
+  return static_cast<double>(at.tv_sec) * 1000 + static_cast<double>(at.tv_nsec) / 1e6;
 }
 
 timespec now() {
@@ -245,43 +210,54 @@ long millisecondsBetween(const timespec& from, const timespec& to) {
   return (to.tv_sec - from.tv_sec) * 1000 + (to.tv_nsec - from.tv_nsec) / 1000000;
 }
 
-// Waits until the terminal has something to read (also a hang-up, which the read then tells),
-// up to timeout (none: without end), with the break signals let through only meanwhile.
-// Returns as select does: > 0 ready, 0 at the timeout, -1 with errno.
-int waitForInput(const timespec* timeout) {
-  const int fd = terminal.fd;
-#if defined(ZVALUE_HAVE_PPOLL)
-  pollfd ready{fd, POLLIN, 0};
-  return ppoll(&ready, 1, timeout, &terminal.waitMask);
-#else
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(fd, &readable);
-  return pselect(fd + 1, &readable, nullptr, nullptr, timeout, &terminal.waitMask);
-#endif
-}
+class PosixTransport final : public TerminalTransport {
+ public:
+  explicit PosixTransport(const sigset_t& waitMask) : waitMask_(waitMask) {}
 
-bool screenChanged() {
-  return resized || continued;
-}
+  Received read(std::span<unsigned char> room, int timeoutMs) override;
+  bool write(std::string_view bytes) override { return writeFully(terminal.fd, bytes) == 0; }
+  double nowMs() override { return millisecondsOf(now()); }
+  void dropPendingInput() override { tcflush(terminal.fd, TCIFLUSH); }
+  int goneStatus() const override { return kHangUpStatus; }
+  void finish(int) override;
+  bool breakSignalled() const override { return breakSignalArrived; }
+  bool screenChanged() const override { return resized || continued; }
+  int takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength, bool lineShown,
+                        const CursorQuery& askCursor) override;
 
-enum class Filled {
-  bytes,
-  quiet,        // nothing came within the time, or there is no room
-  interrupted,  // by the break, or by a change of the screen (screenChanged)
+ private:
+  int waitForInput(const timespec* timeout);
+  int rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t width,
+                        std::optional<std::size_t> column);
+
+  sigset_t waitMask_;
+  // Whether the terminal reflows its rows on a narrower screen, as a resize showed.
+  enum class Reflows { unknown, yes, no } reflows_ = Reflows::unknown;
 };
 
 // How often a program in the background looks whether it has the terminal again: a shell's fg
 // sends no signal to a job that runs.
 constexpr long kForegroundCheckMs = 100;
 
-// Takes in what the terminal has sent, waiting up to timeoutMs (-1: without end) for it, and
-// sets the break mark when the break key or a break signal came. A wait without end in the
-// background ends as a continue does when the terminal is given to the program.
-Filled fill(int timeoutMs) {
-  Terminal& t = terminal;
-  const std::span<unsigned char> room = t.keys.room();
-  if (room.empty()) return Filled::quiet;
+// Waits until the terminal has something to read (also a hang-up, which the read then tells),
+// up to timeout (none: without end), with the break signals let through only meanwhile.
+// Returns as select does: > 0 ready, 0 at the timeout, -1 with errno.
+int PosixTransport::waitForInput(const timespec* timeout) {
+  const int fd = terminal.fd;
+#if defined(ZVALUE_HAVE_PPOLL)
+  pollfd ready{fd, POLLIN, 0};
+  return ppoll(&ready, 1, timeout, &waitMask_);
+#else
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(fd, &readable);
+  return pselect(fd + 1, &readable, nullptr, nullptr, timeout, &waitMask_);
+#endif
+}
+
+// A wait without end in the background ends as a continue does when the terminal is given to
+// the program.
+TerminalTransport::Received PosixTransport::read(std::span<unsigned char> room, int timeoutMs) {
   const timespec start = now();
   for (;;) {
     timespec left{};
@@ -292,98 +268,35 @@ Filled fill(int timeoutMs) {
     const bool background = timeoutMs < 0 && !inForeground();
     if (background) left = {0, kForegroundCheckMs * 1000000};
     const int count = waitForInput(timeoutMs < 0 && !background ? nullptr : &left);
-    if (breakSignalled) t.breakPending = true;
+    const bool interrupted = breakSignalArrived || screenChanged();
     if (count < 0) {
-      if (errno != EINTR) leave(kHangUpStatus);
-      if (t.breakPending || screenChanged()) return Filled::interrupted;
+      if (errno != EINTR) return {.gone = true};
+      if (interrupted) return {.interrupted = true};
       continue;
     }
     if (count == 0 && background) {
       if (!inForeground()) continue;
       putRawModeBack();
-      return Filled::interrupted;
+      return {.interrupted = true};
     }
-    if (count == 0) return Filled::quiet;
-    const ssize_t n = read(t.fd, room.data(), room.size());
-    if (n < 0 && errno == EINTR && (t.breakPending || screenChanged())) {
-      return Filled::interrupted;
+    if (count == 0) return {};
+    const ssize_t n = ::read(terminal.fd, room.data(), room.size());
+    if (n < 0 && errno == EINTR && (breakSignalArrived || screenChanged())) {
+      return {.interrupted = true};
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // Nothing to read although the wait said so: the terminal has gone.
-    if (n <= 0) leave(kHangUpStatus);
-    const auto got = static_cast<std::size_t>(n);
-    if (std::memchr(room.data(), kBreakKey, got) != nullptr) t.breakPending = true;
-    const timespec arrived = now();
-    t.keys.received(got, millisecondsBetween(t.lastRead, arrived) > kSequenceWaitMs);
-    t.lastRead = arrived;
-    return Filled::bytes;
+    if (n <= 0) return {.gone = true};
+    return {.count = static_cast<std::size_t>(n)};
   }
 }
 
-void appendText(std::string_view text) {
-  for (const char ch : text) {
-    appendCharacter(terminal.cursor, static_cast<unsigned char>(ch), terminal.charset,
-                    terminal.out);
-  }
-}
-
-[[noreturn]] void honourBreak() {
-  terminal.breaking = true;
-  tcflush(terminal.fd, TCIFLUSH);
-  terminal.keys.clear();
-  console::write("^C\r\n");
-  leave(kBreakStatus);
-}
-
-void checkBreak() {
-  if (terminal.breakPending && !terminal.breaking) honourBreak();
-}
-
-// Sends what waits and looks for a break that came meanwhile.
-void show() {
-  terminal.out.flush();
-  if (terminal.breaking) return;
-  fill(0);
-  checkBreak();
-}
-
-// The next key; none when the screen changed first (screenChanged), so that the line being
-// read can be shown again before the keys go on.
-std::optional<Key> nextKey() {
-  Terminal& t = terminal;
-  for (;;) {
-    if (const std::optional<Key> key = t.keys.next(t.charset)) return key;
-    if (screenChanged()) return std::nullopt;
-    // Waiting bytes that may begin a longer key get the sequence wait for the rest.
-    const bool partial = !t.keys.empty();
-    const Filled filled = fill(partial ? kSequenceWaitMs : -1);
-    checkBreak();
-    if (partial && filled == Filled::quiet) t.keys.pause();
-  }
-}
-
-constexpr int kNoRedraw = -2;
-constexpr int kOnAFreshRow = -1;
-// How long the terminal may take to answer a cursor position query.
-constexpr int kCursorAnswerMs = 300;
-
-// Where the terminal says its cursor is, rows and columns from 0; none when it gives no answer
-// in the time. Keys that come meanwhile wait for their turn.
-std::optional<KeyStream::CursorReport> askCursorPosition() {
-  Terminal& t = terminal;
-  appendCursorQuery(t.out);
-  t.out.flush();
-  const timespec start = now();
-  for (;;) {
-    if (std::optional<KeyStream::CursorReport> at = t.keys.takeCursorReport()) {
-      return KeyStream::CursorReport{at->row - 1, at->column - 1};
-    }
-    const long left = kCursorAnswerMs - millisecondsBetween(start, now());
-    if (left <= 0 || fill(static_cast<int>(left)) == Filled::quiet) {
-      if (!t.keys.takeCursorReport()) return std::nullopt;
-    }
-    checkBreak();
-  }
+void PosixTransport::finish(int) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  restoreTerminal();
+  rawMode = 0;
 }
 
 // Rows up from the cursor to the first row of a line of length cells, drawn with rows of
@@ -398,9 +311,8 @@ std::optional<KeyStream::CursorReport> askCursorPosition() {
 //   Where the cursor is in neither place the terminal drew for another width than the one the
 //   console knew (a multiplexer tells a resize late): the line is taken to run on in whole rows
 //   up to the cursor.
-int rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t width,
-                      std::optional<std::size_t> column) {
-  Terminal& t = terminal;
+int PosixTransport::rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t width,
+                                      std::optional<std::size_t> column) {
   const std::size_t rows = length / oldWidth;
   const std::size_t last = length % oldWidth;
   const auto garbled = [&] {
@@ -417,16 +329,16 @@ int rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t widt
   const std::size_t reflowRows = rows * ((oldWidth + width - 1) / width) + last / width;
   const bool cut = *column == std::min(last, width - 1);
   const bool reflowed = *column == last % width;
-  if (cut && !reflowed) t.reflows = Terminal::Reflows::no;
-  if (reflowed && !cut) t.reflows = Terminal::Reflows::yes;
+  if (cut && !reflowed) reflows_ = Reflows::no;
+  if (reflowed && !cut) reflows_ = Reflows::yes;
   if (!cut && !reflowed) return garbled();
   if (cutRows == reflowRows) return static_cast<int>(cutRows);
-  switch (t.reflows) {
-    case Terminal::Reflows::no:
+  switch (reflows_) {
+    case Reflows::no:
       return static_cast<int>(cutRows);
-    case Terminal::Reflows::yes:
+    case Reflows::yes:
       return static_cast<int>(reflowRows);
-    case Terminal::Reflows::unknown:
+    case Reflows::unknown:
       break;
   }
   return kOnAFreshRow;
@@ -440,21 +352,22 @@ int rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t widt
 //   cursor's row, for the shell may have written or cleared the screen meanwhile (in the
 //   background nothing is drawn; the continue to the foreground comes).
 //   A resize: from the line's first row (rowsUpAfterResize).
-int takeScreenChanges(std::size_t lineLength, bool lineShown) {
-  Terminal& t = terminal;
+int PosixTransport::takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength, bool lineShown,
+                                      const CursorQuery& askCursor) {
   const bool wasContinued = continued;
   continued = 0;
-  const ScreenCursor before = t.cursor;
+  const ScreenCursor before = cursor;
   bool sizeChanged = false;
   if (resized) {
-    readSize();
-    sizeChanged = t.cursor.rows != before.rows || t.cursor.columns != before.columns;
+    const winsize size = readSize();
+    resizeScreen(cursor, size.ws_row, size.ws_col);
+    sizeChanged = cursor.rows != before.rows || cursor.columns != before.columns;
   }
   if (!wasContinued && !sizeChanged) return kNoRedraw;
-  forgetRow(t.cursor);
+  forgetRow(cursor);
   if (!lineShown || (wasContinued && !inForeground())) return kNoRedraw;
-  const std::optional<KeyStream::CursorReport> at = askCursorPosition();
-  const auto width = static_cast<std::size_t>(t.cursor.columns);
+  const std::optional<KeyStream::CursorReport> at = askCursor();
+  const auto width = static_cast<std::size_t>(cursor.columns);
   int rowsUp = 0;
   if (wasContinued && !sizeChanged) {
     const bool inPlace =
@@ -465,25 +378,12 @@ int takeScreenChanges(std::size_t lineLength, bool lineShown) {
     if (at) column = static_cast<std::size_t>(std::max(at->column, 0));
     rowsUp = rowsUpAfterResize(lineLength, static_cast<std::size_t>(before.columns), width, column);
   }
-  if (at && at->row >= 0 && at->row < t.cursor.rows) {
-    t.cursor.row = at->row;
-    t.cursor.rowKnown = true;
+  if (at && at->row >= 0 && at->row < cursor.rows) {
+    cursor.row = at->row;
+    cursor.rowKnown = true;
     rowsUp = std::min(rowsUp, at->row);
   }
   return rowsUp;
-}
-
-void showLineAgainIfChanged() {
-  Terminal& t = terminal;
-  const std::string_view prompt = t.rowText.view();
-  const std::string_view typed = t.editor.typed();
-  const int redraw = takeScreenChanges(prompt.size() + typed.size(), true);
-  if (redraw == kNoRedraw) return;
-  appendRedrawStart(t.cursor, redraw, t.out);
-  appendText(prompt);
-  appendText(typed);
-  appendRedrawEnd(t.out);
-  show();
 }
 
 }  // namespace
@@ -491,21 +391,22 @@ void showLineAgainIfChanged() {
 const std::string_view kConsoleName = "the terminal (/dev/tty)";
 const std::string_view kBreakKeyName = "Ctrl-\\";
 
-void start() {
+OpenedConsole openConsole() {
   Terminal& t = terminal;
-  t.charset = localeCharset();
+  const Charset charset = localeCharset();
   t.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (t.fd < 0) noTerminal("open");
-  if (tcgetattr(t.fd, &t.saved) != 0) noTerminal("tcgetattr");
-  readSize();
+  if (t.fd < 0) return {nullptr, noTerminal("open")};
+  if (tcgetattr(t.fd, &t.saved) != 0) return {nullptr, noTerminal("tcgetattr")};
+  const winsize size = readSize();
 
   sigset_t breakSignals;
   sigemptyset(&breakSignals);
   sigaddset(&breakSignals, SIGINT);
   sigaddset(&breakSignals, SIGQUIT);
-  sigprocmask(SIG_BLOCK, &breakSignals, &t.waitMask);
-  sigdelset(&t.waitMask, SIGINT);
-  sigdelset(&t.waitMask, SIGQUIT);
+  sigset_t waitMask;
+  sigprocmask(SIG_BLOCK, &breakSignals, &waitMask);
+  sigdelset(&waitMask, SIGINT);
+  sigdelset(&waitMask, SIGQUIT);
 
   // Keys one at a time as they come, no echo, no signal or flow-control keys, 8-bit characters
   // without parity, output as it is sent. TCSANOW: keys typed ahead stay.
@@ -522,49 +423,11 @@ void start() {
   rawMode = 1;
   if (tcsetattr(t.fd, TCSANOW, &raw) != 0) {
     rawMode = 0;
-    noTerminal("tcsetattr");
+    return {nullptr, noTerminal("tcsetattr")};
   }
-}
-
-void clearScreen() {
-  takeScreenChanges(0, false);
-  appendClearScreen(terminal.cursor, terminal.out);
-  terminal.rowText.clear();
-  show();
-}
-
-void write(std::string_view text) {
-  takeScreenChanges(0, false);
-  appendText(text);
-  terminal.rowText.append(text);
-  show();
-}
-
-std::string_view readLine() {
-  Terminal& t = terminal;
-  t.editor.startLine();
-  for (;;) {
-    showLineAgainIfChanged();
-    const std::optional<Key> key = nextKey();
-    if (!key) continue;
-    const LineEdit edit = t.editor.apply(*key);
-    for (int i = 0; i < edit.takenBack; ++i) appendTakeBack(t.cursor, t.out);
-    appendText(edit.echoed);
-    if (!t.out.empty()) show();
-    if (edit.lineEnded) {
-      t.rowText.clear();
-      return t.editor.line();
-    }
-  }
-}
-
-void waitKey() {
-  while (!nextKey()) takeScreenChanges(0, false);
-}
-
-void finish(int status) {
-  terminal.out.flush();
-  leave(status);
+  return {std::make_unique<TerminalConsole>(std::make_unique<PosixTransport>(waitMask), charset,
+                                            size.ws_row, size.ws_col),
+          {}};
 }
 
 }  // namespace zvalue::console
