@@ -7,6 +7,7 @@
 #include <zvalue/zvalue.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -219,18 +220,27 @@ void putInvalid(Row& row) {
   row = Row{kInvalid, 0, kNaN, kNaN};
 }
 
-// Runs work(begin, end) over 0 to count in as many pieces as threads, the first on this one.
+// Runs work(begin, end) over 0 to count on as many threads as asked, this one among them. Each
+// thread takes the next block of pairs until none is left, so that a thread that gets less of a
+// shared machine's time does less of the work instead of holding up the rest.
 template <typename Work>
 void split(std::size_t count, unsigned threads, Work work) {
-  threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>((count + 4095) / 4096)));
-  std::vector<std::thread> others;
-  const std::size_t piece = (count + threads - 1) / threads;
-  for (unsigned t = 1; t < threads; ++t) {
-    const std::size_t begin = std::min(count, t * piece);
-    const std::size_t end = std::min(count, begin + piece);
-    others.emplace_back([=] { work(begin, end); });
+  constexpr std::size_t kBlock = 16384;
+  const std::size_t blocks = (count + kBlock - 1) / kBlock;
+  threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, blocks)));
+  if (threads == 1) {
+    work(0, count);
+    return;
   }
-  work(0, std::min(count, piece));
+  std::atomic<std::size_t> next{0};
+  const auto take = [&] {
+    for (std::size_t block; (block = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+      work(block * kBlock, std::min(count, (block + 1) * kBlock));
+    }
+  };
+  std::vector<std::thread> others;
+  for (unsigned t = 1; t < threads; ++t) others.emplace_back(take);
+  take();
   for (std::thread& thread : others) thread.join();
 }
 

@@ -1,6 +1,6 @@
 // The evaluation of z. The order of the operations is part of the result: each one rounds, and
-// the last digits of z depend on it. One routine serves both callers: the one that keeps every
-// step and the one that wants only the answer.
+// the last digits of z depend on it. One routine serves every caller: the one that keeps every
+// step, the one that wants x besides the answer and the one that wants only the answer.
 #include "calculation/evaluate_z.h"
 
 #include "real/elementary.h"
@@ -18,23 +18,39 @@ constexpr real k2 = real::fromInt(2);
   return pi / (k180 / angle);
 }
 
-// A step as it gets its value, for a caller that asked for the steps: a store behind a branch
-// that always goes the same way, which costs nothing measurable where nobody asks
-// (bench/zvalue_bench.cpp).
-[[gnu::always_inline]] inline void keep(Steps* steps, maybeReal Steps::*step, maybeReal value) {
-  if (steps != nullptr) [[unlikely]]
-    steps->*step = value;
-}
+// Where the steps go as they get their values: each sink keeps the ones its caller asked for, and
+// the evaluation is made once for each sink, so a step nobody asked for costs nothing.
+struct EverySteps {
+  Steps& steps;
+  template <maybeReal Steps::*step>
+  [[gnu::always_inline]] void keep(maybeReal value) {
+    steps.*step = value;
+  }
+};
 
-// Keeps each step in *steps unless steps is null. A failed operand fails every step built on it,
-// so a check after a chain of steps stands for the whole chain; the checks come before each step
-// that does not build on the one before.
-[[gnu::noinline]] Answer evaluate(real betta, real c, Steps* steps) {
+struct NoSteps {
+  template <maybeReal Steps::*step>
+  [[gnu::always_inline]] void keep(maybeReal) {}
+};
+
+struct OnlyX {
+  maybeReal& x;
+  template <maybeReal Steps::*step>
+  [[gnu::always_inline]] void keep(maybeReal value) {
+    if constexpr (step == &Steps::x) x = value;
+  }
+};
+
+// Gives each step to the sink. A failed operand fails every step built on it, so a check after a
+// chain of steps stands for the whole chain; the checks come before each step that does not build
+// on the one before.
+template <typename Sink>
+[[gnu::noinline]] Answer evaluate(real betta, real c, Sink sink) {
   constexpr Answer outOfRange{Answer::outOfRange, real()};
   constexpr Answer noValue{Answer::noValue, real()};
 
   const maybeReal bettaRad = toRadians(betta);
-  keep(steps, &Steps::bettaRad, bettaRad);
+  sink.template keep<&Steps::bettaRad>(bettaRad);
   if (!bettaRad) return outOfRange;
 
   maybeReal x;
@@ -45,21 +61,21 @@ constexpr real k2 = real::fromInt(2);
   } else {
     x = cos(*bettaRad) * betta;
   }
-  keep(steps, &Steps::x, x);
+  sink.template keep<&Steps::x>(x);
   if (!x) return outOfRange;
   if (x->isZero()) return noValue;
 
   const maybeReal xRad = toRadians(*x);
-  keep(steps, &Steps::xRad, xRad);
+  sink.template keep<&Steps::xRad>(xRad);
   if (!xRad) return outOfRange;
 
   // The cosine and the two logarithms do not depend on one another, so they are computed next
   // to each other, where their instructions overlap; each becomes a step only once the steps
   // before it have values. betta² is the same rounded product wherever the formula uses it.
   const maybeReal bettaSquare = betta * betta;
-  keep(steps, &Steps::bettaSquare, bettaSquare);
+  sink.template keep<&Steps::bettaSquare>(bettaSquare);
   const maybeReal sum = bettaSquare + x;
-  keep(steps, &Steps::sum, sum);
+  sink.template keep<&Steps::sum>(sum);
   const maybeReal square = x * x;
   const maybeReal lnSum = sum ? ln(abs(*sum)) : maybeReal();
   // x × x below the smallest `real` is 0, whose logarithm does not exist although x² > 0.
@@ -70,25 +86,25 @@ constexpr real k2 = real::fromInt(2);
   // would be a division by zero.
   if (!sum) return outOfRange;
   if (sum->isZero()) return noValue;
-  keep(steps, &Steps::lnSum, lnSum);
+  sink.template keep<&Steps::lnSum>(lnSum);
   const maybeReal lnSumThird = lnSum * oneThird;
-  keep(steps, &Steps::lnSumThird, lnSumThird);
+  sink.template keep<&Steps::lnSumThird>(lnSumThird);
   const maybeReal root = exp(lnSumThird);
   if (!root) return outOfRange;
   const real cubeRoot = sum->isNegative() ? negate(*root) : *root;
-  keep(steps, &Steps::cubeRoot, cubeRoot);
+  sink.template keep<&Steps::cubeRoot>(cubeRoot);
 
-  keep(steps, &Steps::xSquare, square);
-  keep(steps, &Steps::lnXSquare, lnSquare);
+  sink.template keep<&Steps::xSquare>(square);
+  sink.template keep<&Steps::lnXSquare>(lnSquare);
   if (!lnSquare) return outOfRange;
 
-  keep(steps, &Steps::cosXRad, cosine);
+  sink.template keep<&Steps::cosXRad>(cosine);
   const maybeReal difference = cosine - bettaSquare;
-  keep(steps, &Steps::difference, difference);
+  sink.template keep<&Steps::difference>(difference);
   const maybeReal quotient = difference / cubeRoot;
-  keep(steps, &Steps::quotient, quotient);
+  sink.template keep<&Steps::quotient>(quotient);
   const maybeReal z = quotient + lnSquare;
-  keep(steps, &Steps::z, z);
+  sink.template keep<&Steps::z>(z);
   if (!z) return outOfRange;
   return {Answer::value, *z};
 }
@@ -97,11 +113,16 @@ constexpr real k2 = real::fromInt(2);
 
 Answer evaluateZ(real betta, real c, Steps& steps) {
   steps = Steps{};
-  return evaluate(betta, c, &steps);
+  return evaluate(betta, c, EverySteps{steps});
+}
+
+Answer evaluateZ(real betta, real c, maybeReal& x) {
+  x = maybeReal();
+  return evaluate(betta, c, OnlyX{x});
 }
 
 Answer evaluateZ(real betta, real c) {
-  return evaluate(betta, c, nullptr);
+  return evaluate(betta, c, NoSteps{});
 }
 
 }  // namespace zvalue

@@ -54,8 +54,10 @@ inline constexpr std::array<std::string_view, stepsInOrder.size()> stepNames = {
     "cubeRoot", "xSquare", "lnXSquare", "cosXRad",     "difference", "quotient", "z",
 };
 
-// Fills in the steps as far as the evaluation goes; both run the one routine.
+// Fills in the steps as far as the evaluation goes, or x alone (no value when it was not reached
+// or left the range); all three run the one routine.
 Answer evaluateZ(real betta, real c, Steps& steps);
+Answer evaluateZ(real betta, real c, maybeReal& x);
 Answer evaluateZ(real betta, real c);
 
 }  // namespace zvalue

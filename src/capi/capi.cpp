@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "calculation/evaluate_z.h"
 #include "charset/cp866.h"
@@ -21,11 +22,16 @@ namespace {
 
 // The six bytes are the low ones of the 48-bit layout, the lowest first. Where the machine keeps
 // its numbers so, they are copied as they are: a value made of single bytes here would be read
-// back whole just after, which stalls the processor.
+// back whole just after, which stalls the processor. As four bytes and two, since a copy of six
+// becomes six loads of one.
 real realOf(const zv_real& value) {
   std::uint64_t bits = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&bits, value.bytes, sizeof value.bytes);
+    std::uint32_t low;
+    std::uint16_t high;
+    std::memcpy(&low, value.bytes, sizeof low);
+    std::memcpy(&high, value.bytes + sizeof low, sizeof high);
+    bits = std::uint64_t{high} << 32 | low;
   } else {
     for (int i = 5; i >= 0; --i) bits = bits << 8 | value.bytes[i];
   }
@@ -152,37 +158,43 @@ void putSteps(const Steps& steps, const Answer& answer, zv_evaluation& out) {
   }
 }
 
-// Every field but the texts and the steps, which are filled in whole later, as they were before
-// the evaluation.
-void clear(zv_evaluation& out) {
-  out.outcome = ZV_OUTCOME_VALUE;
-  out.fault = ZV_OK;
-  out.branch = ZV_BRANCH_NONE;
-  out.betta = zv_real{};
-  out.c = zv_real{};
-  out.has_x = 0;
-  out.x = zv_real{};
-  out.z = zv_real{};
-}
-
 static_assert(stepsInOrder.size() == ZV_STEP_COUNT);
+
+// All the steps not reached, all bits 0, as stores of eight bytes that the compiler pairs: a loop
+// would become a string instruction, which for these few bytes costs a third of the rest.
+static_assert(ZV_STEP_NOT_REACHED == 0 && sizeof(zv_evaluation::steps) % 8 == 0);
+template <std::size_t... word>
+[[gnu::always_inline]] inline void clearSteps(zv_evaluation& out, std::index_sequence<word...>) {
+  constexpr std::uint64_t zero = 0;
+  auto* bytes = reinterpret_cast<unsigned char*>(out.steps);
+  (std::memcpy(bytes + 8 * word, &zero, sizeof zero), ...);
+}
 static_assert(kMaxNumberTextLength < ZV_TEXT_SIZE);
 // The longest answer text, "Не существует", is 13 bytes of code page 866, all but the blank
 // Cyrillic letters of two bytes each in UTF-8; a number has at most 41 (two decimals).
 static_assert(2 * 13 < ZV_ANSWER_TEXT_SIZE);
 
+// Every field is written once. Without ZV_WITH_STEPS the evaluation keeps x alone, and the steps
+// are cleared.
 void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
-  clear(out);
+  Answer answer;
+  maybeReal x;
+  if (flags & ZV_WITH_STEPS) {
+    Steps steps;
+    answer = evaluateZ(betta, c, steps);
+    x = steps.x;
+    putSteps(steps, answer, out);
+  } else {
+    answer = evaluateZ(betta, c, x);
+    clearSteps(out, std::make_index_sequence<sizeof out.steps / 8>());
+  }
+  out.outcome = outcomeOf(answer.kind);
+  out.fault = ZV_OK;
+  out.branch = branchOf(betta, c);
   put(betta, out.betta);
   put(c, out.c);
-  out.branch = branchOf(betta, c);
-  Steps steps;
-  const Answer answer = evaluateZ(betta, c, steps);
-  out.outcome = outcomeOf(answer.kind);
-  if (steps.x) {
-    out.has_x = 1;
-    put(*steps.x, out.x);
-  }
+  out.has_x = x ? 1 : 0;
+  put(x ? *x : real(), out.x);
   put(answer.z, out.z);
   if (flags & ZV_WITHOUT_TEXTS) {
     out.text_cp866[0] = '\0';
@@ -192,15 +204,6 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
     std::memcpy(out.text_cp866, text.chars.data(), static_cast<std::size_t>(text.length));
     out.text_cp866[text.length] = '\0';
     putUtf8(text.view(), answer.kind == Answer::value, out.text_utf8);
-  }
-  if (flags & ZV_WITH_STEPS) {
-    putSteps(steps, answer, out);
-  } else {
-    // As whole stores: a string instruction for these few bytes costs a third of the rest.
-    for (zv_step& step : out.steps) {
-      step.state = ZV_STEP_NOT_REACHED;
-      step.value = zv_real{};
-    }
   }
 }
 
