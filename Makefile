@@ -92,13 +92,15 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue_tests
 	$(sanitizer_options) ./$(SANITIZE_BUILD)/zvalue_tests --gtest_brief=1
 
-# zvalue-table built with the same sanitizers, through its filter and record tests.
+# zvalue-table built with the same sanitizers, through its filter and record tests and those
+# of its messages in each language.
 test-table-sanitize:
 	@tools/ensure-packages test
 	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
 	$(sanitizer_options) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
-	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 --gtest_filter='TableFilter.*:TableRecords.*:PairLine.*'
+	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 \
+	  --gtest_filter='TableFilter.*:TableRecords.*:PairLine.*:MessagesLanguage.*'
 
 # The C API's tests, threads evaluating at once among them, with the library built under
 # ThreadSanitizer; any report fails the run.
@@ -207,6 +209,7 @@ web-test: web all
 	@tools/ensure-packages web-test
 	ZVALUE_SITE=$(CURDIR)/$(WEB_BUILD)/site ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
 	  ZVALUE_SELFCHECK_MODULE=$(CURDIR)/$(WEB_BUILD)/zvalue_selfcheck_module \
+	  TEXTDOMAINDIR=$(CURDIR)/$(BUILD)/locale \
 	  ZVALUE_SCREENSHOTS=$(CURDIR)/$(WEB_BUILD)/screenshots \
 	  NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules \
 	  node --test --test-concurrency=1 web/test/*.test.mjs

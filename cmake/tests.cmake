@@ -10,7 +10,7 @@ if(ZVALUE_TESTS)
 
   file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/real/*.cpp tests/calculation/*.cpp
        tests/number_text/*.cpp tests/charset/*.cpp tests/io/*.cpp tests/console/*.cpp
-       tests/dialogue/*.cpp)
+       tests/dialogue/*.cpp tests/messages/*.cpp)
   add_executable(zvalue_tests ${UNIT_TEST_SOURCES})
   target_include_directories(zvalue_tests PRIVATE tests)
   target_link_libraries(zvalue_tests PRIVATE zvalue_lib zvalue_checking GTest::gtest
@@ -54,7 +54,11 @@ if(ZVALUE_TESTS)
   set(ZVALUE_CSV_SPECTRUM "" CACHE PATH "Where npm ci installed the csv-spectrum package")
   target_compile_definitions(zvalue_table_tests PRIVATE ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>"
                              ZVALUE_CSV_SPECTRUM="${ZVALUE_CSV_SPECTRUM}")
-  add_dependencies(zvalue_table_tests zvalue-table)
+  add_dependencies(zvalue_table_tests zvalue-table zvalue_catalogs)
+  # The catalogs of the build, and where the tests generate the locales the system lacks.
+  target_compile_definitions(zvalue_table_tests PRIVATE
+                             ZVALUE_CATALOGS="${CMAKE_BINARY_DIR}/locale"
+                             ZVALUE_TEST_LOCALES="${CMAKE_BINARY_DIR}/test-locales")
   gtest_discover_tests(zvalue_table_tests DISCOVERY_TIMEOUT 60)
 
   # Which sources each platform builds, by their names.

@@ -134,7 +134,7 @@ function zvalueTableWorker(self) {
     }
   }
 
-  async function runOn(bytes, { id, csv, trace, decimalComma }) {
+  async function runOn(bytes, { id, csv, trace, decimalComma, language }) {
     const type = `${csv || decimalComma ? 'text/csv' : 'text/tab-separated-values'};charset=utf-8`;
     const output = blobWriter(type);
     const messageText = blobWriter('text/plain;charset=utf-8');
@@ -144,7 +144,7 @@ function zvalueTableWorker(self) {
     const notes = [];
     let reported = 0;
     const started = performance.now();
-    const format = { csv, trace, decimalComma };
+    const format = { csv, trace, decimalComma, language };
     const status = (await tables).tableBytes(bytes, format, (piece, text, done, noted) => {
       output.write(piece);
       rows.piece(piece);

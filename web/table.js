@@ -74,13 +74,16 @@
   // options), computed once.
   function rowsOf(format) {
     const kind = format.decimalComma ? 'decimal-comma' : format.csv ? 'csv' : 'tsv';
-    const key = `${kind}${format.trace ? '+trace' : ''}`;
+    // The module's messages are in the page's language, from zvalue-table's own catalogs.
+    const language = site.language;
+    const key = `${kind}${format.trace ? '+trace' : ''}:${language}`;
     if (results.has(key)) return results.get(key);
     const started = performance.now();
     const progress = $('progress');
     const promise = ask({ kind: 'run', source: input.source, csv: Boolean(format.csv),
                           trace: Boolean(format.trace),
-                          decimalComma: Boolean(format.decimalComma) }, (fraction) => {
+                          decimalComma: Boolean(format.decimalComma), language },
+                (fraction) => {
       if (performance.now() - started < kProgressAfterMs) return;
       progress.hidden = false;
       progress.value = fraction;
@@ -114,15 +117,16 @@
     return tr;
   }
 
-  // "zvalue-table: (standard input):3: betta is not a number: abc 2" as "строка 3: …".
+  // "zvalue-table: (standard input):3: betta is not a number: abc 2", in either language, as
+  // "строка 3: …".
   function shortMessage(line) {
-    const match = /^zvalue-table: \(standard input\):(\d+): (.*)$/s.exec(line);
+    const match = /^zvalue-table: \([^)]*\):(\d+): (.*)$/s.exec(line);
     return match ? say('line', match[1], match[2]) : line;
   }
 
   // "(standard input):1: header: betta, c" as "строка 1 (пропущена): header: betta, c".
   function shortNote(line) {
-    const match = /^\(standard input\):(\d+): (.*)$/s.exec(line);
+    const match = /^\([^)]*\):(\d+): (.*)$/s.exec(line);
     return match ? say('note.line', match[1], match[2]) : line;
   }
 
@@ -365,7 +369,11 @@
     if (status) setStatus(status.key, ...status.values);
     if (input.name) showFileName();
     if (!$('paste-note').hidden) showPasteNote();
-    if (shownResult) show(shownResult);
+    if (shownResult) {
+      show(shownResult);
+      // And once more with the module's messages in the new language.
+      if (shownResult.messageCount > 0 || (shownResult.notes || []).length > 0) compute();
+    }
     for (const field of kRangeFields) $(`range-${field}-error`).textContent = '';
     $('range-error').textContent = '';
   }

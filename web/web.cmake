@@ -5,7 +5,8 @@ find_program(WASM_OPT wasm-opt REQUIRED)
 set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 
 zvalue_program(zvalue_web web/zvalue_web.cpp
-               USES zvalue_table zvalue_dialogue zvalue_console zvalue_charset)
+               USES zvalue_table zvalue_dialogue zvalue_console zvalue_charset
+                    zvalue_messages)
 # Linked with the functions' names, which the list below needs; -O0 here only keeps clang from
 # running wasm-opt at the link, which would drop them. The names go when wasm-opt writes the
 # module.

@@ -92,12 +92,22 @@ function zvalueApiDefine(global) {
     const output = () => view(e.zv_output(), e.zv_output_size()).slice();
     const messages = () => decoder.decode(view(e.zv_messages(), e.zv_messages_size()));
 
+    // The messages from now on in the language of a tag such as 'ru' or 'en-GB', from the same
+    // catalogs as zvalue-table's; English for a language without one.
+    function language(tag) {
+      const bytes = encoder.encode(String(tag || ''));
+      put(bytes);
+      e.zv_messages_language(bytes.length);
+    }
+
     // The rows of zvalue-table [--csv] [--trace] [--decimal-comma] for input bytes, piece by
     // piece: each piece's rows (bytes, whole rows), its messages (text, one a line), how much of
     // the input is done and its notes (text, one a line: what was passed over without being a
-    // fault, as a header) go to onPiece. Returns the exit status.
+    // fault, as a header) go to onPiece; the messages and notes in options.language when it is
+    // given, else in the language set last. Returns the exit status.
     function tableBytes(bytes, options, onPiece) {
-      const { csv, trace, decimalComma } = options || {};
+      const { csv, trace, decimalComma, language: tag } = options || {};
+      if (tag !== undefined) language(tag);
       e.zv_table_begin(csv ? 1 : 0, trace ? 1 : 0, decimalComma ? 1 : 0);
       // The module keeps the notes of the whole table; each piece gets those that are new.
       let noted = 0;
@@ -142,7 +152,7 @@ function zvalueApiDefine(global) {
       return decoder.decode(output());
     }
 
-    return { table, tableBytes, evaluate };
+    return { table, tableBytes, evaluate, language };
   }
 
   // One dialogue on a terminal: terminal.write(text) shows its output; keys(bytes) is to be

@@ -1,6 +1,7 @@
 // zvalue for other pages, over http(s): the same module as the pages run.
 //   load()                      the module, once: { table(text, {csv, trace, decimalComma}),
-//                               evaluate(b, c) }
+//                               evaluate(b, c), tableBytes(bytes, {csv, trace, decimalComma,
+//                               language}, onPiece), language(tag) for the messages }
 //   evaluate(bettaText, cText)  the row the dialogue shows, such as "Значение z= -85.31"
 import './zvalue-api.js';
 

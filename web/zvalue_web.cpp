@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "dialogue/dialogue_flow.h"
+#include "messages/messages.h"
 #include "table/table_run.h"
 
 #define ZV_EXPORT(name) extern "C" [[clang::export_name(name)]]
@@ -23,12 +24,11 @@ std::string messages;
 // The notes of a table that are no faults, as a header passed over.
 std::string notes;
 
-// The input's name in messages, as zvalue-table names the text it reads from a pipe.
-constexpr std::string_view kInputName = "(standard input)";
-
 struct PageTable {
   table::TableRun run;
   long number = 0;
+  // The input's name in messages, as zvalue-table names the text it reads from a pipe.
+  std::string inputName = translated("(standard input)");
 };
 PageTable* page = nullptr;
 
@@ -75,6 +75,12 @@ ZV_EXPORT("zv_notes_size") std::uint32_t zvNotesSize() {
   return static_cast<std::uint32_t>(notes.size());
 }
 
+// The language of the messages from now on: the first size bytes of the input, a tag such as
+// "ru" or "en-GB"; English for a language without a catalog.
+ZV_EXPORT("zv_messages_language") void zvMessagesLanguage(std::uint32_t size) {
+  useMessagesLanguage(std::string_view(input.data(), size));
+}
+
 // Starts a table as zvalue-table [--csv] [--trace] [--decimal-comma] starts on its standard
 // input.
 ZV_EXPORT("zv_table_begin") void zvTableBegin(int csv, int trace, int decimalComma) {
@@ -105,7 +111,7 @@ ZV_EXPORT("zv_table_lines") void zvTableLines(std::uint32_t size) {
   std::string_view text(input.data(), size);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    page->run.takeLine(kInputName, ++page->number, text.substr(0, end));
+    page->run.takeLine(page->inputName, ++page->number, text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -116,7 +122,7 @@ ZV_EXPORT("zv_table_lines") void zvTableLines(std::uint32_t size) {
 ZV_EXPORT("zv_table_end") int zvTableEnd() {
   output.clear();
   messages.clear();
-  page->run.endFile(kInputName);
+  page->run.endFile(page->inputName);
   page->run.finishRows();
   takeRows();
   return page->run.status;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "charset/cp866.h"
@@ -26,6 +27,11 @@ struct Charset {
 // Writes the terminal's bytes for one code page 866 character into out (room for 4 bytes) and
 // returns how many there are.
 int encodeCp866(const Charset& charset, unsigned char byte, char* out);
+
+// A text of the program's own, written in UTF-8 with characters of code page 866 only, in the
+// charset's bytes: as it is in UTF-8, else each character as code page 866's goes out ('?' for
+// one that code page 866 lacks, and for a byte that is not UTF-8).
+std::string textInCharset(const Charset& charset, std::string_view utf8);
 
 // The charset part of a locale name: "ru_RU.KOI8-R@euro" gives "KOI8-R"; none gives "".
 std::string_view codesetOfLocaleName(std::string_view localeName);

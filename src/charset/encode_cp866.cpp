@@ -1,7 +1,8 @@
-// The terminal's bytes of a code page 866 character: its own byte in a single-byte charset,
-// UTF-8 otherwise. Apart from the locale's charsets, so that a platform without them (the web
-// page, which is UTF-8) has it too.
+// The terminal's bytes of a code page 866 character, and of a text of the program's own: its own
+// byte in a single-byte charset, UTF-8 otherwise. Apart from the locale's charsets, so that a
+// platform without them (the web page, which is UTF-8) has it too.
 #include "charset/charset.h"
+#include "charset/utf8.h"
 
 namespace zvalue {
 
@@ -24,6 +25,21 @@ int encodeCp866(const Charset& charset, unsigned char byte, char* out) {
   out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
   out[2] = static_cast<char>(0x80 | (u & 0x3f));
   return 3;
+}
+
+std::string textInCharset(const Charset& charset, std::string_view utf8) {
+  if (charset.utf8) return std::string(utf8);
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Sequence sequence = decodeUtf8(utf8.data() + i, utf8.size() - i);
+    const bool character = sequence.status == Utf8Sequence::character;
+    const unsigned char byte = character ? cp866OfCodePoint(sequence.codePoint) : 0;
+    const bool known = character && (byte != 0 || sequence.codePoint == 0);
+    out += known ? static_cast<char>(charset.toTerminal[byte]) : '?';
+    i += sequence.length;
+  }
+  return out;
 }
 
 }  // namespace zvalue

@@ -50,6 +50,7 @@
 #include "console/console.h"
 #include "console/terminal_console.h"
 #include "io/write_fully.h"
+#include "messages/messages.h"
 
 namespace zvalue::console {
 namespace {
@@ -192,8 +193,11 @@ winsize readSize() {
 
 std::string noTerminal(const char* reason) {
   const int error = errno;
-  return std::string("zvalue: needs a terminal, and /dev/tty cannot be used (") + reason + ": " +
-         std::strerror(error) + ")\n";
+  startMessages(localeCharset());
+  return "zvalue: " +
+         withArguments(translated("needs a terminal, and /dev/tty cannot be used (%s: %s)"),
+                       {reason, errorText(error)}) +
+         "\n";
 }
 
 double millisecondsOf(const timespec& at) {
@@ -388,7 +392,7 @@ int PosixTransport::takeScreenChanges(ScreenCursor& cursor, std::size_t lineLeng
 
 }  // namespace
 
-const std::string_view kConsoleName = "the terminal (/dev/tty)";
+const std::string_view kConsoleName = translatable("the terminal (/dev/tty)");
 const std::string_view kBreakKeyName = "Ctrl-\\";
 
 OpenedConsole openConsole() {

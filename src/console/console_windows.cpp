@@ -37,11 +37,13 @@
 #include <string>
 #include <string_view>
 
+#include "charset/charset.h"
 #include "charset/cp866.h"
 #include "console/console.h"
 #include "console/console_output.h"
 #include "console/editing_console.h"
 #include "console/windows_keys.h"
+#include "messages/messages.h"
 
 namespace zvalue::console {
 namespace {
@@ -129,13 +131,12 @@ std::string noConsole(const char* what) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
     text.remove_suffix(1);
   }
-  char line[512];
-  const int n = std::snprintf(line, sizeof line,
-                              "zvalue: needs a console (cmd.exe or Windows Terminal), and %s "
-                              "cannot be used (error %lu: %.*s)\n",
-                              what, static_cast<unsigned long>(error),
-                              static_cast<int>(text.size()), text.data());
-  return std::string(line, n > 0 ? std::min<std::size_t>(n, sizeof line - 1) : 0);
+  startMessages(localeCharset());
+  return "zvalue: " +
+         withArguments(translated("needs a console (cmd.exe or Windows Terminal), and %s cannot be "
+                                  "used (error %s: %s)"),
+                       {translated(what), std::to_string(static_cast<unsigned long>(error)), text}) +
+         "\n";
 }
 
 HANDLE openConsoleFile(const wchar_t* name) {
@@ -297,7 +298,7 @@ std::optional<Key> WindowsConsole::nextKey() {
 
 }  // namespace
 
-const std::string_view kConsoleName = "the console (CONIN$ and CONOUT$)";
+const std::string_view kConsoleName = translatable("the console (CONIN$ and CONOUT$)");
 const std::string_view kBreakKeyName = "Ctrl-Break";
 
 OpenedConsole openConsole() {
@@ -309,7 +310,7 @@ OpenedConsole openConsole() {
   if (!GetConsoleMode(h.in, &h.savedInputMode)) return {nullptr, noConsole("CONIN$")};
   if (!GetConsoleMode(h.out, &h.savedOutputMode)) return {nullptr, noConsole("CONOUT$")};
   h.breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (h.breakEvent == nullptr) return {nullptr, noConsole("an event")};
+  if (h.breakEvent == nullptr) return {nullptr, noConsole(translatable("an event").data())};
   SetUnhandledExceptionFilter(onCrash);
   SetConsoleCtrlHandler(onControlEvent, TRUE);
   InterlockedExchange(&modesSet, 1);

@@ -13,6 +13,7 @@
 #include "dialogue/dialogue_flow.h"
 #include "io/descriptors.h"
 #include "io/write_fully.h"
+#include "messages/messages.h"
 #include "zvalue_version.h"
 
 namespace zvalue {
@@ -20,28 +21,45 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-// The help text, around the console's name and its break key (console.h), and the words that
-// differ on Windows: there the dialogue runs in a console, which may be a window of its own, and
-// the zip brings a README in place of the manual pages.
+// The help text, around the console's name and its break key (console.h). It differs on
+// Windows, where the dialogue runs in a console, which may be a window of its own, and the zip
+// brings a README in place of the manual pages; each platform's parts are whole texts, so that
+// each is translated as a whole.
+// TRANSLATORS: the help is written in parts, around the console's name and its break key.
 #if defined(_WIN32)
-constexpr std::string_view kScreen = "console";
-constexpr std::string_view kManual =
-    "Started from Explorer, in a console window of its own, it waits for a key after the\n"
-    "message of an invalid number too, so that the window stays until it is read.\n"
-    "More in README.txt, which comes with zvalue.exe.\n";
-#else
-constexpr std::string_view kScreen = "terminal";
-constexpr std::string_view kManual = "The manual: man zvalue\n";
-#endif
-constexpr std::string_view kUsageStart =
+constexpr std::string_view kUsageStart = translatable(
     "Usage: zvalue [--help | --version]\n"
-    "Ask on the ";
-constexpr std::string_view kUsageWhat =
-    " for an angle betta in degrees and a number c, and show\n"
+    "Ask on the console for an angle betta in degrees and a number c, and show\n"
     "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
     "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
-    "it is smaller. The prompts are in Russian; the dialogue uses ";
-constexpr std::string_view kUsageKeys =
+    "it is smaller. The prompts are in Russian; the dialogue uses ");
+constexpr std::string_view kUsageExit = translatable(
+    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
+    "console or for a wrong argument, 255 after the break key.\n"
+    "Started from Explorer, in a console window of its own, it waits for a key after the\n"
+    "message of an invalid number too, so that the window stays until it is read.\n"
+    "More in README.txt, which comes with zvalue.exe.\n");
+#else
+constexpr std::string_view kUsageStart = translatable(
+    "Usage: zvalue [--help | --version]\n"
+    "Ask on the terminal for an angle betta in degrees and a number c, and show\n"
+    "z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) with two decimals, where x\n"
+    "is 2 betta when betta equals c, betta when it is greater, cos(betta degrees) betta when\n"
+    "it is smaller. The prompts are in Russian; the dialogue uses ");
+constexpr std::string_view kUsageExit = translatable(
+    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n"
+    "terminal or for a wrong argument, 255 after the break key.\n"
+    "The manual: man zvalue\n");
+#endif
+// TRANSLATORS: the break key's name starts the first line, in a column of 27 characters.
+constexpr std::string_view kUsageEnd = translatable(
+    "break: write ^C and end the run\n"
+    "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n");
+constexpr std::string_view kUsageKeys = translatable(
     ",\n"
     "never standard input or output.\n"
     "\n"
@@ -51,16 +69,7 @@ constexpr std::string_view kUsageKeys =
     "  Ctrl-D                     bring back one character of the line typed before\n"
     "  Ctrl-F                     bring back the rest of the line typed before\n"
     "  Enter                      end the line\n"
-    "  ";
-constexpr std::string_view kUsageEnd =
-    "break: write ^C and end the run\n"
-    "After the result, any key ends the run; Ctrl-C is an ordinary key.\n"
-    "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "Exit status: 0 after a normal run, 1 for a line without a valid number, 2 without a\n";
-constexpr std::string_view kUsageStatuses = " or for a wrong argument, 255 after the break key.\n";
+    "  ");
 
 constexpr std::string_view kVersion =
     "zvalue (zvalue) " ZVALUE_VERSION "\n" ZVALUE_COPYRIGHT
@@ -71,33 +80,33 @@ constexpr std::string_view kVersion =
 // exit status.
 int answerArguments(int argc, char** argv) {
   useBinaryStandardStreams();
+  const Charset charset = localeCharset();
+  startMessages(charset);
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument != "--help" && argument != "--version") {
       // Its control bytes as \xNN, so that none of them acts on the terminal.
-      const Charset charset = localeCharset();
-      const std::string line = "zvalue: unknown argument '" +
-                               shownText(argument, charset.utf8, charset.c1Controls) +
-                               "'; try 'zvalue --help'\n";
+      const std::string line =
+          "zvalue: " +
+          withArguments(translated("unknown argument '%s'; try 'zvalue --help'"),
+                        {shownText(argument, charset.utf8, charset.c1Controls)}) +
+          "\n";
       writeFully(STDERR_FILENO, line);
       return kUsageStatus;
     }
   }
-  std::string usage(kUsageStart);
-  usage += kScreen;
-  usage += kUsageWhat;
-  usage += console::kConsoleName;
-  usage += kUsageKeys;
+  std::string usage = translated(kUsageStart);
+  usage += translated(console::kConsoleName);
+  usage += translated(kUsageKeys);
   usage += console::kBreakKeyName;
   usage.append(std::max<std::size_t>(27 - console::kBreakKeyName.size(), 1), ' ');
-  usage += kUsageEnd;
-  usage += kScreen;
-  usage += kUsageStatuses;
-  usage += kManual;
+  usage += translated(kUsageEnd);
+  usage += translated(kUsageExit);
   const int error =
       writeFully(STDOUT_FILENO, std::string_view(argv[1]) == "--help" ? usage : kVersion);
   if (error != 0) {
-    const std::string line = std::string("zvalue: write error: ") + std::strerror(error) + "\n";
+    const std::string line =
+        "zvalue: " + withArguments(translated("write error: %s"), {errorText(error)}) + "\n";
     writeFully(STDERR_FILENO, line);
     return kUsageStatus;
   }

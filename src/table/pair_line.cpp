@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "charset/utf8.h"
+#include "messages/messages.h"
 #include "number_text/number_text.h"
 
 namespace zvalue::table {
@@ -67,8 +68,8 @@ std::string_view byteFault(std::string_view line, unsigned classes, const LineRu
   if (classes & (kNul | kControl)) {
     for (char ch : line) {
       const unsigned char byte = static_cast<unsigned char>(ch);
-      if (byte == 0) return "NUL byte";
-      if (kByteClass[byte] & kControl) return "control character";
+      if (byte == 0) return translatable("NUL byte");
+      if (kByteClass[byte] & kControl) return translatable("control character");
     }
   }
   if ((classes & kHigh) && rules.utf8) {
@@ -76,16 +77,16 @@ std::string_view byteFault(std::string_view line, unsigned classes, const LineRu
     for (std::size_t i = 0; i < line.size();) {
       const std::size_t length = utf8SequenceLength(line, i);
       if (length == 2 && byteAt(line, i) == 0xc2 && byteAt(line, i + 1) < 0xa0)
-        return "control character";
+        return translatable("control character");
       wellFormed &= length > 0;
       i += std::max<std::size_t>(length, 1);
     }
-    if (!wellFormed) return "invalid UTF-8";
+    if (!wellFormed) return translatable("invalid UTF-8");
   } else if ((classes & kHigh) && rules.c1Controls != 0) {
     for (char ch : line) {
       const unsigned char byte = static_cast<unsigned char>(ch);
       if (byte >= 0x80 && byte < 0xa0 && ((rules.c1Controls >> (byte - 0x80)) & 1))
-        return "control character";
+        return translatable("control character");
     }
   }
   return {};
@@ -177,9 +178,9 @@ void skipPadding(std::string_view line, std::size_t& i) {
   }
 }
 
-constexpr std::string_view kUnclosedQuote = "a quote is not closed";
-constexpr std::string_view kTextAfterQuote = "text after a closing quote";
-constexpr std::string_view kTextBeforeQuote = "text before an opening quote";
+constexpr std::string_view kUnclosedQuote = translatable("a quote is not closed");
+constexpr std::string_view kTextAfterQuote = translatable("text after a closing quote");
+constexpr std::string_view kTextBeforeQuote = translatable("text before an opening quote");
 
 struct Field {
   std::string_view text;  // inside the quotes of a quoted field
@@ -280,26 +281,28 @@ struct FieldTexts {
 };
 
 constexpr FieldTexts kBettaTexts = {
-    "betta is not a number",
-    "betta has a decimal comma, which is read only in quotes or between semicolons or tabs",
-    "betta has more digits than a real holds",
-    "the exponent of betta is beyond -63..63",
-    "the exponent of betta less its decimals is beyond -74..38",
-    "betta is beyond the range of a real",
-    "betta is longer than 64 characters",
-    "the field of betta is empty",
-    "too few fields for betta",
+    translatable("betta is not a number"),
+    translatable(
+        "betta has a decimal comma, which is read only in quotes or between semicolons or tabs"),
+    translatable("betta has more digits than a real holds"),
+    translatable("the exponent of betta is beyond -63..63"),
+    translatable("the exponent of betta less its decimals is beyond -74..38"),
+    translatable("betta is beyond the range of a real"),
+    translatable("betta is longer than 64 characters"),
+    translatable("the field of betta is empty"),
+    translatable("too few fields for betta"),
 };
 constexpr FieldTexts kCTexts = {
-    "c is not a number",
-    "c has a decimal comma, which is read only in quotes or between semicolons or tabs",
-    "c has more digits than a real holds",
-    "the exponent of c is beyond -63..63",
-    "the exponent of c less its decimals is beyond -74..38",
-    "c is beyond the range of a real",
-    "c is longer than 64 characters",
-    "the field of c is empty",
-    "too few fields for c",
+    translatable("c is not a number"),
+    translatable(
+        "c has a decimal comma, which is read only in quotes or between semicolons or tabs"),
+    translatable("c has more digits than a real holds"),
+    translatable("the exponent of c is beyond -63..63"),
+    translatable("the exponent of c less its decimals is beyond -74..38"),
+    translatable("c is beyond the range of a real"),
+    translatable("c is longer than 64 characters"),
+    translatable("the field of c is empty"),
+    translatable("too few fields for c"),
 };
 
 constexpr std::string_view kMinusSign = "\xe2\x88\x92";  // U+2212
@@ -455,7 +458,8 @@ PairLine parsePair(std::string_view line, std::size_t i, const LineRules& rules,
     return out;
   }
   if (betta.text.empty() && !betta.quoted) {
-    out.what = semicolon ? "no number before the semicolon" : "no number before the comma";
+    out.what = semicolon ? translatable("no number before the semicolon")
+                         : translatable("no number before the comma");
     return out;
   }
   maybeReal bettaValue;
@@ -465,9 +469,9 @@ PairLine parsePair(std::string_view line, std::size_t i, const LineRules& rules,
     return out;
   }
   if (!separated || (c.text.empty() && !c.quoted)) {
-    out.what = !marked     ? "only one number"
-               : semicolon ? "no number after the semicolon"
-                           : "no number after the comma";
+    out.what = !marked     ? translatable("only one number")
+               : semicolon ? translatable("no number after the semicolon")
+                           : translatable("no number after the comma");
     return out;
   }
   if (!c.fault.empty()) {
@@ -478,7 +482,7 @@ PairLine parsePair(std::string_view line, std::size_t i, const LineRules& rules,
   out.what = numberOfField(c, commaIsPoint(kind), minus, cValue, kCTexts);
   if (!out.what.empty()) return out;
   if (i < line.size()) {
-    out.what = "text after the second number";
+    out.what = translatable("text after the second number");
     return out;
   }
   out.kind = PairLine::pair;
@@ -540,7 +544,7 @@ void sayDecimalComma(std::string_view line, PairLine& out) {
                                  : out.what;
 }
 
-constexpr std::string_view kRefused = "the row was refused before";
+constexpr std::string_view kRefused = translatable("the row was refused before");
 
 // Betta and c from the fields the rules name; the other fields are passed over.
 template <Separator kind>
@@ -651,10 +655,10 @@ PairLine parsePairLine(std::string_view line, const LineRules& rules) {
     QuoteState state;
     const unsigned outside = classesOutsideQuotes(line, rules, state);
     quoteOpen = state.quoted;
-    if (outside & kLineBreak) return invalid("line break outside quotes");
+    if (outside & kLineBreak) return invalid(translatable("line break outside quotes"));
     classes = (classes & ~(kTab | kSemicolon | kComma)) | (outside & (kTab | kSemicolon | kComma));
   } else if (classes & kLineBreak) {
-    return invalid("line break outside quotes");
+    return invalid(translatable("line break outside quotes"));
   }
   if (classes & (kNul | kControl | kHigh)) {
     const std::string_view fault = byteFault(line, classes, rules);

@@ -13,6 +13,7 @@
 #include "charset/charset.h"
 #include "io/descriptors.h"
 #include "io/write_fully.h"
+#include "messages/messages.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"
 #include "table/table_run.h"
@@ -24,17 +25,20 @@ namespace {
 constexpr std::string_view kProgram = "zvalue-table";
 constexpr std::size_t kInputCapacity = 4 * kMaxLineLength;
 
-constexpr std::string_view kUsage =
+// TRANSLATORS: the help is written in two parts, and on Windows a sentence on the console goes
+// in between.
+constexpr std::string_view kUsage = translatable(
     "Usage: zvalue-table [OPTION]... [FILE]...\n"
     "Evaluate z = ln(x^2) + (cos(x degrees) - betta^2) / cbrt(betta^2 + x) for each pair of\n"
     "numbers betta and c, one pair a line, as the zvalue dialogue does: x is 2 betta when betta\n"
     "equals c, betta when it is greater, cos(betta degrees) betta when it is smaller.\n"
     "\n"
-    "With no FILE, or when FILE is -, read standard input. "
-#if defined(_WIN32)
+    "With no FILE, or when FILE is -, read standard input. ");
+// The end of standard input typed in a Windows console.
+constexpr std::string_view kUsageConsole = translatable(
     "Typed in a console, it ends with\n"
-    "Ctrl-Z and Enter at the start of a line. "
-#endif
+    "Ctrl-Z and Enter at the start of a line. ");
+constexpr std::string_view kUsageRest = translatable(
     "The two numbers of a line are\n"
     "separated by blanks, a tab, one comma or one semicolon, and may be quoted as in CSV; a\n"
     "quoted field may go on over several lines. A comma is the decimal point in quotes and in\n"
@@ -58,7 +62,7 @@ constexpr std::string_view kUsage =
     "      --version       output version information and exit\n"
     "\n"
     "Exit status: 0 if every line was valid, 1 if some line was not, 2 if a file could not be\n"
-    "read, the output could not be written, or an option was not known.\n";
+    "read, the output could not be written, or an option was not known.\n");
 
 constexpr std::string_view kVersion =
     "zvalue-table (zvalue) " ZVALUE_VERSION "\n" ZVALUE_COPYRIGHT
@@ -74,12 +78,12 @@ void message(std::string_view text) {
 }
 
 [[noreturn]] void failedOutput(int error) {
-  message(std::string("write error: ") + std::strerror(error));
+  message(withArguments(translated("write error: %s"), {errorText(error)}));
   _exit(kTroubleStatus);
 }
 
 [[noreturn]] void usageError(const std::string& what) {
-  message(what + "\nTry 'zvalue-table --help' for more information.");
+  message(what + "\n" + translated("Try 'zvalue-table --help' for more information."));
   _exit(kTroubleStatus);
 }
 
@@ -149,7 +153,7 @@ struct Run : TableRun {
       const long n = input.read(buffer.data() + end, buffer.size() - end);
       if (n < 0) {
         if (errno == EINTR) continue;
-        message(std::string(name) + ": " + std::strerror(errno));
+        message(std::string(name) + ": " + errorText(errno));
         status = kTroubleStatus;
         endFile(name);
         return;
@@ -203,6 +207,7 @@ int runTable(int argc, char** argv) {
   std::vector<std::string_view> files;
   RowFormat format;
   format.charset = zvalue::localeCharset();
+  zvalue::startMessages(format.charset);
   LineRules rules{format.charset.utf8, format.charset.c1Controls, 0, 0};
   const auto shown = [&](std::string_view text) { return shownText(text, rules); };
 
@@ -218,7 +223,8 @@ int runTable(int argc, char** argv) {
       continue;
     }
     if (argument[1] != '-') {
-      usageError("invalid option -- '" + shown(argument.substr(1, 1)) + "'");
+      usageError(
+          withArguments(translated("invalid option -- '%s'"), {shown(argument.substr(1, 1))}));
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(2, equals - 2);
@@ -237,18 +243,23 @@ int runTable(int argc, char** argv) {
         possibilities += " '--" + std::string(candidate.name) + "'";
       }
     }
-    if (matches == 0) usageError("unrecognized option '" + shown(argument) + "'");
+    if (matches == 0)
+      usageError(withArguments(translated("unrecognized option '%s'"), {shown(argument)}));
     if (matches > 1) {
-      usageError("option '" + shown(argument.substr(0, equals)) +
-                 "' is ambiguous; possibilities:" + possibilities);
+      usageError(withArguments(translated("option '%s' is ambiguous; possibilities:%s"),
+                               {shown(argument.substr(0, equals)), possibilities}));
     }
     const std::string full = "--" + std::string(option->name);
     std::string_view value;
     if (equals != std::string_view::npos) {
-      if (!option->hasArgument) usageError("option '" + full + "' doesn't allow an argument");
+      if (!option->hasArgument) {
+        usageError(withArguments(translated("option '%s' doesn't allow an argument"), {full}));
+      }
       value = argument.substr(equals + 1);
     } else if (option->hasArgument) {
-      if (i + 1 == argc) usageError("option '" + full + "' requires an argument");
+      if (i + 1 == argc) {
+        usageError(withArguments(translated("option '%s' requires an argument"), {full}));
+      }
       value = argv[++i];
     }
 
@@ -261,11 +272,17 @@ int runTable(int argc, char** argv) {
       format.trace = true;
     } else if (option->name == "fields") {
       if (!readFieldList(value, rules.bettaField, rules.cField)) {
-        usageError("invalid argument '" + shown(value) + "' for '--fields'\n" +
-                   "The argument is two field numbers from 1, as in --fields=1,2.");
+        usageError(
+            withArguments(translated("invalid argument '%s' for '--fields'"), {shown(value)}) +
+            "\n" + translated("The argument is two field numbers from 1, as in --fields=1,2."));
       }
     } else if (option->name == "help") {
-      writeOrFail(kUsage);
+      std::string usage = translated(kUsage);
+#if defined(_WIN32)
+      usage += translated(kUsageConsole);
+#endif
+      usage += translated(kUsageRest);
+      writeOrFail(usage);
       return 0;
     } else {
       writeOrFail(kVersion);
@@ -281,15 +298,15 @@ int runTable(int argc, char** argv) {
   std::vector<char> buffer(kInputCapacity);
   for (std::string_view file : files) {
     const bool standardInput = file == "-";
-    const std::string name = standardInput ? "(standard input)" : shown(file);
+    const std::string name = standardInput ? translated("(standard input)") : shown(file);
     const int fd = standardInput ? STDIN_FILENO : zvalue::openForReading(std::string(file).c_str());
     if (fd < 0) {
-      message(name + ": " + std::strerror(errno));
+      message(name + ": " + errorText(errno));
       run.status = kTroubleStatus;
       continue;
     }
     if (run.isOutput(fd)) {
-      message(name + ": input file is output file");
+      message(name + ": " + translated("input file is output file"));
       run.status = kTroubleStatus;
     } else {
       run.processFile(fd, name, buffer);

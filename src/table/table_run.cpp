@@ -4,6 +4,7 @@
 #include <array>
 
 #include "charset/shown_text.h"
+#include "messages/messages.h"
 
 namespace zvalue::table {
 
@@ -62,7 +63,7 @@ void TableRun::invalidLine(std::string_view name, long number, std::string_view 
   line += ':';
   line += std::to_string(number);
   line += ": ";
-  line += what;
+  line += translated(what);
   line += ": ";
   line += shownLine(text, rules, cut);
   message(line);
@@ -74,8 +75,8 @@ void TableRun::takeHeader(std::string_view name, long number, std::string_view r
   const bool ownFields = rules.bettaField == 0 || (rules.bettaField == 1 && rules.cField == 2);
   if (ownFields) rules.own = ownTableOf(record);
   if (note) {
-    note(std::string(name) + ':' + std::to_string(number) +
-         ": header: " + shownText(pair.bettaText, rules) + ", " + shownText(pair.cText, rules));
+    note(std::string(name) + ':' + std::to_string(number) + ": " + translated("header") + ": " +
+         shownText(pair.bettaText, rules) + ", " + shownText(pair.cText, rules));
   }
 }
 
@@ -86,7 +87,7 @@ void TableRun::takeHeader(std::string_view name, long number, std::string_view r
     if (!last) return false;
     // Whatever the fields before it, the record ran to the end of the input.
     pair.kind = PairLine::invalid;
-    pair.what = "a quote is not closed";
+    pair.what = translatable("a quote is not closed");
   }
   if (pair.kind == PairLine::skipped) return true;
   const bool mayBeHeader = headerPossible;
@@ -118,10 +119,10 @@ void TableRun::tooLong(std::string_view name, long number, std::string_view star
     const long firstNumber = recordNumber_;
     record_.clear();
     recordNumber_ = 0;
-    tooLongRecord(name, firstNumber, first, "record longer than 65536 bytes");
+    tooLongRecord(name, firstNumber, first, translatable("record longer than 65536 bytes"));
     return;
   }
-  tooLongRecord(name, number, start, "line longer than 65536 bytes");
+  tooLongRecord(name, number, start, translatable("line longer than 65536 bytes"));
 }
 
 void TableRun::takeLine(std::string_view name, long number, std::string_view line) {

@@ -449,7 +449,8 @@ std::string readToEnd(int fd) {
 
 }  // namespace
 
-Detached runWithoutTerminal(const std::vector<std::string>& arguments, const char* standardOutput) {
+Detached runWithoutTerminal(const std::vector<std::string>& arguments, const char* standardOutput,
+                            const std::vector<std::string>& environment) {
   int output[2];
   int errors[2];
   if (pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) {
@@ -459,6 +460,10 @@ Detached runWithoutTerminal(const std::vector<std::string>& arguments, const cha
   std::vector<char*> argv = {const_cast<char*>(program)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> variables;
+  for (const std::string& variable : environment)
+    variables.push_back(const_cast<char*>(variable.c_str()));
+  variables.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -470,8 +475,7 @@ Detached runWithoutTerminal(const std::vector<std::string>& arguments, const cha
       dup2(output[1], STDOUT_FILENO);
     }
     dup2(errors[1], STDERR_FILENO);
-    char* environment[] = {const_cast<char*>("LANG=C.UTF-8"), nullptr};
-    execve(program, argv.data(), environment);
+    execve(program, argv.data(), variables.data());
     _exit(121);
   }
   close(output[1]);

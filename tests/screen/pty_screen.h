@@ -151,7 +151,8 @@ struct Detached {
   std::string standardError;
 };
 Detached runWithoutTerminal(const std::vector<std::string>& arguments = {},
-                            const char* standardOutput = nullptr);
+                            const char* standardOutput = nullptr,
+                            const std::vector<std::string>& environment = {"LANG=C.UTF-8"});
 
 // The program's texts as UTF-8.
 inline constexpr std::string_view kBettaPrompt = "Введите угол betta= ";

@@ -2,6 +2,7 @@
 #include "table/run_table.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -207,6 +208,18 @@ std::vector<std::vector<std::string>> rowsOf(std::string_view out) {
     out.remove_prefix(end + 1);
   }
   return rows;
+}
+
+std::string converted(const char* charset, std::string_view utf8) {
+  iconv_t converter = iconv_open(charset, "UTF-8");
+  std::string out(utf8.size() * 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size(), outLeft = out.size();
+  char* outPointer = out.data();
+  iconv(converter, &in, &inLeft, &outPointer, &outLeft);
+  iconv_close(converter);
+  out.resize(out.size() - outLeft);
+  return out;
 }
 
 }  // namespace zvalue::table_test

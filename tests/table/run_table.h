@@ -73,6 +73,9 @@ inline std::string lineMessage(std::string_view where, std::string_view what,
          std::string(text) + "\n";
 }
 
+// UTF-8 text in the bytes of a charset, as iconv converts it.
+std::string converted(const char* charset, std::string_view utf8);
+
 // The rows of tab-separated output, each split into its cells.
 std::vector<std::vector<std::string>> rowsOf(std::string_view out);
 

@@ -1,7 +1,6 @@
 // zvalue-table as a filter: its rows, separators, bad input, files, options and charsets.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -461,18 +460,6 @@ TEST(TableFilter, TraceLeavesUnreachedStepsEmptyAndMarksTheOneOutOfRange) {
       }
     }
   }
-}
-
-std::string converted(const char* charset, std::string_view utf8) {
-  iconv_t converter = iconv_open(charset, "UTF-8");
-  std::string out(utf8.size() * 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t inLeft = utf8.size(), outLeft = out.size();
-  char* outPointer = out.data();
-  iconv(converter, &in, &inLeft, &outPointer, &outLeft);
-  iconv_close(converter);
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 TEST(TableFilter, TextsAreInTheLocalesCharset) {

@@ -118,10 +118,13 @@ export async function openPage(browser, base, file, { languages = ['ru-RU', 'ru'
   return page;
 }
 
-// The native zvalue-table on input bytes: its output, its messages and its status.
-export function nativeTable(input, options = []) {
-  const run = spawnSync(tableProgram, options, { input, env: { ...process.env, LC_ALL: 'C.UTF-8' },
-                                                  maxBuffer: 1 << 30 });
+// The native zvalue-table on input bytes: its output, its messages and its status; the
+// messages in the language given, by default the pages' own, Russian, from the build's catalog
+// (TEXTDOMAINDIR).
+export function nativeTable(input, options = [], language = 'ru') {
+  const run = spawnSync(tableProgram, options, {
+    input, env: { ...process.env, LC_ALL: 'C.UTF-8', LANGUAGE: language }, maxBuffer: 1 << 30,
+  });
   return { rows: run.stdout, messages: run.stderr.toString(), status: run.status };
 }
 

@@ -252,15 +252,16 @@ describe('the table page against zvalue-table', () => {
 
   test('a header passed over is noted under the result; data that only looks so is not',
        async () => {
+    // The notes in the page's language, Russian.
     const cases = [
-      { text: 'betta;c\n30;10\n', notes: ['(standard input):1: header: betta, c'],
-        shown: ['строка 1 (пропущена): header: betta, c'] },
+      { text: 'betta;c\n30;10\n', notes: ['(стандартный ввод):1: заголовок: betta, c'],
+        shown: ['строка 1 (пропущена): заголовок: betta, c'] },
       { text: '\n# pairs\n"Угол" , c\r\n30 10\n',
-        notes: ['(standard input):3: header: Угол, c'],
-        shown: ['строка 3 (пропущена): header: Угол, c'] },
+        notes: ['(стандартный ввод):3: заголовок: Угол, c'],
+        shown: ['строка 3 (пропущена): заголовок: Угол, c'] },
       { text: nativeTable('30 10\n', ['--csv']).rows.toString(),
-        notes: ['(standard input):1: header: betta, c'],
-        shown: ['строка 1 (пропущена): header: betta, c'] },
+        notes: ['(стандартный ввод):1: заголовок: betta, c'],
+        shown: ['строка 1 (пропущена): заголовок: betta, c'] },
       { text: '30x,10y\n', notes: [], shown: [] },
       { text: '0,5;1,5\n', notes: [], shown: [] },
       { text: 'inf nan\n', notes: [], shown: [] },
@@ -624,6 +625,30 @@ describe('the site from disk and as a module', () => {
     assert.deepEqual(local.outside, []);
     assert.deepEqual(local.errors, []);
     await local.close();
+  });
+
+  test('the module\'s messages are in the language asked for, from zvalue-table\'s catalog',
+       async () => {
+    const input = 'abc 1\n1,5;2\n';
+    const got = await page.evaluate(async (text) => {
+      const zvalue = await import('./zvalue.mjs');
+      const loaded = await zvalue.load();
+      const bytes = new TextEncoder().encode(text);
+      const messagesIn = (language) => {
+        let messages = '';
+        loaded.tableBytes(bytes, { language }, (rows, piece) => { messages += piece; });
+        return messages;
+      };
+      return { ru: messagesIn('ru'), ruRu: messagesIn('ru-RU'), en: messagesIn('en'),
+               none: messagesIn(''), de: messagesIn('de') };
+    }, input);
+    const russian = nativeTable(input).messages;
+    assert.match(russian, /\(стандартный ввод\):1: betta не является числом: abc 1\n/);
+    assert.equal(got.ru, russian);
+    assert.equal(got.ruRu, russian);
+    const english = nativeTable(input, [], 'en').messages;
+    assert.match(english, /^zvalue-table: \(standard input\):1: betta is not a number: abc 1\n/);
+    for (const language of ['en', 'none', 'de']) assert.equal(got[language], english, language);
   });
 
   test('zvalue.mjs: load().table and evaluate give what zvalue-table and the dialogue give',
