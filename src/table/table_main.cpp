@@ -34,10 +34,12 @@ constexpr std::string_view kUsage = translatable(
     "equals c, betta when it is greater, cos(betta degrees) betta when it is smaller.\n"
     "\n"
     "With no FILE, or when FILE is -, read standard input. ");
+#if defined(_WIN32)
 // The end of standard input typed in a Windows console.
 constexpr std::string_view kUsageConsole = translatable(
     "Typed in a console, it ends with\n"
     "Ctrl-Z and Enter at the start of a line. ");
+#endif
 constexpr std::string_view kUsageRest = translatable(
     "The two numbers of a line are\n"
     "separated by blanks, a tab, one comma or one semicolon, and may be quoted as in CSV; a\n"
