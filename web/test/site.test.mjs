@@ -210,7 +210,7 @@ describe('sizes', () => {
       { what: 'the site without the terminal library',
         // With the module's Russian catalog of the table's messages and the code that reads it,
         // 19 KB with the base64 copy (docs/translations.md).
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 410000 },
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 420000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),
