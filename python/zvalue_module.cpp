@@ -366,24 +366,24 @@ py::bytes toBytes(const Real& r) {
   return py::bytes(reinterpret_cast<const char*>(r.value.bytes), 6);
 }
 
-// format(r, spec): ".Nf" (and "f", six decimals) is the fixed form of the type, with at most
+// format(r, form): ".Nf" (and "f", six decimals) is the fixed form of the type, with at most
 // 11 decimals and 11 significant digits; "" is str(r); anything else formats float(r).
-std::string format(const Real& r, const std::string& spec) {
-  if (spec.empty()) return shortest(r);
-  if (spec.back() == 'f' && (spec.size() == 1 || spec[0] == '.')) {
+std::string format(const Real& r, const std::string& form) {
+  if (form.empty()) return shortest(r);
+  if (form.back() == 'f' && (form.size() == 1 || form[0] == '.')) {
     int decimals = 6;
-    if (spec.size() > 1) {
-      const std::string digits = spec.substr(1, spec.size() - 2);
+    if (form.size() > 1) {
+      const std::string digits = form.substr(1, form.size() - 2);
       if (digits.empty() || digits.size() > 3 ||
           !std::all_of(digits.begin(), digits.end(),
                        [](char ch) { return ch >= '0' && ch <= '9'; })) {
-        throw py::value_error("invalid format for Real: " + spec);
+        throw py::value_error("invalid format for Real: " + form);
       }
       decimals = std::stoi(digits);
     }
     return fixed(r, decimals);
   }
-  return py::str(py::float_(zv_to_double(r.value))).attr("__format__")(spec).cast<std::string>();
+  return py::str(py::float_(zv_to_double(r.value))).attr("__format__")(form).cast<std::string>();
 }
 
 }  // namespace
