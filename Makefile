@@ -144,7 +144,8 @@ differential:
 # then the screen tests against the aarch64 zvalue (tools/cross-check, folders build-cross/*).
 cross:
 	@tools/ensure-packages cross test
-	@BUILD_TYPE=$(BUILD_TYPE) JOBS=$(JOBS) TEST_BUILD=$(TEST_BUILD) tools/cross-check
+	@BUILD_TYPE=$(BUILD_TYPE) JOBS=$(JOBS) TEST_BUILD=$(TEST_BUILD) TEST_OPTIONS="$(TEST_OPTIONS)" \
+	  tools/cross-check
 
 # The two programs and the self-check for 64-bit Windows, cross-built with MinGW-w64 into
 # $(WINDOWS_BUILD); they need no DLL beyond the system's.

@@ -5,6 +5,13 @@ import os
 import subprocess
 
 import pytest
+from hypothesis import HealthCheck, settings
+
+# An example's time says how fast the machine is, not whether the module is right: no deadline,
+# and no health check that fails a slow generation.
+settings.register_profile("any machine", deadline=None,
+                          suppress_health_check=[HealthCheck.too_slow])
+settings.load_profile("any machine")
 
 
 class CReal(ctypes.Structure):

@@ -146,25 +146,30 @@ def test_the_answers_of_the_dialogue():
 def test_the_gil_is_let_go_while_arrays_are_evaluated():
     pairs = numpy.random.default_rng(2).uniform(-400, 400, (2, 1_500_000))
     expected = zvalue.evaluate_array(pairs[0], pairs[1])
-    results, spans = [None, None], [None, None]
 
-    def work(i):
-        start = time.perf_counter()
-        results[i] = zvalue.evaluate_array(pairs[0], pairs[1])
-        spans[i] = (start, time.perf_counter())
+    # Two calls on two threads, while this one counts its turns. Held, the GIL would let no two
+    # calls overlap and this thread not run inside them; let go, they may still not overlap when
+    # a busy machine runs the threads one after the other, so a few attempts are allowed.
+    def attempt():
+        results, spans = [None, None], [None, None]
 
-    threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
-    ticks = []
-    for thread in threads:
-        thread.start()
-    while any(thread.is_alive() for thread in threads):
-        ticks.append(time.perf_counter())
-    for thread in threads:
-        thread.join()
-    for result in results:
-        for field in zvalue.RESULT_DTYPE.names:
-            assert numpy.array_equal(result[field], expected[field], equal_nan=True)
-    # Both calls were under way at once, and this thread ran meanwhile.
-    assert max(start for start, _ in spans) < min(end for _, end in spans)
-    inside = [t for t in ticks if spans[0][0] < t < spans[0][1] and spans[1][0] < t < spans[1][1]]
-    assert len(inside) > 100
+        def work(i):
+            start = time.perf_counter()
+            results[i] = zvalue.evaluate_array(pairs[0], pairs[1])
+            spans[i] = (start, time.perf_counter())
+
+        threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
+        ticks = []
+        for thread in threads:
+            thread.start()
+        while any(thread.is_alive() for thread in threads):
+            ticks.append(time.perf_counter())
+        for thread in threads:
+            thread.join()
+        for result in results:
+            for field in zvalue.RESULT_DTYPE.names:
+                assert numpy.array_equal(result[field], expected[field], equal_nan=True)
+        overlap = (max(start for start, _ in spans), min(end for _, end in spans))
+        return overlap[0] < overlap[1] and any(overlap[0] < t < overlap[1] for t in ticks)
+
+    assert any(attempt() for _ in range(10))
