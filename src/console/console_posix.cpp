@@ -312,22 +312,27 @@ TerminalTransport::Received PosixTransport::read(std::span<unsigned char> room, 
   }
 }
 
-// With every signal blocked until the terminal is back, so that no handler touches it after.
-// A break signal that came since the last key is dropped, as the run's status is decided by
-// now (an ignored signal is no longer pending); any other that came meanwhile then takes the
+// Puts back the signals as the program found them, from a mask that blocks every signal. A
+// break signal that came since the last key is dropped, as the run's status is decided by now
+// (an ignored signal is no longer pending); any other that came meanwhile then takes the
 // action the program found.
-void PosixTransport::finish(int) {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, nullptr);
-  restoreTerminal();
-  rawMode = 0;
+void giveSignalsBack() {
   for (const int signal : {SIGINT, SIGQUIT}) setHandler(signal, SIG_IGN, 0);
   for (int signal = 1; signal < NSIG; ++signal) {
     if (takenOver[signal]) sigaction(signal, &foundActions[signal], nullptr);
     takenOver[signal] = false;
   }
   sigprocmask(SIG_SETMASK, &foundMask, nullptr);
+}
+
+// With every signal blocked until the terminal is back, so that no handler touches it after.
+void PosixTransport::finish(int) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  restoreTerminal();
+  rawMode = 0;
+  giveSignalsBack();
 }
 
 // Rows up from the cursor to the first row of a line of length cells, drawn with rows of
@@ -453,7 +458,13 @@ OpenedConsole openConsole() {
   handleSignals();
   rawMode = 1;
   if (tcsetattr(t.fd, TCSANOW, &raw) != 0) {
+    const int error = errno;
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
     rawMode = 0;
+    giveSignalsBack();
+    errno = error;
     return {nullptr, noTerminal("tcsetattr")};
   }
   return {std::make_unique<TerminalConsole>(std::make_unique<PosixTransport>(waitMask), charset,
