@@ -26,6 +26,10 @@
 //                       and the real-time signals
 // The handlers only set marks and call tcsetattr, tcgetpgrp, sigaction, sigprocmask and raise,
 // all async-signal-safe.
+// At the end of the run the terminal is given back first, then every signal's action and the
+// signal mask as the program found them: the run ends with nothing blocked that was not blocked
+// before (a signal that ends the process still ends it, as in any program), and whatever runs
+// at exit (a leak checker that stops the process) finds the signals as they usually are.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -65,6 +69,10 @@ struct Terminal {
 };
 
 Terminal terminal;
+// The signal mask, and the actions of the signals taken over, as the program found them.
+sigset_t foundMask;
+struct sigaction foundActions[NSIG];
+bool takenOver[NSIG];
 // Raw mode is in force, or is to be put back after a stop.
 volatile sig_atomic_t rawMode = 0;
 volatile sig_atomic_t breakSignalArrived = 0;
@@ -96,6 +104,15 @@ void raiseByDefault(int signal) {
   sigemptyset(&only);
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+// A handler of the run's own in place of what the program found.
+void takeOver(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigfillset(&action.sa_mask);
+  if (sigaction(signal, &action, &foundActions[signal]) == 0) takenOver[signal] = true;
 }
 
 void onBreakSignal(int) {
@@ -165,22 +182,22 @@ constexpr int kEndSignals[] = {
 };
 
 void handleSignals() {
-  setHandler(SIGINT, onBreakSignal, 0);
-  setHandler(SIGQUIT, onBreakSignal, 0);
-  for (const int signal : kEndSignals) setHandler(signal, onEndSignal, 0);
+  takeOver(SIGINT, onBreakSignal, 0);
+  takeOver(SIGQUIT, onBreakSignal, 0);
+  for (const int signal : kEndSignals) takeOver(signal, onEndSignal, 0);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
     // Left alone where the runtime has taken one for itself (its handler is not the default).
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-      setHandler(signal, onEndSignal, 0);
+      takeOver(signal, onEndSignal, 0);
     }
   }
 #endif
   // No SA_RESTART: a read that the stop interrupted returns, and the line is shown again.
-  for (const int signal : kStopSignals) setHandler(signal, onStopSignal, 0);
-  setHandler(SIGCONT, onContinue, 0);
-  setHandler(SIGWINCH, onResize, SA_RESTART);
+  for (const int signal : kStopSignals) takeOver(signal, onStopSignal, 0);
+  takeOver(SIGCONT, onContinue, 0);
+  takeOver(SIGWINCH, onResize, SA_RESTART);
 }
 
 // The terminal's size now: rows, then columns, 0 where it reports none.
@@ -295,12 +312,27 @@ TerminalTransport::Received PosixTransport::read(std::span<unsigned char> room, 
   }
 }
 
+// Puts back the signals as the program found them, from a mask that blocks every signal. A
+// break signal that came since the last key is dropped, as the run's status is decided by now
+// (an ignored signal is no longer pending); any other that came meanwhile then takes the
+// action the program found.
+void giveSignalsBack() {
+  for (const int signal : {SIGINT, SIGQUIT}) setHandler(signal, SIG_IGN, 0);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (takenOver[signal]) sigaction(signal, &foundActions[signal], nullptr);
+    takenOver[signal] = false;
+  }
+  sigprocmask(SIG_SETMASK, &foundMask, nullptr);
+}
+
+// With every signal blocked until the terminal is back, so that no handler touches it after.
 void PosixTransport::finish(int) {
   sigset_t all;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, nullptr);
   restoreTerminal();
   rawMode = 0;
+  giveSignalsBack();
 }
 
 // Rows up from the cursor to the first row of a line of length cells, drawn with rows of
@@ -407,8 +439,8 @@ OpenedConsole openConsole() {
   sigemptyset(&breakSignals);
   sigaddset(&breakSignals, SIGINT);
   sigaddset(&breakSignals, SIGQUIT);
-  sigset_t waitMask;
-  sigprocmask(SIG_BLOCK, &breakSignals, &waitMask);
+  sigprocmask(SIG_BLOCK, &breakSignals, &foundMask);
+  sigset_t waitMask = foundMask;
   sigdelset(&waitMask, SIGINT);
   sigdelset(&waitMask, SIGQUIT);
 
@@ -426,7 +458,13 @@ OpenedConsole openConsole() {
   handleSignals();
   rawMode = 1;
   if (tcsetattr(t.fd, TCSANOW, &raw) != 0) {
+    const int error = errno;
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
     rawMode = 0;
+    giveSignalsBack();
+    errno = error;
     return {nullptr, noTerminal("tcsetattr")};
   }
   return {std::make_unique<TerminalConsole>(std::make_unique<PosixTransport>(waitMask), charset,

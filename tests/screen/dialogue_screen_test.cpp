@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,46 @@ TEST(DialogueScreen, EndsAtOnceWhenTheTerminalGoesAway) {
   // By the hang-up signal, or on finding the terminal gone before it came.
   const int status = screen.waitForExit();
   EXPECT_TRUE(status == -SIGHUP || status == 128 + SIGHUP) << status;
+}
+
+// A terminal window closed under a login shell: the shell ends by the hang-up, and as it ends
+// the program, which is ending too on finding the terminal gone, is sent SIGHUP and SIGCONT;
+// a job control shell may send more SIGCONT. The program must then be gone, reaped here, with
+// the status of a hang-up, not left running without a terminal. A leak checker that stops the
+// process at exit loses that stop to a SIGCONT, and waits for it without end, where the
+// program ends with the hang-up blocked: SIGCONT is sent again and again until the program has
+// gone, and each round is one more chance at that.
+TEST(DialogueScreen, EndsWhenTheTerminalGoesAwayWithItsShell) {
+  if (underWine()) GTEST_SKIP() << "a hang-up of the terminal does not end a program under wine";
+  struct Case {
+    const char* name;
+    bool atTheResult;  // else at the first prompt
+  };
+  for (const Case& test : {Case{"at the first prompt", false}, Case{"at the result", true}}) {
+    SCOPED_TRACE(test.name);
+    for (int round = 0; round < 5; ++round) {
+      ScreenOptions options;
+      options.shellEndsAtHangUp = true;
+      PtyScreen screen(options);
+      if (test.atTheResult) {
+        answer(screen, "30", "10");
+        ASSERT_EQ(screen.row(2), kZLabel + "-85.31") << screen.dump();
+      } else {
+        ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
+      }
+      screen.hangUp();
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      int status;
+      while ((status = screen.waitForExit(std::chrono::milliseconds(0))) == kStillRunning &&
+             std::chrono::steady_clock::now() < end) {
+        screen.sendSignal(SIGCONT);
+      }
+      ASSERT_TRUE(status == -SIGHUP || status == 128 + SIGHUP)
+          << "round " << round << ": "
+          << (status == kStillRunning ? "still running 10 s after the hang-up"
+                                      : std::to_string(status));
+    }
+  }
 }
 
 TEST(DialogueScreen, WithoutATerminalSaysSoAndEndsWithStatus2) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,9 +77,11 @@ std::string convert(void* converter, std::string& in) {
 
 // What a shell with job control does for a program it runs in the foreground, so that the
 // program's stop signals stop it: the program in a process group of its own, which has the
-// terminal; its pid, then every change of its state as a wait status, go to reports.
-[[noreturn]] void runAsShell(char** arguments, char** environment, int reports) {
-  signal(SIGHUP, SIG_IGN);  // the shell outlives a hang-up, to report how the program ended
+// terminal; its pid, then every change of its state as a wait status, go to reports. The
+// shell outlives a hang-up, to report how the program ended; or, endsAtHangUp, it waits for
+// nothing but the hang-up that ends it, and leaves the program to be reaped by the tests.
+[[noreturn]] void runAsShell(char** arguments, char** environment, int reports, bool endsAtHangUp) {
+  signal(SIGHUP, endsAtHangUp ? SIG_DFL : SIG_IGN);
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGHUP, SIG_DFL);
@@ -94,6 +97,7 @@ std::string convert(void* converter, std::string& in) {
   }
   setpgid(pid, pid);
   if (write(reports, &pid, sizeof pid) != sizeof pid) _exit(122);
+  while (endsAtHangUp) pause();
   for (;;) {
     int status;
     if (waitpid(pid, &status, WUNTRACED | WCONTINUED) != pid) continue;
@@ -180,6 +184,7 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
   if (pipe2(go, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
   }
+  adoptOrphans();
   shellPid_ = forkpty(&master_, nullptr, &settings, &size);
   if (shellPid_ < 0) throw std::runtime_error("forkpty");
   if (shellPid_ == 0) {
@@ -208,11 +213,24 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
       }
     }
     environment.push_back(nullptr);
-    runAsShell(arguments.data(), environment.data(), reports[1]);
+    runAsShell(arguments.data(), environment.data(), reports[1], options.shellEndsAtHangUp);
   }
   close(reports[1]);
   reports_ = reports[0];
   close(go[0]);
+  try {
+    start(options, go[1]);
+  } catch (...) {
+    close(go[1]);
+    endProgram();
+    release();
+    throw;
+  }
+  close(go[1]);
+}
+
+// Lets the shell start the program once the keys typed before are in.
+void PtyScreen::start(const ScreenOptions& options, int go) {
   slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
   tcgetattr(master_, &settingsAtStart_);
   if (!options.typedBeforeStart.empty()) {
@@ -230,20 +248,45 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
     }
     waitForCursor(lines, column);
   }
-  (void)!write(go[1], "g", 1);
-  close(go[1]);
+  (void)!write(go, "g", 1);
   if (read(reports_, &pid_, sizeof pid_) != sizeof pid_) throw std::runtime_error("no program");
 }
 
 PtyScreen::~PtyScreen() {
-  if (status_ == kStillRunning && pid_ > 0) kill(pid_, SIGKILL);
-  if (shellPid_ > 0) waitpid(shellPid_, nullptr, 0);
+  endProgram();
+  release();
+}
+
+// Until it is reaped the program's pid stays the shell's child's, or this process's own (an
+// orphan given to it), so that the signals reach no other process. Under wine, which does
+// not end by a hang-up and is not tested here on SIGTERM, the program is killed at once.
+void PtyScreen::endProgram() {
+  if (pid_ > 0 && waitForExit(std::chrono::milliseconds(0)) == kStillRunning) {
+    kill(pid_, underWine() ? SIGKILL : SIGTERM);
+    kill(pid_, SIGCONT);
+    if (waitForExit(kEndBound) == kStillRunning) {
+      kill(pid_, SIGKILL);
+      waitForExit(kEndBound);
+    }
+  }
+  // The shell ends once the program has.
+  if (shellPid_ > 0) endChild(shellPid_);
+  shellPid_ = -1;
+}
+
+void PtyScreen::release() {
   if (reports_ >= 0) close(reports_);
+  reports_ = -1;
   if (master_ >= 0) close(master_);
+  master_ = -1;
   if (slave_ >= 0) close(slave_);
+  slave_ = -1;
   if (fromTerminal_) iconv_close(static_cast<iconv_t>(fromTerminal_));
+  fromTerminal_ = nullptr;
   if (toTerminal_) iconv_close(static_cast<iconv_t>(toTerminal_));
+  toTerminal_ = nullptr;
   vterm_free(vt_);
+  vt_ = nullptr;
 }
 
 void PtyScreen::type(std::string_view utf8) {
@@ -300,18 +343,33 @@ bool PtyScreen::waitUntil(const std::function<bool()>& condition,
   return true;
 }
 
-// Takes in the shell's reports on the program that have come.
+// Takes in the shell's reports on the program that have come. A shell that has gone without
+// a report ended by a hang-up, and the program is then this process's to reap, once it has been
+// given to it.
 void PtyScreen::takeReports() {
   int status;
   while (status_ == kStillRunning) {
-    pollfd ready{reports_, POLLIN, 0};
-    if (poll(&ready, 1, 0) <= 0 || read(reports_, &status, sizeof status) != sizeof status) return;
-    if (WIFSTOPPED(status)) {
-      stopped_ = true;
-    } else if (WIFCONTINUED(status)) {
-      stopped_ = false;
+    if (reports_ >= 0) {
+      pollfd ready{reports_, POLLIN, 0};
+      if (poll(&ready, 1, 0) <= 0) return;
+      const ssize_t n = read(reports_, &status, sizeof status);
+      if (n != 0 && n != sizeof status) return;
+      if (n == 0) {
+        close(reports_);
+        reports_ = -1;
+        continue;
+      }
+      if (WIFSTOPPED(status)) {
+        stopped_ = true;
+      } else if (WIFCONTINUED(status)) {
+        stopped_ = false;
+      } else {
+        status_ = statusOf(status);
+      }
     } else {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      const int reaped = waitForChild(pid_, std::chrono::milliseconds(0));
+      if (reaped == kStillRunning || reaped == kNoSuchChild) return;
+      status_ = reaped;
     }
   }
 }
@@ -437,14 +495,27 @@ int waitForEndAfterMessage(PtyScreen& screen) {
 
 namespace {
 
-std::string readToEnd(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
+// Takes in what comes on the two pipes until both have ended, or until the time is up, and
+// closes them.
+void readBothToEnd(const int (&fds)[2], std::string* (&texts)[2], Clock::time_point end) {
+  pollfd ready[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+  while (ready[0].fd >= 0 || ready[1].fd >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) break;
+    if (poll(ready, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (ready[i].fd < 0 || ready[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(ready[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ready[i].fd = -1;
+      }
+    }
   }
-  close(fd);
-  return text;
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace
@@ -481,12 +552,14 @@ Detached runWithoutTerminal(const std::vector<std::string>& arguments, const cha
   close(output[1]);
   close(errors[1]);
   Detached result{kStillRunning, {}, {}};
-  // Both are short, well inside what a pipe holds, so one is read to its end before the other.
-  result.standardOutput = readToEnd(output[0]);
-  result.standardError = readToEnd(errors[0]);
-  int status;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  // A program that does not end is ended after the time of a run.
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  const int fds[2] = {output[0], errors[0]};
+  std::string* texts[2] = {&result.standardOutput, &result.standardError};
+  readBothToEnd(fds, texts, end);
+  result.status = endChild(
+      pid, std::max(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()),
+                    std::chrono::milliseconds(0)));
   return result;
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/child_process.h"
+
 namespace zvalue::screen {
 
 // The program under test: ZVALUE_PROGRAM from the environment when it is set (a sanitized build,
@@ -40,15 +42,19 @@ struct ScreenOptions {
   // What runs on the terminal instead of the program under test and its arguments: a program
   // and its own arguments, such as a shell that the test types commands into.
   std::vector<std::string> command;
+  // The shell that runs the program ends by a hang-up, as a login shell does, instead of
+  // outliving it to report how the program ended. It does not wait for the program either
+  // (there are no reports of stops), which is reaped here, once the shell has gone.
+  bool shellEndsAtHangUp = false;
 };
 
 inline std::string trimmed(std::string_view text) {
   return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
 }
 
-// Status of a child that ended: the exit status, or -signal when a signal killed it.
-constexpr int kStillRunning = -1000;
-
+// The program runs under a shell of the harness's own, which gives it the terminal as a shell
+// with job control does. A program still running at the end is sent SIGTERM, and SIGKILL if
+// that does not end it; the object goes once the program and the shell have been reaped.
 class PtyScreen {
  public:
   explicit PtyScreen(const ScreenOptions& options = {});
@@ -73,7 +79,8 @@ class PtyScreen {
       return at.row == row && at.col == column;
     });
   }
-  // Waits for the program to end and takes in all it wrote; kStillRunning after the timeout.
+  // Waits for the program to end and takes in all it wrote: its status (kStillRunning after
+  // the timeout), the exit status or -signal.
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Waits until the program is stopped (or, with false, continued again).
   bool waitForStop(bool stopped = true,
@@ -111,7 +118,10 @@ class PtyScreen {
   bool pump(std::chrono::milliseconds wait);
   void feed(const char* bytes, std::size_t size);
 
+  void start(const ScreenOptions& options, int go);
   void takeReports();
+  void endProgram();
+  void release();
 
   pid_t shellPid_ = -1;
   pid_t pid_ = -1;

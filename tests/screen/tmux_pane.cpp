@@ -1,16 +1,22 @@
 // The tmux pane of the resize tests.
 #include "screen/tmux_pane.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
+#include "screen/child_process.h"
 #include "screen/pty_screen.h"
+#include "screen/under_wine.h"
 
 namespace zvalue::screen {
 namespace {
@@ -32,9 +38,86 @@ std::string trimmedEnd(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
+// A process by its pid and the time it started, which tells it from a later one that has
+// been given the same pid.
+struct Process {
+  int pid;
+  unsigned long long started;
+  std::string name;
+};
+
+// The start time of the process with this pid (field 22 of /proc/PID/stat), and its name;
+// 0 when there is none.
+unsigned long long startOf(int pid, std::string* name = nullptr) {
+  FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (file == nullptr) return 0;
+  char text[1024];
+  const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[size] = '\0';
+  const char* open = std::strchr(text, '(');
+  const char* close = std::strrchr(text, ')');
+  if (open == nullptr || close == nullptr || close < open) return 0;
+  unsigned long long started = 0;
+  if (std::sscanf(close + 1,
+                  " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d "
+                  "%llu",
+                  &started) != 1) {
+    return 0;
+  }
+  if (name != nullptr) name->assign(open + 1, close);
+  return started;
+}
+
+// The process and all that descend from it, as they are now.
+void addWithDescendants(int pid, std::vector<Process>& found) {
+  Process process{pid, 0, {}};
+  process.started = startOf(pid, &process.name);
+  if (process.started == 0) return;
+  found.push_back(process);
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* folder = opendir(tasks.c_str());
+  if (folder == nullptr) return;
+  std::vector<int> children;
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    FILE* file = std::fopen((tasks + "/" + entry->d_name + "/children").c_str(), "r");
+    if (file == nullptr) continue;
+    for (int child; std::fscanf(file, "%d", &child) == 1;) children.push_back(child);
+    std::fclose(file);
+  }
+  closedir(folder);
+  for (const int child : children) addWithDescendants(child, found);
+}
+
+// Gone: reaped here (the orphans of the server come to the tests), or by another process.
+bool gone(const Process& process) {
+  int status;
+  if (waitpid(process.pid, &status, WNOHANG) == process.pid) return true;
+  return startOf(process.pid) != process.started;
+}
+
+// Waits up to the bound for every process to go; those still there are left in the list.
+bool allGone(std::vector<Process>& processes, std::chrono::milliseconds bound) {
+  const auto end = Clock::now() + bound;
+  for (;;) {
+    std::erase_if(processes, gone);
+    if (processes.empty()) return true;
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void sendToAll(const std::vector<Process>& processes, int signal) {
+  for (const Process& process : processes) {
+    if (startOf(process.pid) == process.started) kill(process.pid, signal);
+  }
+}
+
 }  // namespace
 
 TmuxPane::TmuxPane(int rows, int columns, bool inShell) : columns_(columns) {
+  adoptOrphans();
   char folder[] = "/tmp/zvalue-tmux.XXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp");
   folder_ = folder;
@@ -51,14 +134,47 @@ TmuxPane::TmuxPane(int rows, int columns, bool inShell) : columns_(columns) {
   const std::string command =
       inShell ? "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"
               : std::string("'") + programUnderTest() + "'; echo $? > '" + statusFile() + "'";
-  tmux({"-f", configuration, "new-session", "-d", "-x", std::to_string(columns), "-y",
-        std::to_string(rows), command});
+  try {
+    tmux({"-f", configuration, "new-session", "-d", "-x", std::to_string(columns), "-y",
+          std::to_string(rows), command});
+  } catch (...) {
+    end();
+    throw;
+  }
 }
 
 TmuxPane::~TmuxPane() {
+  end();
+}
+
+void TmuxPane::end() {
+  // Taken before the server ends, while the processes are still its own and the pane's.
+  std::vector<Process> left;
+  try {
+    addWithDescendants(std::atoi(tmux({"display-message", "-p", "#{pid}"}).c_str()), left);
+  } catch (const std::exception&) {
+  }
   try {
     tmux({"kill-server"});
   } catch (const std::exception&) {
+  }
+  // A Windows program under wine does not end by a hang-up: killed at once.
+  if (underWine()) {
+    sendToAll(left, SIGKILL);
+    allGone(left, kEndBound);
+  } else if (!allGone(left, kEndBound)) {
+    std::string names;
+    for (const Process& process : left) {
+      names += " " + std::to_string(process.pid) + " (" + process.name + ")";
+    }
+    sendToAll(left, SIGTERM);
+    sendToAll(left, SIGCONT);
+    if (!allGone(left, kEndBound)) {
+      sendToAll(left, SIGKILL);
+      allGone(left, kEndBound);
+    }
+    ADD_FAILURE() << "still running " << kEndBound.count()
+                  << " s after their terminal went away:" << names;
   }
   unlink(socket_.c_str());
   unlink(statusFile().c_str());

@@ -16,7 +16,11 @@ class TmuxPane {
   // UTF-8 locale; or, inShell, an interactive bash with the prompt "$ ", where the program is
   // started by typing programUnderTest() and Enter.
   TmuxPane(int rows, int columns, bool inShell = false);
-  // Ends the server, and with it the program.
+  // Ends the server, and with it the program, which goes with its terminal: the server and
+  // every process in the pane are waited for until they have gone (reaped here, as orphans are
+  // given to the tests). One still there after a generous bound is sent SIGTERM, then SIGKILL,
+  // and fails the test, as a program must not outlive its terminal (under wine, which does not
+  // end by a hang-up, they are killed at once).
   ~TmuxPane();
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
@@ -51,6 +55,8 @@ class TmuxPane {
  private:
   // Runs one tmux command on this server; its standard output.
   std::string tmux(const std::vector<std::string>& arguments) const;
+  // Ends the server and its processes, and removes the files.
+  void end();
   std::string statusFile() const { return folder_ + "/status"; }
 
   std::string folder_;

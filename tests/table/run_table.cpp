@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+
+#include "screen/child_process.h"
 
 namespace zvalue::table_test {
 namespace {
@@ -46,11 +49,15 @@ void limitWrites() {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-int statusOf(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+using Clock = std::chrono::steady_clock;
+
+// The longest a run may take, sanitized on a slow machine: a generous bound, which only a
+// program that does not end goes past; it is then ended, and its status tells by what.
+constexpr std::chrono::minutes kLongestRun{5};
+
+int statusOf(pid_t pid, Clock::time_point end = Clock::now() + kLongestRun) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+  return screen::endChild(pid, std::max(left, std::chrono::milliseconds(0)));
 }
 
 }  // namespace
@@ -122,9 +129,17 @@ TableRun runTableIntoSlowPipe(const std::vector<std::string>& arguments, std::st
     _exit(121);
   }
   close(out[1]);
+  const auto end = Clock::now() + kLongestRun;
   std::string text;
   char block[16384];
-  for (ssize_t n; (n = read(out[0], block, sizeof block)) != 0;) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    pollfd ready{out[0], POLLIN, 0};
+    const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+    if (polled == 0 || (polled < 0 && errno != EINTR)) break;
+    if (polled < 0) continue;
+    const ssize_t n = read(out[0], block, sizeof block);
+    if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
@@ -133,7 +148,7 @@ TableRun runTableIntoSlowPipe(const std::vector<std::string>& arguments, std::st
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   close(out[0]);
-  const int status = statusOf(pid);
+  const int status = statusOf(pid, end);
   return {status, std::move(text), readAll(err.path())};
 }
 
