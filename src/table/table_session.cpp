@@ -49,14 +49,18 @@ void TableSession::flush() {
 
 // The whole lines in place, and the start of the last one kept for the next piece.
 void TableSession::takeLines(const char* data, std::size_t size) {
+  // In locals, which the calls cannot change, rather than in members read again after each.
+  const std::string_view name = name_;
+  long number = number_;
   std::size_t begin = 0;
   while (begin < size) {
     const void* found = std::memchr(data + begin, '\n', size - begin);
     if (found == nullptr) break;
     const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    run_.takeLine(name_, ++number_, {data + begin, newline - begin});
+    run_.takeLine(name, ++number, {data + begin, newline - begin});
     begin = newline + 1;
   }
+  number_ = number;
   if (begin < size) carryLine(data + begin, size - begin);
 }
 
