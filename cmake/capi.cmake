@@ -1,8 +1,9 @@
-# libzvalue: the C API (include/zvalue, src/capi) over the code of real, calculation and
-# number_text, as libzvalue.so.1 and libzvalue.a, with zvalue.pc, a CMake package, the page
-# zvalue(3), its tests, its benchmark and its three Debian packages. The programs go on linking
-# the static libraries of the folders; the C API compiles those sources a second time as
-# position-independent code with hidden symbols, so that the programs' code stays as it is.
+# libzvalue: the C API (include/zvalue, src/capi) over the code of real, calculation,
+# number_text and the table session (with the charsets and messages it uses), as libzvalue.so.1
+# and libzvalue.a, with zvalue.pc, a CMake package, the page zvalue(3), its tests, its benchmark
+# and its three Debian packages. The programs go on linking the static libraries of the folders;
+# the C API compiles those sources a second time as position-independent code with hidden
+# symbols, so that the programs' code stays as it is.
 # A Unix library: not for the Windows programs nor the web module.
 if(WIN32 OR ZVALUE_WEB)
   return()
@@ -18,22 +19,33 @@ else()
   set(zvalue_libdir ${CMAKE_INSTALL_LIBDIR})
 endif()
 
-set(zvalue_capi_sources ${CMAKE_SOURCE_DIR}/src/capi/capi.cpp)
-foreach(library zvalue_real zvalue_calculation zvalue_number_text zvalue_texts)
+# The code of the folders, each source with the view of the headers its own library has.
+set(zvalue_capi_rooms)
+foreach(library zvalue_real zvalue_calculation zvalue_number_text zvalue_texts zvalue_charset
+        zvalue_messages zvalue_table)
   get_target_property(sources ${library} SOURCES)
-  list(APPEND zvalue_capi_sources ${sources})
+  add_library(${library}_pic OBJECT ${sources})
+  target_include_directories(${library}_pic PRIVATE
+                             $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+  list(APPEND zvalue_capi_rooms $<TARGET_OBJECTS:${library}_pic>)
+  set(zvalue_capi_objects ${zvalue_capi_objects} ${library}_pic)
 endforeach()
+# The entry points, which see the table session but not the messages.
+file(GLOB zvalue_capi_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/capi/*.cpp)
 add_library(zvalue_capi OBJECT ${zvalue_capi_sources})
-set_target_properties(zvalue_capi PROPERTIES POSITION_INDEPENDENT_CODE ON
-                      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_compile_definitions(zvalue_capi PRIVATE ZVALUE_BUILDING_LIBRARY)
-# The headers of the folders whose code it holds; code page 866 only as the header's table.
 target_include_directories(zvalue_capi PRIVATE ${CMAKE_SOURCE_DIR}/include
+  $<TARGET_PROPERTY:zvalue_table,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:zvalue_texts,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:zvalue_charset,INTERFACE_INCLUDE_DIRECTORIES>)
 zvalue_declare_uses(zvalue_capi zvalue_real zvalue_calculation zvalue_number_text zvalue_texts
-                    zvalue_charset)
-zvalue_optimise(zvalue_capi)
+                    zvalue_charset zvalue_table)
+list(APPEND zvalue_capi_objects zvalue_capi)
+foreach(objects ${zvalue_capi_objects})
+  set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_definitions(${objects} PRIVATE ZVALUE_BUILDING_LIBRARY)
+  zvalue_optimise(${objects})
+endforeach()
 
 # The library and its tests under ThreadSanitizer (make test-capi-threads), which reports any
 # state that threads share.
@@ -41,11 +53,13 @@ option(ZVALUE_THREAD_SANITIZE "Build the C API and its tests with ThreadSanitize
 if(ZVALUE_THREAD_SANITIZE)
   set(zvalue_thread_sanitizer -fsanitize=thread)
 endif()
-target_compile_options(zvalue_capi PRIVATE ${zvalue_thread_sanitizer})
+foreach(objects ${zvalue_capi_objects})
+  target_compile_options(${objects} PRIVATE ${zvalue_thread_sanitizer})
+endforeach()
 
 set(zvalue_capi_map ${CMAKE_SOURCE_DIR}/src/capi/libzvalue.map)
-add_library(zvalue_shared SHARED $<TARGET_OBJECTS:zvalue_capi>)
-add_library(zvalue_static STATIC $<TARGET_OBJECTS:zvalue_capi>)
+add_library(zvalue_shared SHARED $<TARGET_OBJECTS:zvalue_capi> ${zvalue_capi_rooms})
+add_library(zvalue_static STATIC $<TARGET_OBJECTS:zvalue_capi> ${zvalue_capi_rooms})
 set_target_properties(zvalue_shared PROPERTIES OUTPUT_NAME zvalue EXPORT_NAME zvalue
                       VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
                       LINK_DEPENDS ${zvalue_capi_map})
@@ -163,15 +177,23 @@ if(ZVALUE_TESTS)
   find_package(Threads REQUIRED)
   # The C API's tests, and the header compiled as C with every warning.
   file(GLOB CAPI_TEST_SOURCES CONFIGURE_DEPENDS tests/capi/*.cpp tests/capi/*.c)
-  add_executable(zvalue_capi_tests ${CAPI_TEST_SOURCES})
+  # The example zvalue-rows, which the tests run over zvalue-table's fixtures.
+  add_executable(zvalue_rows_example examples/c/zvalue-rows.c)
+  set_target_properties(zvalue_rows_example PROPERTIES OUTPUT_NAME zvalue-rows C_STANDARD 99)
+  target_link_libraries(zvalue_rows_example PRIVATE zvalue_shared)
+  target_compile_options(zvalue_rows_example PRIVATE ${zvalue_thread_sanitizer})
+  target_link_options(zvalue_rows_example PRIVATE ${zvalue_thread_sanitizer})
+  add_executable(zvalue_capi_tests ${CAPI_TEST_SOURCES} tests/table/table_fixtures.cpp)
   set_source_files_properties(tests/capi/header_in_c.c PROPERTIES COMPILE_OPTIONS "-std=c99;-pedantic")
   target_include_directories(zvalue_capi_tests PRIVATE tests)
   target_link_libraries(zvalue_capi_tests PRIVATE zvalue_shared GTest::gtest GTest::gtest_main
                         Threads::Threads)
   target_compile_definitions(zvalue_capi_tests PRIVATE
     ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>"
-    ZVALUE_EVALUATION_TABLE="${CMAKE_SOURCE_DIR}/tests/table/evaluation_table.txt")
-  add_dependencies(zvalue_capi_tests zvalue-table)
+    ZVALUE_EVALUATION_TABLE="${CMAKE_SOURCE_DIR}/tests/table/evaluation_table.txt"
+    ZVALUE_TABLE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/table/fixtures"
+    ZVALUE_ROWS_PROGRAM="$<TARGET_FILE:zvalue_rows_example>")
+  add_dependencies(zvalue_capi_tests zvalue-table zvalue_rows_example)
   target_compile_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})
   target_link_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})
   include(GoogleTest)

@@ -32,7 +32,7 @@ endforeach()
 # the formula no text, the number text no formula and none of the program's texts, the encodings
 # no console; zvalue-table needs no terminal; the two programs know nothing of each other, and
 # neither knows the checking code; the arithmetic, the number text and the C API have no
-# messages, and the messages know no console.
+# messages (the C API's come from the table session), and the messages know no console.
 foreach(forbidden
     "zvalue_real calculation/evaluate_z.h"
     "zvalue_real console/console.h"
@@ -49,7 +49,6 @@ foreach(forbidden
     "zvalue checking/real_checking.h"
     "zvalue-table checking/selfcheck_stream.h"
     "zvalue_capi console/console.h"
-    "zvalue_capi table/table_row.h"
     "zvalue_real messages/messages.h"
     "zvalue_number_text messages/messages.h"
     "zvalue_capi messages/messages.h"

@@ -54,7 +54,8 @@ if(ZVALUE_TESTS)
   # The files of csv-spectrum, which make test installs with npm ci.
   set(ZVALUE_CSV_SPECTRUM "" CACHE PATH "Where npm ci installed the csv-spectrum package")
   target_compile_definitions(zvalue_table_tests PRIVATE ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>"
-                             ZVALUE_CSV_SPECTRUM="${ZVALUE_CSV_SPECTRUM}")
+                             ZVALUE_CSV_SPECTRUM="${ZVALUE_CSV_SPECTRUM}"
+                             ZVALUE_TABLE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/table/fixtures")
   add_dependencies(zvalue_table_tests zvalue-table zvalue_catalogs)
   # The catalogs of the build, and where the tests generate the locales the system lacks.
   target_compile_definitions(zvalue_table_tests PRIVATE

@@ -1,18 +1,22 @@
 // Arbitrary bytes as the input of zvalue-table, in a UTF-8 and two single-byte locales, with the
 // pair alone on the record and in named fields, as tab-separated, CSV and decimal-comma rows with
 // every step: each record gives one row (or is passed over, or is the header), every row has its
-// columns and one line end and no control byte in a cell, and a valid pair is a clean number
-// read from its own text.
+// columns and one line end and no control byte in a cell, a valid pair is a clean number read
+// from its own text, and the table session fed the bytes in pieces gives what it gives for them
+// whole.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "number_text/number_text.h"
 #include "table/pair_line.h"
 #include "table/table_row.h"
 #include "table/table_run.h"
+#include "table/table_session.h"
 
 namespace {
 
@@ -116,6 +120,24 @@ Records recordsOf(std::string_view input) {
   return records;
 }
 
+struct Output final : TableSink {
+  std::string out;
+  std::vector<std::string> messages;
+  int status = 0;
+  void rows(std::string_view bytes) override { out += bytes; }
+  void message(std::string_view line) override { messages.emplace_back(line); }
+  void note(std::string_view) override {}
+};
+
+Output throughSession(const TableOptions& options, std::string_view input, std::size_t size) {
+  Output output;
+  // On the heap: its buffer of rows is large.
+  const auto session = std::make_unique<TableSession>(options, output);
+  for (std::size_t at = 0; at < input.size(); at += size) session->feed(input.substr(at, size));
+  output.status = session->end();
+  return output;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -146,29 +168,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest.remove_prefix(end + 1);
       }
       for (const int form : {0, 1, 2}) {
-        static TableRun run;
-        run = TableRun{};
-        run.format = RowFormat{form > 0, true, form == 2, charset};
-        run.rules = rules;
-        std::string rows;
-        run.makeRoom = [&] {
-          rows.append(run.out.data.data(), run.out.size);
-          run.out.size = 0;
-        };
-        long messages = 0;
-        run.message = [&](std::string_view) { ++messages; };
-        run.startFile();
-        long number = 0;
-        for (std::string_view rest = input; !rest.empty();) {
-          const std::size_t end = rest.find('\n');
-          run.takeLine("fuzz", ++number, rest.substr(0, end));
-          if (end == std::string_view::npos) break;
-          rest.remove_prefix(end + 1);
-        }
-        run.endFile("fuzz");
-        run.finishRows();
-        run.makeRoom();
-        const long count = checkRows(rows, run.format, charset) - 1;
+        TableOptions options;
+        options.form = static_cast<TableForm>(form);
+        options.trace = true;
+        options.bettaField = bettaField;
+        options.cField = cField;
+        options.name = "fuzz";
+        options.charset = charset;
+        options.englishMessages = true;
+        const RowFormat format{form > 0, true, form == 2, charset};
+        // Whole, and in pieces of a size the input chooses: the same rows and messages.
+        const Output whole = throughSession(options, input, input.size() + 1);
+        const Output pieces = throughSession(options, input, 1 + size % 13);
+        check(whole.out == pieces.out && whole.messages == pieces.messages);
+        check(whole.status == pieces.status && whole.status == (whole.messages.empty() ? 0 : 1));
+        const std::string& rows = whole.out;
+        const auto messages = static_cast<long>(whole.messages.size());
+        const long count = checkRows(rows, format, charset) - 1;
         check(count >= messages);
         if (own) continue;
         // One row a record, but for comments and a header passed over.

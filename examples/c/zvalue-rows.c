@@ -1,51 +1,67 @@
-/* The rows of zvalue-table through libzvalue: reads one pair a line (betta and c separated by
- * blanks) from standard input and writes the header and a row a pair, tab-separated: betta, c,
- * the branch, x and z. Blank lines and lines whose first character is "#" are passed over; a
- * line that is not a pair gives a row marked "invalid" and a message, and exit status 1.
+/* The rows of zvalue-table through libzvalue's table session: reads standard input with
+ * zvalue-table's options (--csv, --decimal-comma, --trace, --fields B,C) and writes what
+ * zvalue-table writes: the rows to standard output, the messages to standard error, and its
+ * exit status, 0, or 1 when a record was invalid; 2 for an unknown option, an input that cannot
+ * be read or an output that cannot be written.
  *
  *   cc zvalue-rows.c $(pkg-config --cflags --libs zvalue) -o zvalue-rows */
 #include <stdio.h>
 #include <string.h>
 #include <zvalue/zvalue.h>
 
-static const char *const branches[] = {"invalid", "equal", "greater", "smaller"};
-
-/* The next field of blanks-separated text, or an empty one. */
-static size_t field(const char *line, size_t *at, const char **start) {
-  size_t length = 0;
-  while (line[*at] == ' ' || line[*at] == '\t') ++*at;
-  *start = line + *at;
-  while (line[*at] != '\0' && line[*at] != ' ' && line[*at] != '\t') ++*at, ++length;
-  return length;
+/* The rows to standard output; user points to a flag set when they cannot be written. */
+static void rows(void *user, const char *bytes, size_t size) {
+  if (fwrite(bytes, 1, size, stdout) != size) *(int *)user = 1;
 }
 
-int main(void) {
-  static char line[1 << 16];
-  long number = 0;
-  int status = 0;
-  fputs("betta\tc\tbranch\tx\tz\n", stdout);
-  while (fgets(line, sizeof line, stdin) != NULL) {
-    const char *betta, *c, *rest;
-    size_t at = 0, bettaLength, cLength;
-    zv_evaluation e;
-    char x[ZV_TEXT_SIZE] = "";
-    ++number;
-    line[strcspn(line, "\r\n")] = '\0';
-    bettaLength = field(line, &at, &betta);
-    if (bettaLength == 0 || betta[0] == '#') continue;
-    cLength = field(line, &at, &c);
-    if (field(line, &at, &rest) != 0 || cLength == 0 ||
-        zv_evaluate_text_n(betta, bettaLength, c, cLength, 0, &e) != ZV_OK ||
-        e.branch == ZV_BRANCH_NONE) {
-      fprintf(stderr, "zvalue-rows: %ld: %s\n", number,
-              cLength == 0 || rest[0] != '\0' ? "not a pair" : zv_status_text(e.fault));
-      printf("%.*s\t%.*s\tinvalid\t\t\n", (int)bettaLength, betta, (int)cLength, c);
-      status = 1;
-      continue;
+static void message(void *user, const char *text, size_t size) {
+  (void)user;
+  fwrite(text, 1, size, stderr);
+}
+
+/* "B,C": two field numbers from 1. */
+static int fields(const char *list, zv_table_options *options) {
+  char end;
+  return sscanf(list, "%d,%d%c", &options->betta_field, &options->c_field, &end) == 2 &&
+         options->betta_field > 0 && options->c_field > 0 && strspn(list, "0123456789,") ==
+         strlen(list);
+}
+
+int main(int argc, char **argv) {
+  static char block[1 << 16];
+  zv_table_options options = {ZV_TABLE_TABS, 0, 0, 0, NULL, NULL};
+  int failed = 0, i, status;
+  zv_table_sink sink = {rows, message, NULL, NULL};
+  zv_table *table;
+  size_t n;
+  sink.user = &failed;
+  for (i = 1; i < argc; ++i) {
+    const char *option = argv[i];
+    if (strcmp(option, "--csv") == 0) {
+      if (options.form == ZV_TABLE_TABS) options.form = ZV_TABLE_CSV;
+    } else if (strcmp(option, "--decimal-comma") == 0) {
+      options.form = ZV_TABLE_DECIMAL_COMMA;
+    } else if (strcmp(option, "--trace") == 0) {
+      options.trace = 1;
+    } else if (!(strncmp(option, "--fields=", 9) == 0 && fields(option + 9, &options)) &&
+               !(strcmp(option, "--fields") == 0 && i + 1 < argc && fields(argv[++i], &options))) {
+      fprintf(stderr, "zvalue-rows: unknown option '%s'\n", option);
+      return 2;
     }
-    if (e.has_x) zv_to_text(e.x, x, sizeof x);
-    printf("%.*s\t%.*s\t%s\t%s\t%s\n", (int)bettaLength, betta, (int)cLength, c,
-           branches[e.branch], x, e.text_utf8);
+  }
+  if (zv_table_begin(&options, &sink, &table) != ZV_OK) {
+    fputs("zvalue-rows: invalid options\n", stderr);
+    return 2;
+  }
+  while ((n = fread(block, 1, sizeof block, stdin)) > 0) zv_table_feed(table, block, n);
+  status = zv_table_end(table);
+  if (ferror(stdin)) {
+    fputs("zvalue-rows: cannot read standard input\n", stderr);
+    return 2;
+  }
+  if (fflush(stdout) != 0 || failed) {
+    fputs("zvalue-rows: write error\n", stderr);
+    return 2;
   }
   return status;
 }

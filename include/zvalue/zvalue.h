@@ -1,6 +1,8 @@
-/* libzvalue: the 48-bit real type of zvalue, its text forms and the evaluation of z, as a C API.
- * Every function is pure: it reads its arguments, writes its results and keeps nothing, so any
- * number of threads may call any of them at once. */
+/* libzvalue: the 48-bit real type of zvalue, its text forms, the evaluation of z and the table
+ * session of zvalue-table, as a C API. Every function but those of a table session is pure: it
+ * reads its arguments, writes its results and keeps nothing, so any number of threads may call
+ * any of them at once. A table session keeps its state in its own object, which one thread uses
+ * at a time; sessions on different threads are independent. */
 #ifndef ZVALUE_ZVALUE_H
 #define ZVALUE_ZVALUE_H
 
@@ -195,6 +197,62 @@ ZV_API zv_status zv_evaluate_text(const char* betta, const char* c, unsigned fla
                                   zv_evaluation* result);
 ZV_API zv_status zv_evaluate_text_n(const char* betta, size_t betta_length, const char* c,
                                     size_t c_length, unsigned flags, zv_evaluation* result);
+
+/* The table session (since 1.1, version node ZVALUE_1.1): zvalue-table's reader and rows for
+ * bytes fed in pieces of any size, as zvalue-table reads its standard input. A record may span
+ * pieces; the pieces change nothing of what comes out. The input and the rows are UTF-8. */
+typedef enum zv_table_form {
+  ZV_TABLE_TABS = 0,         /* tab-separated rows, as zvalue-table writes them */
+  ZV_TABLE_CSV = 1,          /* RFC 4180 CSV, as zvalue-table --csv */
+  ZV_TABLE_DECIMAL_COMMA = 2 /* CSV with semicolons and decimal commas, --decimal-comma */
+} zv_table_form;
+
+typedef struct zv_table_options {
+  zv_table_form form;
+  int trace; /* nonzero: every step of the evaluation too, as --trace */
+  /* Betta from field betta_field and c from field c_field of each record, counted from 1 as in
+   * --fields B,C (each at most 9999999); both 0 for a record of the pair alone. */
+  int betta_field;
+  int c_field;
+  /* The input's name in messages, UTF-8, a control character shown as \xNN; null for
+   * "(standard input)". */
+  const char* name;
+  /* The language of the messages, a tag such as "ru" or "en-GB"; null for English. A language
+   * whose catalog the library lacks gives English, and this version carries none. */
+  const char* language;
+} zv_table_options;
+
+/* Where a session's output goes. Each function is given the user pointer and whole texts, not
+ * ended by 0: rows as zvalue-table writes them to standard output (the header and one row a
+ * record, many rows in one call), messages as it writes them to standard error (one a call,
+ * "zvalue-table: NAME:LINE: what: text" and a line end), and notes of what is no fault, in the
+ * same form ("... : header: betta, c" for a header row passed over). A null function drops what
+ * it would be given. A function may start and end other sessions, and evaluate; it must not
+ * feed or end the session that calls it. */
+typedef struct zv_table_sink {
+  void (*rows)(void* user, const char* bytes, size_t size);
+  void (*message)(void* user, const char* text, size_t size);
+  void (*note)(void* user, const char* text, size_t size);
+  void* user;
+} zv_table_sink;
+
+/* A session; its state is its own. */
+typedef struct zv_table zv_table;
+
+/* Starts a session with the options (null for the defaults: tab-separated, no trace, the pair
+ * alone, "(standard input)", English) and the sink, which is copied. Fails with
+ * ZV_INVALID_ARGUMENT for a null sink or table, an unknown form or fields out of their range,
+ * leaving *table null. */
+ZV_API zv_status zv_table_begin(const zv_table_options* options, const zv_table_sink* sink,
+                                zv_table** table);
+/* Reads the next size bytes of the input. The rows of the records they complete have gone to
+ * the sink when it returns. */
+ZV_API zv_status zv_table_feed(zv_table* table, const void* bytes, size_t size);
+/* Ends the input (its last line without a line end, a quote still open) and the session, whose
+ * object is freed: the rest of the rows, and the header alone for an input without records.
+ * Gives zvalue-table's exit status for the input: 0, or 1 when a record was invalid; -1 for a
+ * null table. */
+ZV_API int zv_table_end(zv_table* table);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,6 @@
 // libzvalue for C++ (17 or later): a value type with operators, results that hold a value or a
-// status, and evaluate(). Header-only over the C API of zvalue.h, so that nothing of the C++
-// library crosses the shared library's interface.
+// status, evaluate(), and the table session. Header-only over the C API of zvalue.h, so that
+// nothing of the C++ library crosses the shared library's interface.
 #ifndef ZVALUE_ZVALUE_HPP
 #define ZVALUE_ZVALUE_HPP
 
@@ -223,6 +223,49 @@ inline evaluation evaluate(std::string_view betta, std::string_view c, bool with
                      with_steps ? ZV_WITH_STEPS : 0u, &raw);
   return evaluation(raw);
 }
+
+// A table session (libzvalue 1.1), ended with its object. The sink is any object with
+// rows(std::string_view), message(std::string_view) and note(std::string_view), each given the
+// texts that zv_table_sink's functions are; they must not throw.
+template <typename Sink>
+class table_session {
+ public:
+  explicit table_session(Sink& sink, const zv_table_options* options = nullptr) {
+    const zv_table_sink callbacks{&rows, &message, &note, &sink};
+    const zv_status status = zv_table_begin(options, &callbacks, &raw_);
+    if (status != ZV_OK) throw error(status);
+  }
+  table_session(const table_session&) = delete;
+  table_session& operator=(const table_session&) = delete;
+  ~table_session() {
+    if (raw_ != nullptr) zv_table_end(raw_);
+  }
+
+  void feed(std::string_view bytes) { zv_table_feed(session(), bytes.data(), bytes.size()); }
+  // The rest of the rows; 0, or 1 when a record was invalid. Once.
+  int end() {
+    const int status = zv_table_end(session());
+    raw_ = nullptr;
+    return status;
+  }
+
+ private:
+  zv_table* session() const {
+    if (raw_ == nullptr) throw std::logic_error("zv::table_session: ended");
+    return raw_;
+  }
+  static void rows(void* user, const char* bytes, size_t size) {
+    static_cast<Sink*>(user)->rows(std::string_view(bytes, size));
+  }
+  static void message(void* user, const char* text, size_t size) {
+    static_cast<Sink*>(user)->message(std::string_view(text, size));
+  }
+  static void note(void* user, const char* text, size_t size) {
+    static_cast<Sink*>(user)->note(std::string_view(text, size));
+  }
+
+  zv_table* raw_ = nullptr;
+};
 
 }  // namespace zv
 

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +15,8 @@
 #include "io/write_fully.h"
 #include "messages/messages.h"
 #include "table/pair_line.h"
-#include "table/table_row.h"
 #include "table/table_run.h"
+#include "table/table_session.h"
 #include "zvalue_version.h"
 
 namespace zvalue::table {
@@ -89,89 +89,39 @@ void message(std::string_view text) {
   _exit(kTroubleStatus);
 }
 
-struct Run : TableRun {
-  // Standard output, when it is a regular file that an input could be.
-  std::optional<FileIdentity> output;
-
-  Run() {
-    makeRoom = [this] {
-      if (!out.flush()) failedOutput(out.error);
-    };
-    message = [](std::string_view text) { zvalue::table::message(text); };
+// Rows to standard output, which waits for them when it is slow, and messages to standard
+// error; the program ends with status 2 when its output cannot be written.
+struct StandardStreams final : TableSink {
+  void rows(std::string_view bytes) override {
+    if (const int error = writeFully(STDOUT_FILENO, bytes)) failedOutput(error);
   }
-
-  void finish() {
-    finishRows();
-    if (!out.flush()) failedOutput(out.error);
-  }
-
-  bool isOutput(int fd) const {
-    if (!output) return false;
-    const std::optional<FileIdentity> input = regularFileIdentity(fd);
-    return input && sameFile(*input, *output);
-  }
-
-  // Reads the file in large blocks and hands on each line; a line beyond the limit is passed
-  // over block by block, so that nothing grows with the input.
-  void processFile(int fd, std::string_view name, std::vector<char>& buffer) {
-    zvalue::InputReader input(fd);
-    // Beyond this, a line without its LF is too long whatever comes.
-    constexpr std::size_t kMostKept = kMaxLineLength + kByteOrderMark.size() + 1;
-    std::size_t begin = 0, end = 0;
-    long number = 0;
-    bool discarding = false;
-    std::string longStart;
-    startFile();
-    for (;;) {
-      const char* data = buffer.data();
-      while (begin < end) {
-        const void* found = std::memchr(data + begin, '\n', end - begin);
-        if (found == nullptr) break;
-        const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-        ++number;
-        if (discarding) {
-          tooLong(name, number, longStart);
-          discarding = false;
-        } else {
-          takeLine(name, number, {data + begin, newline - begin});
-        }
-        begin = newline + 1;
-      }
-      if (discarding) {
-        begin = end = 0;
-      } else if (end - begin > kMostKept) {
-        longStart = withoutByteOrderMark(number + 1, {data + begin, kShownLength + 3});
-        discarding = true;
-        begin = end = 0;
-      } else if (begin > 0) {
-        std::memmove(buffer.data(), data + begin, end - begin);
-        end -= begin;
-        begin = 0;
-      }
-
-      // What is read so far is used up: its rows go out before waiting for more, so that a
-      // pair typed on a terminal, or sent down a pipe, gets its row at once.
-      if (out.size > 0 && !out.flush()) failedOutput(out.error);
-      const long n = input.read(buffer.data() + end, buffer.size() - end);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        message(std::string(name) + ": " + errorText(errno));
-        status = kTroubleStatus;
-        endFile(name);
-        return;
-      }
-      if (n == 0) break;
-      end += static_cast<std::size_t>(n);
-    }
-    // A last line without a line end.
-    if (discarding) {
-      tooLong(name, number + 1, longStart);
-    } else if (end > begin) {
-      takeLine(name, number + 1, {buffer.data() + begin, end - begin});
-    }
-    endFile(name);
-  }
+  void message(std::string_view line) override { writeFully(STDERR_FILENO, line); }
+  void note(std::string_view) override {}
 };
+
+bool isOutput(const std::optional<FileIdentity>& output, int fd) {
+  if (!output) return false;
+  const std::optional<FileIdentity> input = regularFileIdentity(fd);
+  return input && sameFile(*input, *output);
+}
+
+// Feeds the session the file in large blocks; gives false when it could not be read to its end.
+bool feedFile(TableSession& session, int fd, std::string_view name, std::vector<char>& buffer) {
+  zvalue::InputReader input(fd);
+  for (;;) {
+    const long n = input.read(buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      message(std::string(name) + ": " + errorText(errno));
+      session.endInput(true);
+      return false;
+    }
+    if (n == 0) break;
+    session.feed({buffer.data(), static_cast<std::size_t>(n)});
+  }
+  session.endInput();
+  return true;
+}
 
 // The long options; each may be given by any prefix that no other one shares.
 struct LongOption {
@@ -207,10 +157,10 @@ void writeOrFail(std::string_view text) {
 int runTable(int argc, char** argv) {
   zvalue::useBinaryStandardStreams();
   std::vector<std::string_view> files;
-  RowFormat format;
-  format.charset = zvalue::localeCharset();
-  zvalue::startMessages(format.charset);
-  LineRules rules{format.charset.utf8, format.charset.c1Controls, 0, 0};
+  TableOptions options;
+  options.charset = zvalue::localeCharset();
+  zvalue::startMessages(options.charset);
+  const LineRules rules{options.charset.utf8, options.charset.c1Controls, 0, 0};
   const auto shown = [&](std::string_view text) { return shownText(text, rules); };
 
   bool optionsEnded = false;
@@ -266,14 +216,13 @@ int runTable(int argc, char** argv) {
     }
 
     if (option->name == "csv") {
-      format.csv = true;
+      if (options.form == TableForm::tabs) options.form = TableForm::csv;
     } else if (option->name == "decimal-comma") {
-      format.csv = true;
-      format.decimalComma = true;
+      options.form = TableForm::decimalComma;
     } else if (option->name == "trace") {
-      format.trace = true;
+      options.trace = true;
     } else if (option->name == "fields") {
-      if (!readFieldList(value, rules.bettaField, rules.cField)) {
+      if (!readFieldList(value, options.bettaField, options.cField)) {
         usageError(
             withArguments(translated("invalid argument '%s' for '--fields'"), {shown(value)}) +
             "\n" + translated("The argument is two field numbers from 1, as in --fields=1,2."));
@@ -293,10 +242,10 @@ int runTable(int argc, char** argv) {
   }
   if (files.empty()) files.push_back("-");
 
-  Run run;
-  run.format = format;
-  run.rules = rules;
-  run.output = zvalue::regularFileIdentity(STDOUT_FILENO);
+  StandardStreams streams;
+  TableSession session(options, streams);
+  int status = 0;
+  const std::optional<FileIdentity> output = zvalue::regularFileIdentity(STDOUT_FILENO);
   std::vector<char> buffer(kInputCapacity);
   for (std::string_view file : files) {
     const bool standardInput = file == "-";
@@ -304,19 +253,19 @@ int runTable(int argc, char** argv) {
     const int fd = standardInput ? STDIN_FILENO : zvalue::openForReading(std::string(file).c_str());
     if (fd < 0) {
       message(name + ": " + errorText(errno));
-      run.status = kTroubleStatus;
+      status = kTroubleStatus;
       continue;
     }
-    if (run.isOutput(fd)) {
+    if (isOutput(output, fd)) {
       message(name + ": " + translated("input file is output file"));
-      run.status = kTroubleStatus;
+      status = kTroubleStatus;
     } else {
-      run.processFile(fd, name, buffer);
+      session.beginInput(name);
+      if (!feedFile(session, fd, name, buffer)) status = kTroubleStatus;
     }
     if (!standardInput) ::close(fd);
   }
-  run.finish();
-  return run.status;
+  return std::max(status, session.end(status == kTroubleStatus));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "table/table_run.h"
 
 #include <array>
+#include <memory>
 
 #include "charset/shown_text.h"
 #include "messages/messages.h"
@@ -10,15 +11,17 @@ namespace zvalue::table {
 
 namespace {
 
-// Whether the record is the header row of a table this program wrote, and in which form.
+// Whether the record is the header row of a table this program wrote, and in which form. Once
+// a file: the buffer, larger than the web module's stack, is made for the call.
 OwnTable ownTableOf(std::string_view record) {
+  const auto buffer = std::make_unique<OutputBuffer>();
   for (const OwnTable own : {OwnTable::tabs, OwnTable::commas, OwnTable::semicolons}) {
     for (const bool trace : {false, true}) {
       RowFormat format;
       format.csv = own != OwnTable::tabs;
       format.decimalComma = own == OwnTable::semicolons;
       format.trace = trace;
-      static OutputBuffer header;
+      OutputBuffer& header = *buffer;
       header.size = 0;
       appendHeader(header, format);
       std::string_view text(header.data.data(), header.size);
@@ -63,11 +66,15 @@ void TableRun::invalidLine(std::string_view name, long number, std::string_view 
   line += ':';
   line += std::to_string(number);
   line += ": ";
-  line += translated(what);
+  line += messageText(what);
   line += ": ";
   line += shownLine(text, rules, cut);
   message(line);
   if (status < kInvalidLineStatus) status = kInvalidLineStatus;
+}
+
+std::string TableRun::messageText(std::string_view text) const {
+  return englishMessages ? std::string(text) : translated(text);
 }
 
 void TableRun::takeHeader(std::string_view name, long number, std::string_view record,
@@ -75,8 +82,9 @@ void TableRun::takeHeader(std::string_view name, long number, std::string_view r
   const bool ownFields = rules.bettaField == 0 || (rules.bettaField == 1 && rules.cField == 2);
   if (ownFields) rules.own = ownTableOf(record);
   if (note) {
-    note(std::string(name) + ':' + std::to_string(number) + ": " + translated("header") + ": " +
-         shownText(pair.bettaText, rules) + ", " + shownText(pair.cText, rules));
+    note(std::string(name) + ':' + std::to_string(number) + ": " +
+         messageText(translatable("header")) + ": " + shownText(pair.bettaText, rules) + ", " +
+         shownText(pair.cText, rules));
   }
 }
 

@@ -42,6 +42,8 @@ struct TableRun {
   std::function<void(std::string_view)> message;
   // A note that is no fault, as "name:number: header: betta, c"; none when not set.
   std::function<void(std::string_view)> note;
+  // The messages in English, the texts themselves, whatever language startMessages chose.
+  bool englishMessages = false;
   int status = 0;
   bool headerWritten = false;
   // Until the first record of a file that is not passed over.
@@ -75,6 +77,7 @@ struct TableRun {
                      std::string_view what);
   void takeHeader(std::string_view name, long number, std::string_view record,
                   const PairLine& pair);
+  std::string messageText(std::string_view text) const;
 
   // The lines so far of a record whose quote is open, joined by LF, from line recordNumber on.
   std::string record_;

@@ -1,4 +1,4 @@
-// The C++ header over the C API: values, operators on results, and evaluate().
+// The C++ header over the C API: values, operators on results, evaluate() and the table session.
 #include <gtest/gtest.h>
 
 #include <zvalue/zvalue.hpp>
@@ -64,6 +64,34 @@ TEST(CppHeader, EvaluateFromValuesAndTexts) {
                                                                  3));
   EXPECT_EQ(bad.outcome(), ZV_OUTCOME_BAD_C);
   EXPECT_EQ(bad.fault(), ZV_SYNTAX);
+}
+
+struct TableTexts {
+  std::string out, err, notes;
+  void rows(std::string_view text) { out += text; }
+  void message(std::string_view text) { err += text; }
+  void note(std::string_view text) { notes += text; }
+};
+
+TEST(CppHeader, ATableSessionEndsWithItsObjectOrOnce) {
+  TableTexts texts;
+  zv_table_options options{};
+  options.form = ZV_TABLE_DECIMAL_COMMA;
+  {
+    zv::table_session<TableTexts> session(texts, &options);
+    session.feed("Угол;c\r\n0,5;1");
+    session.feed("0\r\n");
+    EXPECT_EQ(session.end(), 0);
+    EXPECT_THROW(session.feed("1 2\n"), std::logic_error);
+  }
+  EXPECT_EQ(texts.out, "betta;c;branch;x;z\r\n0,5;10;smaller;0,499980961532;-0,56\r\n");
+  EXPECT_EQ(texts.notes, "zvalue-table: (standard input):1: header: Угол, c\n");
+  TableTexts unended;
+  { zv::table_session<TableTexts>(unended).feed("x\n"); }
+  EXPECT_EQ(unended.out, "betta\tc\tbranch\tx\tz\nx\t\tinvalid\t\t\n");
+  EXPECT_EQ(unended.err, "zvalue-table: (standard input):1: betta is not a number: x\n");
+  options.betta_field = 1;
+  EXPECT_THROW(zv::table_session<TableTexts>(texts, &options), zv::error);
 }
 
 }  // namespace
