@@ -19,9 +19,9 @@ extern "C" {
 #endif
 
 #define ZV_VERSION_MAJOR 1
-#define ZV_VERSION_MINOR 0
+#define ZV_VERSION_MINOR 1
 #define ZV_VERSION_PATCH 0
-#define ZV_VERSION_STRING "1.0.0"
+#define ZV_VERSION_STRING "1.1.0"
 
 /* The version of the library that runs, "MAJOR.MINOR.PATCH"; it may be newer than the header's
  * ZV_VERSION_STRING, never of another major version. */
