@@ -808,7 +808,8 @@ sign, width and grouping of the form as Python lays out a float's; other types f
   py::class_<Answer>(m, "Answer", R"(The answer of evaluate(betta, c).
 
 kind: "value", "no value" or "out of range"; branch: "equal", "greater" or "smaller";
-betta, c: the two numbers as read; x: the argument chosen, or None where it left the range;
+betta, c: the two numbers as read; x: the argument chosen, or None where the evaluation left
+the range before it was had (at bettaRad or at x);
 z: the result, or None unless kind is "value"; text: the result as the dialogue shows it
 ("-85.31", "Не существует", "Вне диапазона"); steps: every step of the evaluation by the name
 zvalue-table --trace gives it, None where it was not reached or left the range.)")
