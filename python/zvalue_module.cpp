@@ -488,7 +488,8 @@ void storageToDoubles(const Bytes& storage, Doubles& out) {
   }
 }
 
-// float64 to six bytes a value, rounded; the index of the first value that has no Real, or -1.
+// float64 to six bytes a value, rounded; the index of the first value that has no Real (a NaN or
+// one beyond the range), or -1.
 long long doublesToStorage(const Doubles& values, Bytes& out) {
   const std::size_t count = static_cast<std::size_t>(values.size());
   if (static_cast<std::size_t>(out.size()) != 6 * count) {
@@ -496,12 +497,19 @@ long long doublesToStorage(const Doubles& values, Bytes& out) {
   }
   const double* in = values.data();
   std::uint8_t* storage = out.mutable_data();
-  py::gil_scoped_release unlocked;
-  for (std::size_t i = 0; i < count; ++i) {
-    zv_real r;
-    if (zv_from_double(in[i], &r) != ZV_OK) return static_cast<long long>(i);
-    std::memcpy(storage + 6 * i, r.bytes, 6);
+  zv_status status = ZV_OK;
+  std::size_t i = 0;
+  {
+    py::gil_scoped_release unlocked;
+    for (; i < count; ++i) {
+      zv_real r;
+      status = zv_from_double(in[i], &r);
+      if (status != ZV_OK) break;
+      std::memcpy(storage + 6 * i, r.bytes, 6);
+    }
   }
+  if (status == ZV_OUT_OF_RANGE || status == ZV_NOT_A_NUMBER) return static_cast<long long>(i);
+  check(status, "zv_from_double");
   return -1;
 }
 
