@@ -323,21 +323,30 @@ class Operand {
                              py::str(py::handle(type)).cast<std::string>());
   }
 
-  // Element i as a Real; the status of the conversion. Each thread reads through its own copy.
-  zv_status read(std::size_t i, zv_real& value) {
+  // Whether the elements are texts, and element i's text (in room_ for UCS-4). Each thread
+  // reads through its own copy.
+  bool holdsTexts() const {
+    return form_ == Form::bytes || form_ == Form::ucs4 || form_ == Form::ucs4Swapped;
+  }
+  std::string_view text(std::size_t i) {
     const char* element = data_ + i * width_;
+    if (form_ == Form::bytes) return {element, width_};
+    return {room_.data(), utf8(element)};
+  }
+
+  // Element i as a Real; the status of the conversion.
+  zv_status read(std::size_t i, zv_real& value) {
     switch (form_) {
       case Form::doubles: {
         double d;
-        std::memcpy(&d, element, sizeof d);
+        std::memcpy(&d, data_ + i * width_, sizeof d);
         return zv_from_double(d, &value);
       }
       case Form::bytes:
-        return zv_from_text_n(element, width_, &value);
       case Form::ucs4:
       case Form::ucs4Swapped: {
-        const std::size_t length = utf8(element);
-        return zv_from_text_n(room_.data(), length, &value);
+        const std::string_view t = text(i);
+        return zv_from_text_n(t.data(), t.size(), &value);
       }
       case Form::reals:
         value = (*reals_)[i];
@@ -350,10 +359,15 @@ class Operand {
   enum class Form { doubles, bytes, ucs4, ucs4Swapped, reals };
 
   // The code points of a UCS-4 element in room_ as UTF-8, a surrogate as three bytes as a str's
-  // is, one beyond Unicode as a byte that UTF-8 never holds; the padding zeros are separators.
+  // is, one beyond Unicode as a byte that UTF-8 never holds. The zeros that pad it are
+  // separators to the reader, and left out.
   std::size_t utf8(const char* element) {
+    std::size_t characters = width_ / 4;
+    while (characters > 0 && std::memcmp(element + 4 * (characters - 1), "\0\0\0\0", 4) == 0) {
+      --characters;
+    }
     std::size_t length = 0;
-    for (std::size_t i = 0; i < width_ / 4; ++i) {
+    for (std::size_t i = 0; i < characters; ++i) {
       std::uint32_t u;
       std::memcpy(&u, element + 4 * i, 4);
       if (form_ == Form::ucs4Swapped) u = __builtin_bswap32(u);
@@ -444,6 +458,25 @@ void evaluateArrays(const py::array& betta, const py::array& c, py::array& out, 
       Operand b = bettaOperand;
       Operand cs = cOperand;
       zv_evaluation e;
+      // Two texts go to the C API's evaluation of texts as they are.
+      if (b.holdsTexts() && cs.holdsTexts()) {
+        for (std::size_t i = begin; i < end; ++i) {
+          const std::string_view bettaText = b.text(i);
+          const std::string_view cText = cs.text(i);
+          const zv_status status = zv_evaluate_text_n(
+              bettaText.data(), bettaText.size(), cText.data(), cText.size(), ZV_WITHOUT_TEXTS, &e);
+          if (status != ZV_OK) {
+            failed.store(status, std::memory_order_relaxed);
+            return;
+          }
+          if (e.outcome == ZV_OUTCOME_BAD_BETTA || e.outcome == ZV_OUTCOME_BAD_C) {
+            putInvalid(rows[i]);
+          } else {
+            putRow(e, rows[i]);
+          }
+        }
+        return;
+      }
       for (std::size_t i = begin; i < end; ++i) {
         zv_real bettaValue;
         zv_real cValue;
