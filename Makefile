@@ -6,7 +6,8 @@
 build_folders = BUILD=build TEST_BUILD=build-test BENCH_BUILD=build-bench FUZZ_BUILD=build-fuzz \
   PORTABLE_BUILD=build-portable SANITIZE_BUILD=build-sanitize \
   SCREEN_SANITIZE_BUILD=build-sanitize-screen THREAD_SANITIZE_BUILD=build-sanitize-thread \
-  WEB_BUILD=build-web WINDOWS_BUILD=build-windows PYTHON_BUILD=build-python
+  PYTHON_SANITIZE_BUILD=build-sanitize-python WEB_BUILD=build-web WINDOWS_BUILD=build-windows \
+  PYTHON_BUILD=build-python
 $(foreach folder,$(build_folders),$(eval $(subst =, ?= ,$(folder))))
 # The system's python3, which the Python package is built for and installed for.
 PYTHON ?= $(firstword $(wildcard /usr/bin/python3) python3)
@@ -29,7 +30,7 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1$(1)
 
 .PHONY: all run test test-spreadsheet python test-portable test-sanitize test-capi-threads \
-  test-table-sanitize test-screen-sanitize \
+  test-table-sanitize test-screen-sanitize test-python-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
   npm-package npm-test \
   install uninstall package abi-check abi-record clean
@@ -123,6 +124,28 @@ test-screen-sanitize:
 	  ./$(SCREEN_SANITIZE_BUILD)/zvalue_screen_tests --gtest_brief=1 || status=$$?; \
 	if [ -n "$$(ls -A "$$reports")" ]; then cat "$$reports"/* >&2; exit 1; fi; \
 	[ $$status = 0 ] && echo "sanitized screen tests: no reports"
+
+# The Python tests against the package's compiled part built with ASan and UBSan (GCC's), with
+# the C library and zvalue-table they compare with. The interpreter is not built with ASan, so its
+# runtime is preloaded, and the C++ runtime after it, whose throw it must find; the interpreter
+# keeps memory to its end by design, so leaks are not looked for. Every local starts filled with
+# a pattern of no zero byte, so that a text never written runs into the sanitizer's guard instead
+# of reading as whatever the stack held. pytest leaves standard error alone for the reports.
+test-python-sanitize:
+	@tools/ensure-packages test
+	$(call configure,$(PYTHON_SANITIZE_BUILD),-DZVALUE_SANITIZE=ON -DZVALUE_PYTHON=ON \
+	  -DPython_EXECUTABLE=$(PYTHON) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+	  -DCMAKE_CXX_FLAGS=-ftrivial-auto-var-init=pattern -DCMAKE_TARGET_MESSAGES=OFF,Debug)
+	cmake --build $(PYTHON_SANITIZE_BUILD) -j $(JOBS) --target zvalue_python zvalue_shared zvalue-table
+	cd $(PYTHON_SANITIZE_BUILD) && \
+	  LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libstdc++.so)" \
+	  ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  PYTHONPATH=$(CURDIR)/$(PYTHON_SANITIZE_BUILD)/python PYTHONDONTWRITEBYTECODE=1 \
+	  ZVALUE_BUILD=$(CURDIR)/$(PYTHON_SANITIZE_BUILD) \
+	  ZVALUE_LIBRARY=$(CURDIR)/$(PYTHON_SANITIZE_BUILD)/libzvalue.so \
+	  ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(PYTHON_SANITIZE_BUILD)/zvalue-table \
+	  ZVALUE_EVALUATION_TABLE=$(CURDIR)/tests/table/evaluation_table.txt \
+	  $(PYTHON) -m pytest -q --capture=sys -p no:cacheprovider $(CURDIR)/tests/python
 
 # The layering check: a file that includes a header of a layer its target does not use fails to
 # compile, and one that includes a header of a layer it uses compiles (check_layers in

@@ -10,4 +10,8 @@ if(ZVALUE_FUZZ)
                           PkgConfig::FUZZ_VTERM)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endforeach()
+  # The C API's text entries: the library's source over the same libraries, as the npm module
+  # builds it.
+  target_sources(fuzz_capi_text PRIVATE src/capi/capi.cpp)
+  target_include_directories(fuzz_capi_text PRIVATE ${CMAKE_SOURCE_DIR}/include)
 endif()

@@ -14,7 +14,7 @@ export interface Answer {
   /** betta and c as read, exactly. */
   readonly betta: number;
   readonly c: number;
-  /** The argument chosen, exactly; null where it left the range. */
+  /** The argument chosen, exactly; null where the evaluation left the range at bettaRad or x. */
   readonly x: number | null;
   /** The result, exactly; null unless kind is "value". */
   readonly z: number | null;
@@ -37,7 +37,8 @@ export interface Zvalue {
   /**
    * z for betta in degrees and c. A string is read as the program reads a typed number (a
    * SyntaxError with the reader's reason if it is none, a RangeError beyond the range); a
-   * number is rounded to the nearest Real (a RangeError beyond the range or for NaN).
+   * number is rounded to the nearest Real whatever the other is (a RangeError beyond the range
+   * or for NaN).
    */
   evaluate(betta: string | number, c: string | number): Answer;
   /** What zvalue-table prints for the text as its standard input. */

@@ -49,7 +49,12 @@ export async function instantiate(source) {
     const [pointer, size] = texts();
     return decoder.decode(bytes(pointer, size));
   };
-  const stepNames = Array.from({ length: STEP_COUNT }, (_, i) => stringAt(e.step_name(i)));
+  const checked = (pointer, what) => {
+    if (pointer === 0) throw new Error(`zvalue: the module's ${what} failed`);
+    return pointer;
+  };
+  const stepNames = Array.from({ length: STEP_COUNT },
+                               (_, i) => stringAt(checked(e.step_name(i), 'step_name')));
 
   function fail(which, given, fault) {
     const reason = stringAt(e.status_text(fault));
@@ -91,24 +96,26 @@ export async function instantiate(source) {
   }
 
   // The answer for betta in degrees and c, each a string (read as the program reads a typed
-  // number) or a number (rounded to the nearest Real).
+  // number) or a number (rounded to the nearest Real), whatever the other is.
   function evaluate(betta, c) {
     for (const [which, given] of [['betta', betta], ['c', c]]) {
       if (typeof given !== 'string' && typeof given !== 'number') {
         throw new TypeError(`${which} must be a string or a number, not ${typeof given}`);
       }
     }
-    if (typeof betta === 'number' && typeof c === 'number') {
-      return answerOf(e.zv_evaluate_numbers(betta, c), betta, c);
-    }
-    // Both texts straight into the module's input: a UTF-16 unit is at most three bytes.
-    const bettaText = String(betta);
-    const cText = String(c);
+    // The texts straight into the module's input, betta's first: a UTF-16 unit is at most three
+    // bytes. A number goes as it is, its size -1.
+    const bettaText = typeof betta === 'string' ? betta : '';
+    const cText = typeof c === 'string' ? c : '';
     const room = 3 * (bettaText.length + cText.length);
     const input = bytes(e.zv_input(room), room);
     const bettaSize = encoder.encodeInto(bettaText, input).written;
     const cSize = encoder.encodeInto(cText, input.subarray(bettaSize)).written;
-    return answerOf(e.zv_evaluate_texts(bettaSize, cSize), betta, c);
+    const record = e.zv_evaluate_pair(typeof betta === 'string' ? bettaSize : -1,
+                                      typeof betta === 'number' ? betta : 0,
+                                      typeof c === 'string' ? cSize : -1,
+                                      typeof c === 'number' ? c : 0);
+    return answerOf(checked(record, 'evaluation'), betta, c);
   }
 
   // What zvalue-table [--csv] [--trace] prints for the text on its standard input; with

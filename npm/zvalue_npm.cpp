@@ -112,32 +112,38 @@ ZV_EXPORT("zv_table") int zvTable(int csv, int trace) {
   return run.status;
 }
 
-// The evaluation of betta and c as texts, the first bettaSize bytes of the input and the cSize
-// after them; the record, with the answer text in the output.
-ZV_EXPORT("zv_evaluate_texts")
-const Record* zvEvaluateTexts(std::uint32_t bettaSize, std::uint32_t cSize) {
-  zv_evaluation e;
-  zv_evaluate_text_n(input.data(), bettaSize, input.data() + bettaSize, cSize, ZV_WITH_STEPS, &e);
-  put(e);
-  return &record;
+// One number of an evaluation: a text of size bytes at text, read as the program reads a typed
+// number, or where size is -1 the number, rounded to the nearest value.
+zv_status readNumber(std::int32_t size, const char* text, double number, zv_real& value) {
+  if (size < 0) return zv_from_double(number, &value);
+  return zv_from_text_n(text, static_cast<std::size_t>(size), &value);
 }
 
-// The evaluation of two numbers, each rounded to the nearest value; 0 and the record's fault
-// for a number beyond the range (its outcome says which).
-ZV_EXPORT("zv_evaluate_numbers") const Record* zvEvaluateNumbers(double betta, double c) {
+// The evaluation of betta and c, each a text (its size; betta's the first bytes of the input,
+// c's those after them) or a number (size -1): the record, with the answer text in the output.
+// A number that is none, or beyond the range, is the record's outcome and fault; null where a
+// call of the C API failed, which only a fault of this module causes.
+ZV_EXPORT("zv_evaluate_pair")
+const Record* zvEvaluatePair(std::int32_t bettaSize, double bettaNumber, std::int32_t cSize,
+                             double cNumber) {
+  const std::size_t bettaBytes = bettaSize < 0 ? 0 : static_cast<std::size_t>(bettaSize);
+  const std::size_t cBytes = cSize < 0 ? 0 : static_cast<std::size_t>(cSize);
+  if (bettaBytes + cBytes > input.size()) return nullptr;
   zv_real values[2];
-  const double numbers[2] = {betta, c};
+  const zv_status statuses[2] = {readNumber(bettaSize, input.data(), bettaNumber, values[0]),
+                                 readNumber(cSize, input.data() + bettaBytes, cNumber, values[1])};
   for (int i = 0; i < 2; ++i) {
-    const zv_status status = zv_from_double(numbers[i], &values[i]);
-    if (status != ZV_OK) {
+    if (statuses[i] == ZV_INVALID_ARGUMENT) return nullptr;
+    if (statuses[i] != ZV_OK) {
       record = Record{};
       record.outcome = i == 0 ? ZV_OUTCOME_BAD_BETTA : ZV_OUTCOME_BAD_C;
-      record.fault = status;
+      record.fault = statuses[i];
+      output.clear();
       return &record;
     }
   }
   zv_evaluation e;
-  zv_evaluate(values[0], values[1], ZV_WITH_STEPS, &e);
+  if (zv_evaluate(values[0], values[1], ZV_WITH_STEPS, &e) != ZV_OK) return nullptr;
   put(e);
   return &record;
 }

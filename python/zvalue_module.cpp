@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,9 +46,32 @@ PyObject* rangeError = nullptr;
   }
 }
 
+// A status that only a fault of this module could cause (a null pointer, a buffer too short).
+void check(zv_status status, const char* call) {
+  if (status != ZV_OK) {
+    throw std::runtime_error(std::string("zvalue: ") + call + " failed: " + zv_status_text(status));
+  }
+}
+
 struct Real {
   zv_real value{};
 };
+
+// A str as UTF-8, a lone surrogate as the three bytes it would take, as no number holds them; and
+// back, for texts that hold what the form gave.
+std::string utf8Of(const py::handle& text) {
+  const py::object bytes = py::reinterpret_steal<py::object>(
+      PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
+  if (!bytes) throw py::error_already_set();
+  return bytes.cast<std::string>();
+}
+
+py::str strOf(const std::string& text) {
+  const py::object str = py::reinterpret_steal<py::object>(
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass"));
+  if (!str) throw py::error_already_set();
+  return py::reinterpret_borrow<py::str>(str);
+}
 
 Real fromDouble(double d, const char* what) {
   Real r;
@@ -54,17 +80,20 @@ Real fromDouble(double d, const char* what) {
     raiseRange(std::string(what) +
                " is beyond the range of Real: " + py::repr(py::float_(d)).cast<std::string>());
   }
-  if (status != ZV_OK) throw py::value_error(std::string(what) + " is not a number: nan");
+  if (status == ZV_NOT_A_NUMBER) throw py::value_error(std::string(what) + " is not a number: nan");
+  check(status, "zv_from_double");
   return r;
 }
 
-// A text read as the program reads a typed number; the reader's reason on failure.
-Real fromText(std::string_view text, const char* what) {
+// A text read as the program reads a typed number; the reader's reason on failure, with the text
+// as given (str or bytes).
+Real fromText(std::string_view text, const py::handle& given, const char* what) {
   Real r;
   const zv_status status = zv_from_text_n(text.data(), text.size(), &r.value);
   if (status == ZV_OK) return r;
+  if (status == ZV_INVALID_ARGUMENT) check(status, "zv_from_text_n");
   const std::string message = std::string(what) + " is not a number (" + zv_status_text(status) +
-                              "): " + py::repr(py::str(std::string(text))).cast<std::string>();
+                              "): " + py::repr(given).cast<std::string>();
   if (status == ZV_OUT_OF_RANGE || status == ZV_TOO_MANY_DIGITS) raiseRange(message);
   throw py::value_error(message);
 }
@@ -98,8 +127,8 @@ Real fromInt(const py::int_& n, const char* what) {
 // Real, str, int (bool too) or float; anything else is a TypeError.
 Real toReal(const py::handle& value, const char* what) {
   if (py::isinstance<Real>(value)) return value.cast<Real>();
-  if (py::isinstance<py::str>(value)) return fromText(value.cast<std::string>(), what);
-  if (py::isinstance<py::bytes>(value)) return fromText(value.cast<std::string>(), what);
+  if (py::isinstance<py::str>(value)) return fromText(utf8Of(value), value, what);
+  if (py::isinstance<py::bytes>(value)) return fromText(value.cast<std::string>(), value, what);
   if (PyLong_Check(value.ptr())) return fromInt(py::reinterpret_borrow<py::int_>(value), what);
   if (PyFloat_Check(value.ptr())) return fromDouble(PyFloat_AsDouble(value.ptr()), what);
   // numpy scalars and other numbers that say what they are.
@@ -116,13 +145,17 @@ Real toReal(const py::handle& value, const char* what) {
 
 std::string shortest(const Real& r) {
   char text[ZV_TEXT_SIZE];
-  zv_to_text(r.value, text, sizeof text);
+  check(zv_to_text(r.value, text, sizeof text), "zv_to_text");
   return text;
 }
 
 std::string fixed(const Real& r, int decimals) {
   char text[ZV_TEXT_SIZE];
-  zv_to_fixed_text(r.value, decimals, text, sizeof text);
+  const zv_status status = zv_to_fixed_text(r.value, decimals, text, sizeof text);
+  if (status == ZV_INVALID_ARGUMENT && decimals < 0) {
+    throw py::value_error("fixed: decimals must be 0 or more, not " + std::to_string(decimals));
+  }
+  check(status, "zv_to_fixed_text");
   return text;
 }
 
@@ -145,7 +178,7 @@ Real apply(Unary operation, const char* name, const Real& a) {
 
 int order(const Real& a, const Real& b) {
   int result = 0;
-  zv_compare(a.value, b.value, &result);
+  check(zv_compare(a.value, b.value, &result), "zv_compare");
   return result;
 }
 
@@ -181,7 +214,7 @@ Answer evaluate(const py::handle& bettaArgument, const py::handle& cArgument) {
   const Real betta = toReal(bettaArgument, "betta");
   const Real c = toReal(cArgument, "c");
   zv_evaluation e;
-  zv_evaluate(betta.value, c.value, ZV_WITH_STEPS, &e);
+  check(zv_evaluate(betta.value, c.value, ZV_WITH_STEPS, &e), "zv_evaluate");
   Answer answer;
   answer.kind = kKinds[e.outcome];
   answer.branch = kBranches[e.branch];
@@ -192,9 +225,11 @@ Answer evaluate(const py::handle& bettaArgument, const py::handle& cArgument) {
   answer.text = e.text_utf8;
   for (int i = 0; i < ZV_STEP_COUNT; ++i) {
     const zv_step& step = e.steps[i];
-    answer.steps[zv_step_name(i)] = step.state == ZV_STEP_HAS_VALUE
-                                        ? py::object(py::float_(zv_to_double(step.value)))
-                                        : py::none();
+    const char* name = zv_step_name(i);
+    if (name == nullptr) throw std::runtime_error("zvalue: zv_step_name failed");
+    answer.steps[name] = step.state == ZV_STEP_HAS_VALUE
+                             ? py::object(py::float_(zv_to_double(step.value)))
+                             : py::none();
   }
   return answer;
 }
@@ -250,81 +285,232 @@ unsigned threadCount(int threads) {
   return static_cast<unsigned>(threads);
 }
 
-using Doubles = py::array_t<double, py::array::c_style>;
-
-// The rows for two contiguous float64 arrays of the same size; a value beyond the range or a
-// NaN is invalid.
-void evaluateDoubles(const Doubles& betta, const Doubles& c, py::array& out, int threads) {
-  const std::size_t count = static_cast<std::size_t>(betta.size());
-  const double* b = betta.data();
-  const double* cs = c.data();
-  Row* rows = static_cast<Row*>(out.mutable_data());
-  const unsigned n = threadCount(threads);
-  py::gil_scoped_release unlocked;
-  split(count, n, [=](std::size_t begin, std::size_t end) {
-    zv_evaluation e;
-    for (std::size_t i = begin; i < end; ++i) {
-      zv_real bettaValue;
-      zv_real cValue;
-      if (zv_from_double(b[i], &bettaValue) != ZV_OK || zv_from_double(cs[i], &cValue) != ZV_OK) {
-        putInvalid(rows[i]);
-        continue;
-      }
-      zv_evaluate(bettaValue, cValue, ZV_WITHOUT_TEXTS, &e);
-      putRow(e, rows[i]);
+// One operand of evaluate_array, contiguous: float64, rounded as a float is; bytes ('S') and
+// UCS-4 ('U', in either byte order) read as the program reads a typed number, a str as its
+// UTF-8; or objects, read beforehand as evaluate() reads each.
+class Operand {
+ public:
+  Operand(const py::array& array, std::size_t count, const char* what) {
+    const py::dtype type = array.dtype();
+    if (static_cast<std::size_t>(array.size()) != count || !(array.flags() & py::array::c_style)) {
+      throw std::runtime_error("zvalue: an operand of another size, or not contiguous");
     }
-  });
-}
-
-// A fixed-width numpy string element as bytes: 'S' as it is, 'U' (UCS-4) with every character
-// beyond ASCII made a byte that no number holds. Padding zeros are separators to the reader.
-std::string_view elementText(const char* element, std::size_t width, bool unicode, char* room) {
-  if (!unicode) return {element, width};
-  const std::size_t characters = width / 4;
-  for (std::size_t i = 0; i < characters; ++i) {
-    std::uint32_t u;
-    std::memcpy(&u, element + 4 * i, 4);
-    room[i] = u < 0x80 ? static_cast<char>(u) : '\x7f';
+    data_ = static_cast<const char*>(array.data());
+    width_ = static_cast<std::size_t>(array.itemsize());
+    switch (type.kind()) {
+      case 'f':
+        if (width_ != sizeof(double) || !type.attr("isnative").cast<bool>()) break;
+        form_ = Form::doubles;
+        return;
+      case 'S':
+        form_ = Form::bytes;
+        return;
+      case 'U': {
+        const char order = type.byteorder();
+        const char native = std::endian::native == std::endian::little ? '<' : '>';
+        form_ = order == '=' || order == native ? Form::ucs4 : Form::ucs4Swapped;
+        room_.resize(4 * (width_ / 4));
+        return;
+      }
+      case 'O':
+        form_ = Form::reals;
+        readObjects(count, what);
+        return;
+      default:
+        break;
+    }
+    throw std::runtime_error("zvalue: an operand of dtype " +
+                             py::str(py::handle(type)).cast<std::string>());
   }
-  return {room, characters};
-}
 
-// The rows for two contiguous string arrays ('S' or 'U') of the same size; a text that is no
-// number is invalid.
-void evaluateTexts(const py::array& betta, const py::array& c, py::array& out, int threads) {
-  const std::size_t count = static_cast<std::size_t>(betta.size());
-  const char* b = static_cast<const char*>(betta.data());
-  const char* cs = static_cast<const char*>(c.data());
-  const std::size_t bWidth = static_cast<std::size_t>(betta.itemsize());
-  const std::size_t cWidth = static_cast<std::size_t>(c.itemsize());
-  const bool bUnicode = betta.dtype().kind() == 'U';
-  const bool cUnicode = c.dtype().kind() == 'U';
-  Row* rows = static_cast<Row*>(out.mutable_data());
-  const unsigned n = threadCount(threads);
-  py::gil_scoped_release unlocked;
-  split(count, n, [=](std::size_t begin, std::size_t end) {
-    zv_evaluation e;
-    std::vector<char> bRoom(bWidth);
-    std::vector<char> cRoom(cWidth);
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::string_view bText = elementText(b + i * bWidth, bWidth, bUnicode, bRoom.data());
-      const std::string_view cText = elementText(cs + i * cWidth, cWidth, cUnicode, cRoom.data());
-      zv_evaluate_text_n(bText.data(), bText.size(), cText.data(), cText.size(), ZV_WITHOUT_TEXTS,
-                         &e);
-      if (e.outcome == ZV_OUTCOME_BAD_BETTA || e.outcome == ZV_OUTCOME_BAD_C) {
-        putInvalid(rows[i]);
+  // Whether the elements are texts, and element i's text (in room_ for UCS-4). Each thread
+  // reads through its own copy.
+  bool holdsTexts() const {
+    return form_ == Form::bytes || form_ == Form::ucs4 || form_ == Form::ucs4Swapped;
+  }
+  std::string_view text(std::size_t i) {
+    const char* element = data_ + i * width_;
+    if (form_ == Form::bytes) return {element, width_};
+    return {room_.data(), utf8(element)};
+  }
+
+  // Element i as a Real; the status of the conversion.
+  zv_status read(std::size_t i, zv_real& value) {
+    switch (form_) {
+      case Form::doubles: {
+        double d;
+        std::memcpy(&d, data_ + i * width_, sizeof d);
+        return zv_from_double(d, &value);
+      }
+      case Form::bytes:
+      case Form::ucs4:
+      case Form::ucs4Swapped: {
+        const std::string_view t = text(i);
+        return zv_from_text_n(t.data(), t.size(), &value);
+      }
+      case Form::reals:
+        value = (*reals_)[i];
+        return (*statuses_)[i];
+    }
+    return ZV_INVALID_ARGUMENT;
+  }
+
+ private:
+  enum class Form { doubles, bytes, ucs4, ucs4Swapped, reals };
+
+  // The code points of a UCS-4 element in room_ as UTF-8, a surrogate as three bytes as a str's
+  // is, one beyond Unicode as a byte that UTF-8 never holds. The zeros that pad it are
+  // separators to the reader, and left out.
+  std::size_t utf8(const char* element) {
+    std::size_t characters = width_ / 4;
+    while (characters > 0 && std::memcmp(element + 4 * (characters - 1), "\0\0\0\0", 4) == 0) {
+      --characters;
+    }
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < characters; ++i) {
+      std::uint32_t u;
+      std::memcpy(&u, element + 4 * i, 4);
+      if (form_ == Form::ucs4Swapped) u = __builtin_bswap32(u);
+      char* out = room_.data() + length;
+      if (u < 0x80) {
+        out[0] = static_cast<char>(u);
+        length += 1;
+      } else if (u < 0x800) {
+        out[0] = static_cast<char>(0xc0 | u >> 6);
+        out[1] = static_cast<char>(0x80 | (u & 0x3f));
+        length += 2;
+      } else if (u < 0x10000) {
+        out[0] = static_cast<char>(0xe0 | u >> 12);
+        out[1] = static_cast<char>(0x80 | (u >> 6 & 0x3f));
+        out[2] = static_cast<char>(0x80 | (u & 0x3f));
+        length += 3;
+      } else if (u < 0x110000) {
+        out[0] = static_cast<char>(0xf0 | u >> 18);
+        out[1] = static_cast<char>(0x80 | (u >> 12 & 0x3f));
+        out[2] = static_cast<char>(0x80 | (u >> 6 & 0x3f));
+        out[3] = static_cast<char>(0x80 | (u & 0x3f));
+        length += 4;
       } else {
+        out[0] = '\xff';
+        length += 1;
+      }
+    }
+    return length;
+  }
+
+  // Each object as evaluate() takes it, with the GIL: a failure of a ValueError (a text that is
+  // no number, a NaN, beyond the range) is the status of an invalid pair; another type raises.
+  void readObjects(std::size_t count, const char* what) {
+    const auto reals = std::make_shared<std::vector<zv_real>>(count);
+    const auto statuses = std::make_shared<std::vector<zv_status>>(count, ZV_OK);
+    reals_ = reals;
+    statuses_ = statuses;
+    PyObject* const* objects = reinterpret_cast<PyObject* const*>(data_);
+    for (std::size_t i = 0; i < count; ++i) {
+      const py::handle object(objects[i]);
+      zv_real& value = (*reals)[i];
+      zv_status& status = (*statuses)[i];
+      if (PyUnicode_Check(object.ptr())) {
+        const std::string text = utf8Of(object);
+        status = zv_from_text_n(text.data(), text.size(), &value);
+      } else if (PyBytes_Check(object.ptr())) {
+        const std::string_view text = py::reinterpret_borrow<py::bytes>(object);
+        status = zv_from_text_n(text.data(), text.size(), &value);
+      } else if (PyFloat_Check(object.ptr())) {
+        status = zv_from_double(PyFloat_AsDouble(object.ptr()), &value);
+      } else {
+        try {
+          value = toReal(object, what).value;
+        } catch (const py::value_error&) {
+          status = ZV_SYNTAX;
+        } catch (py::error_already_set& error) {
+          if (!error.matches(PyExc_ValueError)) throw;
+          status = ZV_SYNTAX;
+        }
+      }
+      if (status == ZV_INVALID_ARGUMENT) check(status, "zv_from_text_n");
+    }
+  }
+
+  Form form_ = Form::doubles;
+  const char* data_ = nullptr;
+  std::size_t width_ = 0;
+  std::vector<char> room_;
+  std::shared_ptr<const std::vector<zv_real>> reals_;
+  std::shared_ptr<const std::vector<zv_status>> statuses_;
+};
+
+// The rows for two operands of the size of out: a pair either of whose numbers is no Real is
+// invalid. The objects are read with the GIL, the rest without it.
+void evaluateArrays(const py::array& betta, const py::array& c, py::array& out, int threads) {
+  const std::size_t count = static_cast<std::size_t>(out.size());
+  if (out.itemsize() != sizeof(Row) || !(out.flags() & py::array::c_style)) {
+    throw std::runtime_error("zvalue: a result array not of RESULT_DTYPE");
+  }
+  const unsigned n = threadCount(threads);
+  const Operand bettaOperand(betta, count, "betta");
+  const Operand cOperand(c, count, "c");
+  Row* rows = static_cast<Row*>(out.mutable_data());
+  std::atomic<int> failed{ZV_OK};
+  {
+    py::gil_scoped_release unlocked;
+    split(count, n, [&](std::size_t begin, std::size_t end) {
+      Operand b = bettaOperand;
+      Operand cs = cOperand;
+      zv_evaluation e;
+      // Two texts go to the C API's evaluation of texts as they are.
+      if (b.holdsTexts() && cs.holdsTexts()) {
+        for (std::size_t i = begin; i < end; ++i) {
+          const std::string_view bettaText = b.text(i);
+          const std::string_view cText = cs.text(i);
+          const zv_status status = zv_evaluate_text_n(
+              bettaText.data(), bettaText.size(), cText.data(), cText.size(), ZV_WITHOUT_TEXTS, &e);
+          if (status != ZV_OK) {
+            failed.store(status, std::memory_order_relaxed);
+            return;
+          }
+          if (e.outcome == ZV_OUTCOME_BAD_BETTA || e.outcome == ZV_OUTCOME_BAD_C) {
+            putInvalid(rows[i]);
+          } else {
+            putRow(e, rows[i]);
+          }
+        }
+        return;
+      }
+      for (std::size_t i = begin; i < end; ++i) {
+        zv_real bettaValue;
+        zv_real cValue;
+        const zv_status bettaStatus = b.read(i, bettaValue);
+        const zv_status cStatus = bettaStatus == ZV_OK ? cs.read(i, cValue) : ZV_OK;
+        if (bettaStatus == ZV_INVALID_ARGUMENT || cStatus == ZV_INVALID_ARGUMENT) {
+          failed.store(ZV_INVALID_ARGUMENT, std::memory_order_relaxed);
+          return;
+        }
+        if (bettaStatus != ZV_OK || cStatus != ZV_OK) {
+          putInvalid(rows[i]);
+          continue;
+        }
+        const zv_status status = zv_evaluate(bettaValue, cValue, ZV_WITHOUT_TEXTS, &e);
+        if (status != ZV_OK) {
+          failed.store(status, std::memory_order_relaxed);
+          return;
+        }
         putRow(e, rows[i]);
       }
-    }
-  });
+    });
+  }
+  check(static_cast<zv_status>(failed.load()), "the evaluation of an array");
 }
 
+using Doubles = py::array_t<double, py::array::c_style>;
 using Bytes = py::array_t<std::uint8_t, py::array::c_style>;
 
 // Six bytes a value, contiguous, to float64 exactly.
 void storageToDoubles(const Bytes& storage, Doubles& out) {
   const std::size_t count = static_cast<std::size_t>(out.size());
+  if (static_cast<std::size_t>(storage.size()) != 6 * count) {
+    throw std::runtime_error("zvalue: storage of another size");
+  }
   const std::uint8_t* in = storage.data();
   double* values = out.mutable_data();
   py::gil_scoped_release unlocked;
@@ -335,17 +521,28 @@ void storageToDoubles(const Bytes& storage, Doubles& out) {
   }
 }
 
-// float64 to six bytes a value, rounded; the index of the first value that has no Real, or -1.
+// float64 to six bytes a value, rounded; the index of the first value that has no Real (a NaN or
+// one beyond the range), or -1.
 long long doublesToStorage(const Doubles& values, Bytes& out) {
   const std::size_t count = static_cast<std::size_t>(values.size());
+  if (static_cast<std::size_t>(out.size()) != 6 * count) {
+    throw std::runtime_error("zvalue: storage of another size");
+  }
   const double* in = values.data();
   std::uint8_t* storage = out.mutable_data();
-  py::gil_scoped_release unlocked;
-  for (std::size_t i = 0; i < count; ++i) {
-    zv_real r;
-    if (zv_from_double(in[i], &r) != ZV_OK) return static_cast<long long>(i);
-    std::memcpy(storage + 6 * i, r.bytes, 6);
+  zv_status status = ZV_OK;
+  std::size_t i = 0;
+  {
+    py::gil_scoped_release unlocked;
+    for (; i < count; ++i) {
+      zv_real r;
+      status = zv_from_double(in[i], &r);
+      if (status != ZV_OK) break;
+      std::memcpy(storage + 6 * i, r.bytes, 6);
+    }
   }
+  if (status == ZV_OUT_OF_RANGE || status == ZV_NOT_A_NUMBER) return static_cast<long long>(i);
+  check(status, "zv_from_double");
   return -1;
 }
 
@@ -366,24 +563,164 @@ py::bytes toBytes(const Real& r) {
   return py::bytes(reinterpret_cast<const char*>(r.value.bytes), 6);
 }
 
-// format(r, form): ".Nf" (and "f", six decimals) is the fixed form of the type, with at most
-// 11 decimals and 11 significant digits; "" is str(r); anything else formats float(r).
-std::string format(const Real& r, const std::string& form) {
-  if (form.empty()) return shortest(r);
-  if (form.back() == 'f' && (form.size() == 1 || form[0] == '.')) {
-    int decimals = 6;
-    if (form.size() > 1) {
-      const std::string digits = form.substr(1, form.size() - 2);
-      if (digits.empty() || digits.size() > 3 ||
-          !std::all_of(digits.begin(), digits.end(),
-                       [](char ch) { return ch >= '0' && ch <= '9'; })) {
-        throw py::value_error("invalid format for Real: " + form);
-      }
-      decimals = std::stoi(digits);
+// The digits of an integer part as Python lays them out: grouped by three with separator (none
+// for 0), and zero-padded to at least minWidth characters where the form pads with zeros.
+std::string groupedDigits(std::string_view digits, char separator, long long minWidth) {
+  std::string out;  // from the right
+  long long remaining = static_cast<long long>(digits.size());
+  const auto take = [&](long long length, bool separated) {
+    if (separated) out += separator;
+    const long long chars = std::max(0LL, std::min(remaining, length));
+    for (long long i = 0; i < chars; ++i)
+      out += digits[static_cast<std::size_t>(remaining - 1 - i)];
+    out.append(static_cast<std::size_t>(std::max(0LL, length - remaining)), '0');
+    remaining -= chars;
+  };
+  bool separated = false;
+  if (separator != '\0') {
+    for (;;) {
+      const long long length = std::min(3LL, std::max({remaining, minWidth, 1LL}));
+      take(length, separated);
+      separated = true;
+      minWidth -= length;
+      if (remaining <= 0 && minWidth <= 0) return {out.rbegin(), out.rend()};
+      minWidth -= 1;
     }
-    return fixed(r, decimals);
   }
-  return py::str(py::float_(zv_to_double(r.value))).attr("__format__")(form).cast<std::string>();
+  take(std::max({remaining, minWidth, 1LL}), separated);
+  return {out.rbegin(), out.rend()};
+}
+
+// The fixed forms of format(): the fixed text of the C library (for '%' that of the value with
+// two decimals more, the point moved two places to the right), laid out by the rest of the
+// form as Python lays out a float: fill and align, sign, 'z', '#', '0', width and grouping.
+// The form is one that float's format took, so it has the grammar of Python's forms.
+std::string formatFixed(const Real& r, const std::string& form) {
+  std::size_t pos = 0;
+  std::string fill = " ";
+  char align = '>';
+  bool fillGiven = false;
+  bool alignGiven = false;
+  const auto isAlign = [](char ch) { return ch == '<' || ch == '>' || ch == '=' || ch == '^'; };
+  // The fill is one character, of as many bytes as its UTF-8 takes.
+  std::size_t first = 1;
+  while (first < form.size() && (static_cast<unsigned char>(form[first]) & 0xc0) == 0x80) ++first;
+  if (first < form.size() && isAlign(form[first])) {
+    fill = form.substr(0, first);
+    align = form[first];
+    fillGiven = alignGiven = true;
+    pos = first + 1;
+  } else if (!form.empty() && isAlign(form[0])) {
+    align = form[0];
+    alignGiven = true;
+    pos = 1;
+  }
+  char sign = '-';
+  if (pos < form.size() && (form[pos] == '+' || form[pos] == '-' || form[pos] == ' ')) {
+    sign = form[pos++];
+  }
+  bool noNegativeZero = false;
+  if (pos < form.size() && form[pos] == 'z') {
+    noNegativeZero = true;
+    ++pos;
+  }
+  bool alternate = false;
+  if (pos < form.size() && form[pos] == '#') {
+    alternate = true;
+    ++pos;
+  }
+  if (!fillGiven && pos < form.size() && form[pos] == '0') {
+    fill = "0";
+    if (!alignGiven) align = '=';
+    ++pos;
+  }
+  const auto number = [&]() {
+    long long n = 0;
+    bool any = false;
+    while (pos < form.size() && form[pos] >= '0' && form[pos] <= '9') {
+      n = std::min(n * 10 + (form[pos++] - '0'), 1LL << 40);
+      any = true;
+    }
+    return any ? n : -1;
+  };
+  const long long width = number();
+  char separator = '\0';
+  if (pos < form.size() && (form[pos] == ',' || form[pos] == '_')) separator = form[pos++];
+  long long precision = 6;
+  if (pos < form.size() && form[pos] == '.') {
+    ++pos;
+    precision = number();
+  }
+  const bool percent = form.back() == '%';
+
+  // Decimals above 11 are 11, as the library takes them.
+  const long long decimals = std::min(precision + (percent ? 2 : 0), 11LL);
+  std::string text = fixed(r, static_cast<int>(decimals));
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.erase(0, 1);
+  const std::size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  if (percent) {
+    whole += fraction.substr(0, 2);
+    fraction.erase(0, 2);
+    const std::size_t nonzero = whole.find_first_not_of('0');
+    whole.erase(0, nonzero == std::string::npos ? whole.size() - 1 : nonzero);
+  }
+  if (noNegativeZero && whole.find_first_not_of('0') == std::string::npos &&
+      fraction.find_first_not_of('0') == std::string::npos) {
+    negative = false;
+  }
+  const std::string signText = negative ? "-" : sign == '+' ? "+" : sign == ' ' ? " " : "";
+  std::string rest;
+  if (!fraction.empty() || alternate) rest = "." + fraction;
+  if (percent) rest += '%';
+
+  const long long fixedWidth = static_cast<long long>(signText.size() + rest.size());
+  const bool zeros = fill == "0" && align == '=';
+  const std::string digits = groupedDigits(whole, separator, zeros ? width - fixedWidth : 0);
+  const long long padding = width - fixedWidth - static_cast<long long>(digits.size());
+  long long left = 0, middle = 0, right = 0;
+  if (padding > 0) {
+    switch (align) {
+      case '<':
+        right = padding;
+        break;
+      case '^':
+        left = padding / 2;
+        right = padding - left;
+        break;
+      case '=':
+        middle = padding;
+        break;
+      default:
+        left = padding;
+        break;
+    }
+  }
+  std::string out;
+  const auto pad = [&](long long n) {
+    for (long long i = 0; i < n; ++i) out += fill;
+  };
+  pad(left);
+  out += signText;
+  pad(middle);
+  out += digits;
+  out += rest;
+  pad(right);
+  return out;
+}
+
+// format(r, form): "" is str(r); the fixed forms 'f', 'F' and '%' are formatFixed's; any other
+// formats float(r). Every form goes to float's format first, which refuses those it does not
+// take with Python's own message.
+py::str format(const Real& r, const py::str& form) {
+  const py::str asFloat = py::float_(zv_to_double(r.value)).attr("__format__")(form);
+  const std::string text = utf8Of(form);
+  if (text.empty()) return py::str(shortest(r));
+  const char type = text.back();
+  if (type != 'f' && type != 'F' && type != '%') return asFloat;
+  return strOf(formatFixed(r, text));
 }
 
 }  // namespace
@@ -406,7 +743,11 @@ PYBIND11_MODULE(_zvalue, m) {
 
 Real(value=0) takes a str (read as the program reads a typed number: "30", "-12.5e-3"), an
 int or a float (rounded to the nearest Real), or a Real. A str that is no number raises
-ValueError with the reader's reason; a number beyond the range raises RangeError.)");
+ValueError with the reader's reason; a number beyond the range raises RangeError.
+
+str(r) is the shortest text that reads back; format(r, form) with the types 'f', 'F' and '%'
+lays out the fixed text of r.fixed() (for '%' that of 100·r, exactly) with the fill, align,
+sign, width and grouping of the form as Python lays out a float's; other types format float(r).)");
   real.def(py::init([]() { return Real{}; }))
       .def(py::init([](const py::handle& value) { return toReal(value, "value"); }),
            py::arg("value"))
@@ -435,7 +776,8 @@ ValueError with the reader's reason; a number beyond the range raises RangeError
           "The fraction: the value less its whole part, with its sign.")
       .def("fixed", &fixed, py::arg("decimals"),
            "Fixed notation with the given decimals (at most 11), at most 11 significant "
-           "digits, rounded half away from zero: Real('-85.3125').fixed(2) is '-85.31'.");
+           "digits, rounded half away from zero: Real('-85.3125').fixed(2) is '-85.31'; "
+           "ValueError for decimals below 0.");
 
   const struct {
     const char* name;
@@ -507,7 +849,8 @@ ValueError with the reader's reason; a number beyond the range raises RangeError
   py::class_<Answer>(m, "Answer", R"(The answer of evaluate(betta, c).
 
 kind: "value", "no value" or "out of range"; branch: "equal", "greater" or "smaller";
-betta, c: the two numbers as read; x: the argument chosen, or None where it left the range;
+betta, c: the two numbers as read; x: the argument chosen, or None where the evaluation left
+the range before it was had (at bettaRad or at x);
 z: the result, or None unless kind is "value"; text: the result as the dialogue shows it
 ("-85.31", "Не существует", "Вне диапазона"); steps: every step of the evaluation by the name
 zvalue-table --trace gives it, None where it was not reached or left the range.)")
@@ -534,8 +877,7 @@ cos(betta°)·betta when it is smaller; all in Real arithmetic. betta and c may 
 a str (read as the program reads a typed number; ValueError with the reader's reason), an int
 or a float (rounded to the nearest Real; RangeError beyond its range). Gives an Answer.)");
 
-  m.def("_evaluate_doubles", &evaluateDoubles);
-  m.def("_evaluate_texts", &evaluateTexts);
+  m.def("_evaluate_arrays", &evaluateArrays);
   m.def("_storage_to_doubles", &storageToDoubles);
   m.def("_doubles_to_storage", &doublesToStorage);
   // The package is where they are found, also by pickle.

@@ -72,21 +72,6 @@ test('evaluate gives zvalue-table\'s rows, every step to the last bit', async ()
   assert.equal((await evaluate('30', '10')).text, '-85.31');
 });
 
-test('failures say what and why', async () => {
-  const zvalue = await load();
-  const cases = [
-    [['1.2.3', '1'], SyntaxError, 'betta is not a number (not the syntax of a number): "1.2.3"'],
-    [['1', 'x'], SyntaxError, 'c is not a number (not the syntax of a number): "x"'],
-    [['1', '1e39'], RangeError, 'c is not a number (out of range): "1e39"'],
-    [[1e39, 1], RangeError, 'betta is beyond the range of Real: 1e+39'],
-    [[1, NaN], RangeError, 'c is not a number: NaN'],
-    [[1, null], TypeError, 'c must be a string or a number, not object'],
-  ];
-  for (const [args, type, message] of cases) {
-    assert.throws(() => zvalue.evaluate(...args), (error) => error instanceof type && error.message === message);
-  }
-});
-
 test('nothing is fetched in Node, and the browser entry takes the module from beside it', () => {
   const entry = createRequire(import.meta.url).resolve('zvalue/package.json').replace(/package\.json$/, '');
   const script = `

@@ -43,41 +43,40 @@ def _threads(threads):
     return threads
 
 
+def _operand(a):
+    """An operand of evaluate_array as the module reads it: strings and objects as they are,
+    other numbers as float64."""
+    a = _numpy.asarray(a)
+    return a if a.dtype.kind in "USO" else a.astype(_numpy.float64, copy=False)
+
+
 def evaluate_array(betta, c, *, threads=1):
-    """evaluate() over arrays: numpy arrays (or anything numpy.asarray takes) of float64, of
-    other numbers (converted to float64), or of strings (str or bytes, read as evaluate reads a
-    str), broadcast against each other as numpy broadcasts.
+    """evaluate() over arrays: numpy arrays (or anything numpy.asarray takes), broadcast against
+    each other as numpy broadcasts, each element read as evaluate() reads it: strings (str or
+    bytes, of dtype U in either byte order, S, or objects, as pandas gives them) as the program
+    reads a typed number, float64 and other numbers (converted to float64) rounded to the
+    nearest Real; in an object array each element by its own type.
 
     Gives a structured array of the broadcast shape with dtype RESULT_DTYPE:
 
     - kind: VALUE (0), NO_VALUE (1), OUT_OF_RANGE (2) or INVALID (3), named by KINDS[kind];
       INVALID where betta or c is no Real (a text that is no number, a NaN, a value beyond
-      the range), where evaluate() would raise;
+      the range), where evaluate() would raise ValueError; an object of a type that evaluate()
+      does not take raises TypeError;
     - branch: EQUAL (1), GREATER (2) or SMALLER (3), named by BRANCHES[branch]; 0 if invalid;
-    - x: the argument chosen, exactly; NaN where it left the range or the pair is invalid;
+    - x: the argument chosen, exactly; NaN where the evaluation left the range before x was
+      had (at bettaRad or at x), or the pair is invalid;
     - z: the result, exactly; NaN unless kind is VALUE.
 
-    The loop runs without the GIL, on threads threads (0: one for each core), each taking an
-    equal share of the pairs.
+    The loop runs without the GIL (objects are read before it, with the GIL), on threads
+    threads (0: one for each core), each taking the next block of 16,384 pairs until none is
+    left.
     """
     threads = _threads(threads)
-    betta = _numpy.asarray(betta)
-    c = _numpy.asarray(c)
-    texts = betta.dtype.kind in "US" or c.dtype.kind in "US"
-    if texts:
-        betta = betta if betta.dtype.kind in "US" else betta.astype(str)
-        c = c if c.dtype.kind in "US" else c.astype(str)
-    else:
-        betta = betta.astype(_numpy.float64, copy=False)
-        c = c.astype(_numpy.float64, copy=False)
-    betta, c = _numpy.broadcast_arrays(betta, c)
+    betta, c = _numpy.broadcast_arrays(_operand(betta), _operand(c))
     out = _numpy.empty(betta.shape, dtype=RESULT_DTYPE)
-    betta = _numpy.ascontiguousarray(betta)
-    c = _numpy.ascontiguousarray(c)
-    if texts:
-        _zvalue._evaluate_texts(betta, c, out, threads)
-    else:
-        _zvalue._evaluate_doubles(betta, c, out, threads)
+    _zvalue._evaluate_arrays(_numpy.asarray(betta, order="C"), _numpy.asarray(c, order="C"),
+                             out, threads)
     return out
 
 
@@ -110,14 +109,13 @@ def float64_to_storage(a, *, as_uint8=False):
     6 when as_uint8 is true. A value beyond the range raises RangeError, a NaN ValueError,
     naming the index of the first.
     """
-    values = _numpy.ascontiguousarray(_numpy.asarray(a, dtype=_numpy.float64))
+    values = _numpy.asarray(a, dtype=_numpy.float64, order="C")
     out = _numpy.empty(values.shape + (6,), dtype=_numpy.uint8)
     first = _zvalue._doubles_to_storage(values, out)
     if first >= 0:
-        index = _numpy.unravel_index(first, values.shape) if values.ndim else ()
+        index = tuple(int(i) for i in _numpy.unravel_index(first, values.shape))
         value = values[index]
-        where = f"at index {tuple(int(i) for i in index)}" if values.ndim else ""
         if _numpy.isnan(value):
-            raise ValueError(f"float64_to_storage: not a number {where}".rstrip())
-        raise RangeError(f"float64_to_storage: {value!r} {where} is beyond the range of Real")
+            raise ValueError(f"float64_to_storage: not a number at index {index}")
+        raise RangeError(f"float64_to_storage: {float(value)!r} at index {index} is beyond the range of Real")
     return out if as_uint8 else out.view("V6").reshape(values.shape)

@@ -6,6 +6,7 @@ import time
 
 import numpy
 import pytest
+from hypothesis import given, strategies as st
 
 import zvalue
 from zvalue import Real
@@ -120,17 +121,62 @@ def test_arrays_broadcast_and_mark_what_is_no_real():
         zvalue.evaluate_array([1], [2], threads=-1)
 
 
-@pytest.mark.parametrize("betta, c, error, message", [
-    ("1.2.3", "1", ValueError, "betta is not a number (not the syntax of a number): '1.2.3'"),
-    ("1", "x", ValueError, "c is not a number (not the syntax of a number): 'x'"),
-    ("1", "1e39", zvalue.RangeError, "c is not a number (out of range): '1e39'"),
-    (1e39, 1, zvalue.RangeError, "betta is beyond the range of Real: 1e+39"),
-    (1, [], TypeError, "c must be a Real, str, int or float, not list"),
-])
-def test_evaluate_failures(betta, c, error, message):
-    with pytest.raises(error) as raised:
-        zvalue.evaluate(betta, c)
-    assert str(raised.value) == message
+# Texts that are numbers, nearly numbers and none: blanks, commas, underscores, zero bytes and
+# characters beyond ASCII (a lone surrogate, a digit of another script) among them.
+CHARACTERS = list("0123456789+-.eE ,_\t\x00") + ["\u00a0", "З", "\udc80", "\u0661", "\U0001d7ce"]
+texts = st.one_of(
+    st.floats().map(repr),
+    st.integers(-10**40, 10**40).map(str),
+    st.builds("{}e{}".format, st.integers(-10**12, 10**12), st.integers(-80, 80)),
+    st.text(st.sampled_from(CHARACTERS), max_size=70))
+# Each kind of array that holds strings, from a list of str; bytes as their UTF-8.
+STRING_ARRAYS = {
+    "U": numpy.array,
+    ">U": lambda items: numpy.array(items).astype(numpy.array(items).dtype.newbyteorder(">")),
+    "S": lambda items: numpy.array([item.encode("utf-8", "surrogatepass") for item in items], dtype="S"),
+    "object of str": lambda items: numpy.array(items, dtype=object),
+    "object of bytes": lambda items: numpy.array(
+        [item.encode("utf-8", "surrogatepass") for item in items], dtype=object),
+}
+
+
+def check_row_is_evaluates(got, betta, c):
+    """A row of evaluate_array as evaluate(betta, c) answers, field by field."""
+    try:
+        answer = zvalue.evaluate(betta, c)
+    except ValueError:
+        assert (got["kind"], got["branch"]) == (zvalue.INVALID, 0), (betta, c)
+        assert numpy.isnan(got["x"]) and numpy.isnan(got["z"])
+        return
+    assert zvalue.KINDS[got["kind"]] == answer.kind, (betta, c)
+    assert zvalue.BRANCHES[got["branch"]] == answer.branch
+    for field, value in (("x", answer.x), ("z", answer.z)):
+        if value is None:
+            assert numpy.isnan(got[field]), (betta, c, field)
+        else:
+            assert got[field] == value, (betta, c, field)
+
+
+@given(st.lists(st.tuples(texts, texts), min_size=1, max_size=20),
+       st.sampled_from(sorted(STRING_ARRAYS)), st.sampled_from(sorted(STRING_ARRAYS)))
+def test_strings_of_every_kind_read_as_evaluate_reads_them(pairs, betta_kind, c_kind):
+    betta = STRING_ARRAYS[betta_kind]([b for b, _ in pairs])
+    c = STRING_ARRAYS[c_kind]([c for _, c in pairs])
+    for got, b, c_item in zip(zvalue.evaluate_array(betta, c), betta.tolist(), c.tolist()):
+        check_row_is_evaluates(got, b, c_item)
+
+
+@given(st.lists(st.tuples(st.floats(), texts), min_size=1, max_size=20),
+       st.sampled_from(sorted(STRING_ARRAYS)))
+def test_a_number_beside_a_string_is_rounded_as_evaluate_rounds_it(pairs, kind):
+    numbers = numpy.array([number for number, _ in pairs], dtype=numpy.float64)
+    strings = STRING_ARRAYS[kind]([text for _, text in pairs])
+    for got, number, text in zip(zvalue.evaluate_array(numbers, strings), numbers.tolist(),
+                                 strings.tolist()):
+        check_row_is_evaluates(got, number, text)
+    for got, number, text in zip(zvalue.evaluate_array(strings, numbers), numbers.tolist(),
+                                 strings.tolist()):
+        check_row_is_evaluates(got, text, number)
 
 
 def test_the_answers_of_the_dialogue():

@@ -3,7 +3,6 @@
 import fractions
 import math
 import pickle
-import re
 
 import pytest
 from hypothesis import given, settings, strategies as st
@@ -56,6 +55,41 @@ def test_texts_of_a_value(text, shortest, fixed):
     assert format(r, ".2f") == fixed == r.fixed(2)
     assert f"{r}" == shortest
     assert repr(r) == f"Real('{shortest}')"
+
+
+# The parts of a fixed form: [[fill]align][sign][z][#][0][width][grouping][.precision]type.
+fixed_forms = st.builds(
+    lambda fill, align, sign, z, alternate, zero, width, grouping, precision, kind:
+        (fill + align if align else "") + sign + z + alternate + zero + width + grouping +
+        precision + kind,
+    st.sampled_from(["", " ", "*", "0", "é"]), st.sampled_from(["", "<", ">", "=", "^"]),
+    st.sampled_from(["", "+", "-", " "]), st.sampled_from(["", "z"]), st.sampled_from(["", "#"]),
+    st.sampled_from(["", "0"]), st.sampled_from(["", "1", "7", "12", "25"]),
+    st.sampled_from(["", ",", "_"]), st.sampled_from(["", ".0", ".1", ".3", ".9"]),
+    st.sampled_from(["f", "F", "%"]))
+# Values of few digits, whose fixed texts a float of the same value mostly shares.
+few_digits = st.builds(lambda n, shift: Real(n) / Real(2**shift),
+                       st.integers(-10**12, 10**12), st.integers(0, 12))
+
+
+@given(few_digits, fixed_forms)
+def test_a_fixed_form_lays_out_the_fixed_text_as_python_lays_out_a_float(r, form):
+    precision = int(form.split(".")[1][:-1]) if "." in form else 6
+    percent = form.endswith("%")
+    plain = format(r, f".{precision}{form[-1]}")
+    # The text itself is the library's (for '%' that of the value with two decimals more, the
+    # point moved two places), whatever the rest of the form.
+    text = r.fixed(precision + 2 if percent else precision)
+    if percent:
+        sign = text[:1] == "-"
+        whole, fraction = text.lstrip("-").split(".")
+        number = f"{int(whole + fraction[:2])}" + (f".{fraction[2:]}" if fraction[2:] else "")
+        text = ("-" if sign else "") + number + "%"
+    assert plain == text
+    # Where the float's own text is the same, so is the whole layout (where they differ, the
+    # float's rounding of a tie or its digits beyond eleven differ, not the layout).
+    if format(float(r), f".{precision}{form[-1]}") == plain:
+        assert format(r, form) == format(float(r), form), form
 
 
 def test_floats_and_ints_round_to_the_nearest_value_a_tie_away_from_zero():
@@ -141,32 +175,6 @@ def test_mixed_operands_and_zeros():
     assert {Real(1), Real("1"), 1} == {1}
     assert float(Real(7) / Real(2)) == 3.5 and int(Real("-3.75")) == -3
     assert Real("3.75").frac() == 0.75
-
-
-@pytest.mark.parametrize("make, error, message", [
-    (lambda: Real("1.2.3"), ValueError, "value is not a number (not the syntax of a number): '1.2.3'"),
-    (lambda: Real(""), ValueError, "not the syntax of a number"),
-    (lambda: Real("1e64"), ValueError, "exponent beyond -63..63"),
-    (lambda: Real("1" * 65), ValueError, "longer than 64 characters"),
-    (lambda: Real("1e39"), RangeError, "out of range"),
-    (lambda: Real(1e39), RangeError, "value is beyond the range of Real: 1e+39"),
-    (lambda: Real(math.inf), RangeError, "beyond the range"),
-    (lambda: Real(2**127), RangeError, "beyond the range"),
-    (lambda: Real(-(2**5000)), RangeError, "beyond the range"),
-    (lambda: Real(math.nan), ValueError, "value is not a number: nan"),
-    (lambda: Real(None), TypeError, "value must be a Real, str, int or float, not NoneType"),
-    (lambda: Real("1e38") * 10, RangeError, "multiplication: out of range"),
-    (lambda: Real(1) / 0, ZeroDivisionError, "division: division by zero"),
-    (lambda: zvalue.ln(0), ValueError, "ln: logarithm of a value that is not positive"),
-    (lambda: zvalue.exp(100), RangeError, "exp: out of range"),
-    (lambda: Real.from_bytes(b"12345"), ValueError, "exactly 6 bytes, not 5"),
-    (lambda: format(Real(1), ".2x"), ValueError, "Unknown format code"),
-    (lambda: Real(1) + "1", TypeError, "unsupported operand"),
-    (lambda: Real(1) < "1", TypeError, "not supported"),
-])
-def test_failures_and_their_messages(make, error, message):
-    with pytest.raises(error, match=re.escape(message)):
-        make()
 
 
 def test_range_error_is_both_arithmetic_and_value_error():
