@@ -15,8 +15,9 @@ describe('Lighthouse', () => {
   for (const file of ['index.html', 'table.html']) {
     test(`${file}: accessibility, best practices and SEO 100, no layout shift`, async () => {
       const port = Number(new URL(shared.browser.wsEndpoint()).port);
-      // The layout shift is an audit of the performance category, asked for by itself; the page
-      // keeps every place from its first paint, so it is none on any machine.
+      // The layout shift is an audit of the performance category, asked for by itself. It is
+      // none on any machine: the page keeps every place from its first paint, and shows nothing
+      // before its words are those of the reader's language (English here).
       const { lhr } = await lighthouse(shared.server.base + file, {
         port, output: 'json', logLevel: 'error', onlyCategories: kCategories,
         onlyAudits: ['cumulative-layout-shift'], maxWaitForFcp: kWaitMs, maxWaitForLoad: kWaitMs,
