@@ -14,6 +14,7 @@ PYTHON ?= $(firstword $(wildcard /usr/bin/python3) python3)
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+WEB_BENCH_RUNS ?= 5
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*.cpp)))
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -32,7 +33,7 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
 .PHONY: all run test test-spreadsheet python test-portable test-sanitize test-capi-threads \
   test-table-sanitize test-screen-sanitize test-python-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
-  npm-package npm-test \
+  web-bench npm-package npm-test \
   install uninstall package abi-check abi-record clean
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
@@ -229,14 +230,22 @@ web:
 
 # The pages in headless Chromium (Debian's, or CHROMIUM), against the native zvalue-table;
 # screenshots of both pages in $(WEB_BUILD)/screenshots.
+web_environment = ZVALUE_SITE=$(CURDIR)/$(WEB_BUILD)/site \
+  ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
+  ZVALUE_SELFCHECK_MODULE=$(CURDIR)/$(WEB_BUILD)/zvalue_selfcheck_module \
+  TEXTDOMAINDIR=$(CURDIR)/$(BUILD)/locale NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules
 web-test: web all
 	@tools/ensure-packages web-test
-	ZVALUE_SITE=$(CURDIR)/$(WEB_BUILD)/site ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
-	  ZVALUE_SELFCHECK_MODULE=$(CURDIR)/$(WEB_BUILD)/zvalue_selfcheck_module \
-	  TEXTDOMAINDIR=$(CURDIR)/$(BUILD)/locale \
-	  ZVALUE_SCREENSHOTS=$(CURDIR)/$(WEB_BUILD)/screenshots \
-	  NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules \
+	$(web_environment) ZVALUE_SCREENSHOTS=$(CURDIR)/$(WEB_BUILD)/screenshots \
 	  node --test --test-concurrency=1 web/test/*.test.mjs
+
+# The pages' speed, which make web-test does not hold them to: Lighthouse's performance score
+# and timings of both pages, WEB_BENCH_RUNS (5) runs each and their medians, and the table
+# page's time for 100,000 rows beside the native zvalue-table's and for 8 million from a file.
+web-bench: web all
+	@tools/ensure-packages web-test
+	$(web_environment) node bench/web/lighthouse.mjs $(WEB_BENCH_RUNS)
+	$(web_environment) node bench/web/table.mjs
 
 # The npm package zvalue in $(WEB_BUILD)/zvalue-VERSION.tgz: its module (npm/zvalue_npm.cpp, built
 # with the web page), the scripts, the types, its README and the licence.

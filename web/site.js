@@ -132,6 +132,12 @@
   }
 
   let language = initial();
+  // The page is not shown until setUp has put the words of the other language: a paint before
+  // it, which a slow machine can make in a pause of the parser, would show the Russian words
+  // and move what follows them when they change.
+  if (language !== document.documentElement.lang) {
+    document.documentElement.classList.add('words-pending');
+  }
   const russian = new Map();
   const listeners = [];
 
@@ -145,6 +151,7 @@
   // name the words of its aria-label and content attributes.
   function apply() {
     const root = document.documentElement;
+    root.classList.remove('words-pending');
     root.lang = language;
     for (const element of document.querySelectorAll('[data-t]')) {
       if (!russian.has(element)) russian.set(element, element.innerHTML);

@@ -30,20 +30,22 @@ function zvalueApiDefine(global) {
     return scripts.get(src);
   }
 
-  // A promise kept in the first task after the page's first contentful paint, or after a
-  // second where the page is not painted (a tab in the background).
+  // A promise kept in the first task after the page's first contentful paint, however long
+  // that takes; at once where no paint is coming: a page not shown (a tab in the background,
+  // or one put there before its paint), or a browser that does not tell of paints.
   function afterFirstPaint() {
     return new Promise((resolve) => {
       const later = () => setTimeout(resolve, 0);
       const painted = (entries) => entries.some((e) => e.name === 'first-contentful-paint');
-      if (painted(performance.getEntriesByType('paint'))) return later();
+      if (painted(performance.getEntriesByType('paint')) || document.hidden ||
+          !PerformanceObserver.supportedEntryTypes?.includes('paint')) return later();
       const observer = new PerformanceObserver((list) => {
         if (!painted(list.getEntries())) return;
         observer.disconnect();
         later();
       });
       observer.observe({ type: 'paint', buffered: true });
-      setTimeout(resolve, 1000);
+      document.addEventListener('visibilitychange', later, { once: true });
     });
   }
 

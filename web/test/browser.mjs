@@ -56,6 +56,12 @@ export async function serveSite() {
 
 export const siteFileBase = pathToFileURL(site).href + '/';
 
+// How long the tests wait for anything a page does: a bound that a correct page meets on any
+// machine (idle it takes a second at most), so that only a page that never gets there fails
+// by it. Puppeteer's own waits take it instead of their 30 s, the browser's start too, and a
+// call into the browser (180 s unless told) may take five times as long.
+export const kWaitMs = 120000;
+
 export async function launch() {
   const profile = mkdtempSync(path.join(tmpdir(), 'zvalue-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -63,7 +69,8 @@ export async function launch() {
                 `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
-                                           userDataDir: profile });
+                                           userDataDir: profile, timeout: kWaitMs,
+                                           protocolTimeout: 5 * kWaitMs });
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -87,12 +94,19 @@ export function sharedBrowser() {
   return shared;
 }
 
+// A new page of a browser or a context, whose waits take kWaitMs unless told.
+export async function newPage(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(kWaitMs);
+  return page;
+}
+
 // A page whose requests must all lie under base (the site's folder); any other request is
 // failed and recorded in page.outside, and errors of the page's scripts in page.errors. The
 // browser's languages are the given ones (Russian unless told); browser may also be a context
 // of its own, with its own storage.
 export async function openPage(browser, base, file, { languages = ['ru-RU', 'ru'] } = {}) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   await page.evaluateOnNewDocument((list) => {
     Object.defineProperty(navigator, 'languages', { get: () => list });
     Object.defineProperty(navigator, 'language', { get: () => list[0] });
@@ -147,5 +161,5 @@ export async function pageTable(page, input, format) {
 }
 
 export async function waitReady(page) {
-  await page.waitForFunction(() => document.body.dataset.ready === 'true', { timeout: 20000 });
+  await page.waitForFunction(() => document.body.dataset.ready === 'true');
 }

@@ -21,19 +21,20 @@ async function dialoguePage(base = shared.server.base) {
 
 const screen = (page) => page.evaluate(() => window.zvalueDialoguePage.screen());
 
-// The screen's rows come without the blanks at their ends.
+// The screen's rows come without the blanks at their ends. A row that never comes fails by
+// what the row shows instead, once the page's wait (kWaitMs, browser.mjs) is over.
 async function waitForRow(page, row, full) {
   const text = full.trimEnd();
   try {
-    await page.waitForFunction((r, t) => window.zvalueDialoguePage.screen()[r] === t,
-                               { timeout: 5000 }, row, text);
+    await page.waitForFunction((r, t) => window.zvalueDialoguePage.screen()[r] === t, {}, row,
+                               text);
   } catch {
     assert.equal((await screen(page))[row], text, `row ${row + 1}`);
   }
 }
 
 async function waitForEnd(page) {
-  await page.waitForFunction(() => document.body.dataset.status !== '', { timeout: 5000 });
+  await page.waitForFunction(() => document.body.dataset.status !== '');
   return page.evaluate(() => ({ status: Number(document.body.dataset.status),
                                 notice: document.getElementById('notice').hidden ? null
                                   : document.getElementById('notice-text').textContent }));

@@ -1,67 +1,37 @@
-// Lighthouse's default mobile run on both pages, served from 127.0.0.1: its four scores, at
-// least 95 for performance and 100 for the others, the layout shift and the first paint.
+// Lighthouse's default mobile run on both pages, served from 127.0.0.1: accessibility, best
+// practices and SEO at 100, and no layout shift. Its performance score and timings measure the
+// machine as much as the page, and are measured by make web-bench (bench/web/lighthouse.mjs).
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import path from 'node:path';
 import { describe, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
 
-import { sharedBrowser } from './browser.mjs';
+import { kWaitMs, sharedBrowser } from './browser.mjs';
+import { lighthouse, shortAudits } from './lighthouse.mjs';
 
-// An ES module of the packages' folder (NODE_PATH), which import() alone does not search.
-const require = createRequire(import.meta.url);
-const lighthouseFolder = path.dirname(require.resolve('lighthouse/package.json'));
-const { default: lighthouse } = await import(pathToFileURL(path.join(lighthouseFolder,
-                                                                     'core/index.js')).href);
-
-const kLeast = { performance: 95, accessibility: 100, 'best-practices': 100, seo: 100 };
+const kCategories = ['accessibility', 'best-practices', 'seo'];
 
 const shared = sharedBrowser();
 
-// One run's four scores, its layout shift and first paint (ms), and the audits that fell short.
-async function audit(url) {
-  const port = Number(new URL(shared.browser.wsEndpoint()).port);
-  const { lhr } = await lighthouse(url, {
-    port, output: 'json', logLevel: 'error', onlyCategories: Object.keys(kLeast),
-  });
-  const scores = Object.fromEntries(Object.keys(kLeast)
-    .map((category) => [category, Math.round(lhr.categories[category].score * 100)]));
-  const audits = lhr.audits;
-  const short = Object.values(audits)
-    .filter((a) => a.score !== null && a.score < 1 && !['informative', 'manual', 'notApplicable']
-      .includes(a.scoreDisplayMode))
-    .map((a) => `${a.id} ${a.score}`);
-  return { scores, cls: audits['cumulative-layout-shift'].numericValue,
-           fcp: audits['first-contentful-paint'].numericValue,
-           tbt: audits['total-blocking-time'].numericValue, short };
-}
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-// Lighthouse's timings vary from run to run with the machine's load, so each page is audited
-// three times and the medians are held to the marks, as Lighthouse itself advises.
-const kRuns = 3;
-
 describe('Lighthouse', () => {
   for (const file of ['index.html', 'table.html']) {
-    test(`${file}: performance 95, the others 100, no layout shift, first paint in 1.8 s`,
-         async () => {
-      const runs = [];
-      for (let i = 0; i < kRuns; ++i) {
-        const run = await audit(shared.server.base + file);
-        runs.push(run);
-        console.log(`# ${file}: performance ${run.scores.performance}, accessibility ` +
-                    `${run.scores.accessibility}, best practices ${run.scores['best-practices']}, ` +
-                    `SEO ${run.scores.seo}; first paint ${(run.fcp / 1000).toFixed(2)} s, layout ` +
-                    `shift ${run.cls.toFixed(3)}, blocking ${run.tbt.toFixed(0)} ms`);
+    test(`${file}: accessibility, best practices and SEO 100, no layout shift`, async () => {
+      const port = Number(new URL(shared.browser.wsEndpoint()).port);
+      // The layout shift is an audit of the performance category, asked for by itself. It is
+      // none on any machine: the page keeps every place from its first paint, and shows nothing
+      // before its words are those of the reader's language (English here).
+      const { lhr } = await lighthouse(shared.server.base + file, {
+        port, output: 'json', logLevel: 'error', onlyCategories: kCategories,
+        onlyAudits: ['cumulative-layout-shift'], maxWaitForFcp: kWaitMs, maxWaitForLoad: kWaitMs,
+      });
+      const scores = Object.fromEntries(kCategories.map((category) =>
+        [category, Math.round(lhr.categories[category].score * 100)]));
+      const shift = lhr.audits['cumulative-layout-shift'].numericValue;
+      console.log(`# ${file}: accessibility ${scores.accessibility}, best practices ` +
+                  `${scores['best-practices']}, SEO ${scores.seo}; layout shift ${shift}`);
+      for (const category of kCategories) {
+        assert.equal(scores[category], 100,
+                     `${category}; short of 1: ${shortAudits(lhr).join(', ')}`);
       }
-      for (const [category, least] of Object.entries(kLeast)) {
-        const score = median(runs.map((run) => run.scores[category]));
-        assert.ok(score >= least, `${category} ${score} < ${least}; short of 1: ` +
-                  `${[...new Set(runs.flatMap((run) => run.short))].join(', ')}`);
-      }
-      assert.ok(median(runs.map((run) => run.cls)) < 0.05, 'layout shift');
-      assert.ok(median(runs.map((run) => run.fcp)) <= 1800, 'first contentful paint');
+      assert.equal(shift, 0, 'layout shift');
     });
   }
 });

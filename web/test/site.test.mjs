@@ -6,7 +6,8 @@ import { mkdirSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 
-import { openPage, screenshots, serveSite, sharedBrowser, site, waitReady } from './browser.mjs';
+import { newPage, openPage, screenshots, serveSite, sharedBrowser, site, waitReady }
+  from './browser.mjs';
 
 const shared = sharedBrowser();
 
@@ -18,24 +19,24 @@ async function shot(page, name) {
 
 // The page's own words as the reader meets them: the text of every element outside the
 // program's own texts (the terminal and what a screen reader hears of it, the rows, and what
-// is marked Russian), with the labels, the title and the description.
-function ownWords(page) {
-  return page.evaluate(() => {
-    const skip = (node) => node.parentElement
-      .closest('#terminal, #spoken, #rows, #messages, body [lang="ru"]');
-    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-    const texts = [];
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      const text = node.textContent.trim();
-      if (text && !skip(node) && node.parentElement.checkVisibility()) texts.push(text);
-    }
-    for (const element of document.querySelectorAll('[aria-label]')) {
-      if (!element.closest('#terminal .xterm')) texts.push(element.getAttribute('aria-label'));
-    }
-    texts.push(document.title, document.querySelector('meta[name="description"]').content);
-    return texts;
-  });
+// is marked Russian), with the labels, the title and the description. Run in the page.
+function ownWordsOfPage() {
+  const skip = (node) => node.parentElement
+    .closest('#terminal, #spoken, #rows, #messages, body [lang="ru"]');
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const texts = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const text = node.textContent.trim();
+    if (text && !skip(node) && node.parentElement.checkVisibility()) texts.push(text);
+  }
+  for (const element of document.querySelectorAll('[aria-label]')) {
+    if (!element.closest('#terminal .xterm')) texts.push(element.getAttribute('aria-label'));
+  }
+  texts.push(document.title, document.querySelector('meta[name="description"]').content);
+  return texts;
 }
+
+const ownWords = (page) => page.evaluate(ownWordsOfPage);
 
 // A run of each page that brings out the words the scripts write.
 const kPages = {
@@ -67,6 +68,10 @@ describe('one language at a time', () => {
       await shot(page, file.replace('.html', '-ru.png'));
       await page.click('#language');
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      // The table page shows its result again in tasks of its own, and asks the worker for the
+      // module's notes in English; a word still Russian when the wait is over fails below.
+      await page.waitForFunction(`!(${ownWordsOfPage})().some((text) => ${cyrillic}.test(text))`)
+        .catch(() => {});
       const english = await ownWords(page);
       await shot(page, file.replace('.html', '-en.png'));
       const leftRussian = english.filter((text) => cyrillic.test(text));
@@ -176,7 +181,7 @@ describe('installed and offline', () => {
        async () => {
     // Its own server, an origin of its own; the browser's own profile, where a site installs.
     const own = await serveSite();
-    const page = await shared.browser.newPage();
+    const page = await newPage(shared.browser);
     await page.goto(`${own.base}index.html`, { waitUntil: 'load' });
     await page.waitForFunction(() => document.body.dataset.running === 'true');
     const cache = await page.evaluate(async () => {

@@ -2,15 +2,16 @@
 // bytes, messages and status for a table of every branch and outcome, for records of every kind
 // the reader knows, for random pairs and records and for the tool's own output read back, in
 // every format; the note of a header passed over; the downloads; the plot; the self-check; the
-// site from disk; the time of 100,000 rows.
+// site from disk; 100,000 rows, and 8 million from a file.
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launch, nativeTable, openPage, pageTable, screenshots, selfcheckModule, serveSite,
-         siteFileBase, waitReady } from './browser.mjs';
+import { kWaitMs, launch, nativeTable, openPage, pageTable, screenshots, selfcheckModule,
+         serveSite, siteFileBase, waitReady } from './browser.mjs';
+import { randomPairs, randomSource } from './random.mjs';
 
 const kFormats = [
   { name: 'plain', csv: false, trace: false, options: [] },
@@ -101,39 +102,6 @@ const kRecords = Buffer.from([
   '7 7\n',
   '"never closed;1\n2 3\n4 5\n',  // open to the end of the input
 ].join(''));
-
-// Random numbers, picks and fractions of one seed.
-function randomSource(seed) {
-  let state = seed >>> 0;
-  const random = () => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state / 2 ** 32;
-  };
-  const pick = (list) => list[Math.floor(random() * list.length)];
-  const number = () => {
-    const sign = random() < 0.4 ? '-' : '';
-    switch (pick(['int', 'decimal', 'exponent', 'small'])) {
-      case 'int': return sign + Math.floor(random() * 2000);
-      case 'decimal': return sign + (random() * 1000).toFixed(Math.floor(random() * 7));
-      case 'exponent': return `${sign}${(random() * 10).toFixed(3)}e${Math.floor(random() * 80 - 40)}`;
-      default: return sign + (random() * 2).toFixed(9);
-    }
-  };
-  return { random, pick, number };
-}
-
-// Random pairs as people write them: integers, decimals, exponents, equal pairs, the usual
-// separators.
-function randomPairs(count, seed) {
-  const { random, pick, number } = randomSource(seed);
-  const lines = [];
-  for (let i = 0; i < count; ++i) {
-    const betta = number();
-    const c = random() < 0.1 ? betta : number();
-    lines.push(`${betta}${pick([' ', '\t', ',', ';', ' , ', '  '])}${c}`);
-  }
-  return Buffer.from(`${lines.join('\n')}\n`);
-}
 
 // Random records of every kind the reader knows: pairs with each separator, decimal commas
 // where a comma cannot separate, quoted fields with separators, doubled quotes and line breaks
@@ -329,7 +297,8 @@ describe('the table page against zvalue-table', () => {
           const name = `pairs${trace ? '-trace' : ''}${ending}`;
           await page.click(`#download-${kind}`);
           const target = path.join(downloads, name);
-          for (let i = 0; i < 100 && !readdirSync(downloads).includes(name); ++i) {
+          const until = Date.now() + kWaitMs;
+          while (!readdirSync(downloads).includes(name) && Date.now() < until) {
             await new Promise((resolve) => setTimeout(resolve, 50));
           }
           const native = nativeTable(kCases, [...options, ...(trace ? ['--trace'] : [])]);
@@ -496,22 +465,12 @@ describe('the table page against zvalue-table', () => {
     await page.click('#log-x');
   });
 
-  test('100,000 rows against the native time (measured, not asserted)', async () => {
+  // Their times beside the native program's are measured by make web-bench.
+  test('100,000 rows, plain, CSV and trace', async () => {
     const input = randomPairs(100000, 7);
-    // Each twice: the first run of the page's module includes the browser's compiling it to
-    // its faster tier.
     for (const format of [kFormats[0], kFormats[1], kFormats[2]]) {
-      for (const round of ['first', 'again']) {
-        const started = process.hrtime.bigint();
-        const native = nativeTable(input, format.options);
-        const nativeSeconds = Number(process.hrtime.bigint() - started) / 1e9;
-        const got = await pageTable(page, input, format);
-        assertSame(got, native, format.name);
-        console.log(`# 100,000 rows ${format.name}, ${round}: page ${got.seconds.toFixed(3)} s ` +
-                    `(${got.waited.toFixed(3)} s with the worker's messages), ` +
-                    `native ${nativeSeconds.toFixed(3)} s, ` +
-                    `${(got.seconds / nativeSeconds).toFixed(2)} times`);
-      }
+      assertSame(await pageTable(page, input, format), nativeTable(input, format.options),
+                 format.name);
     }
   });
 
@@ -535,7 +494,7 @@ describe('the table page against zvalue-table', () => {
     assert.equal(note.shown, true);
     assert.match(note.text, new RegExp(`^Вставлено ${input.length} байт`));
     assert.equal(note.area, '');
-    const chooser = page.waitForFileChooser({ timeout: 5000 });
+    const chooser = page.waitForFileChooser();
     await page.click('#paste-choose');
     await chooser;
     const got = await page.evaluate(async () => {
@@ -545,8 +504,11 @@ describe('the table page against zvalue-table', () => {
     assert.ok(Buffer.from(got).equals(nativeTable(input).rows.subarray(0, 2000)));
   });
 
-  test('8 million rows from a file: no long task on the page\'s thread, a small heap',
-       async () => {
+  // How long the page may take for them: idle they take 3 to 4 s. Its longest task and the
+  // time are measured by make web-bench.
+  const kRowsWithinMs = 10 * 60000;
+
+  test('8 million rows from a file: 1,000 shown, the plot thinned, a small heap', async () => {
     // The page's own thread never holds the rows: the worker reads the file and gives the
     // page the counts, 1,000 rows, the thinned plot and blobs. Its JS heap stays below this.
     const kHeapBound = 32 << 20;
@@ -559,28 +521,23 @@ describe('the table page against zvalue-table', () => {
         `${(i - 500) / 4} ${(i % 37) - 18}\n`).join(''));
       const file = path.join(folder, 'large.txt');
       writeFileSync(file, Buffer.concat(Array(kRows / 1000).fill(block)));
-      await page.evaluate(() => {
-        window.longTasks = [];
-        new PerformanceObserver((list) => window.longTasks.push(...list.getEntries()
-          .map((entry) => entry.duration))).observe({ type: 'longtask' });
-      });
       if (await page.$eval('#trace', (box) => box.checked)) await page.click('#trace');
+      // The plot shown before, to tell when the new one has come, after the rows.
+      await page.evaluate(() => { window.plotBefore = document.querySelector('#plot svg'); });
       const started = Date.now();
       await (await page.$('#file')).uploadFile(file);
       let heap = 0;
       while (!(await page.$eval('#summary', (p, n) => p.textContent.startsWith(`Строк: ${n},`),
                                 kRows))) {
         heap = Math.max(heap, (await page.metrics()).JSHeapUsedSize);
-        assert.ok(Date.now() - started < 120000, 'the rows came within two minutes');
+        assert.ok(Date.now() - started < kRowsWithinMs, 'the rows never came');
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
-      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+      await page.waitForFunction(() => {
+        const svg = document.querySelector('#plot svg');
+        return svg !== null && svg !== window.plotBefore;
+      });
       heap = Math.max(heap, (await page.metrics()).JSHeapUsedSize);
-      const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
-      console.log(`# 8,000,000 rows: ${((Date.now() - started) / 1000).toFixed(1)} s, the longest ` +
-                  `task of the page ${longest.toFixed(0)} ms, its JS heap at most ` +
-                  `${(heap / 2 ** 20).toFixed(1)} MiB`);
-      assert.ok(longest < 200, `a task of ${longest} ms`);
       assert.ok(heap < kHeapBound, `heap ${heap}`);
       assert.equal(await page.$$eval('#rows tbody tr', (rows) => rows.length), 1000);
       assert.match(await page.$eval('#rows-note', (p) => p.textContent), /1000 строк из 8000000/);
@@ -599,8 +556,9 @@ describe('the table page against zvalue-table', () => {
     const input = randomPairs(300000, 3).toString('base64');
     const running = page.evaluate((text) => window.zvalueTablePage.setBytes(
       Uint8Array.from(atob(text), (c) => c.charCodeAt(0))), input);
+    // Looked at on every change of the page, so that a short showing is seen too.
     await page.waitForFunction(() => !document.getElementById('progress').hidden,
-                               { timeout: 10000 });
+                               { polling: 'mutation' });
     // The page's own thread is free while the worker computes.
     assert.equal(await page.evaluate(() => 6 * 7), 42);
     await running;
