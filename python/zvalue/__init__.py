@@ -150,7 +150,7 @@ def _table_options(csv, decimal_comma, trace, fields, name, language):
             betta_field, c_field = -1, -1
     shown_fields = repr(fields)
     if isinstance(name, str):
-        name = name.encode("utf-8", "surrogateescape")
+        name = name.encode("utf-8", "surrogatepass")
     elif not isinstance(name, bytes):
         raise TypeError("name must be a str or bytes, not " + type(name).__name__)
     if language is None:
@@ -169,7 +169,7 @@ def _blocks(source):
     """The bytes of a table's source in blocks, each a bytes-like object that the next block
     may overwrite; and whether the source is a file that this function opened."""
     if isinstance(source, str):
-        data = memoryview(source.encode("utf-8", "surrogateescape"))
+        data = memoryview(source.encode("utf-8", "surrogatepass"))
         return (data[at:at + _BLOCK] for at in range(0, len(data), _BLOCK))
     if isinstance(source, (bytes, bytearray, memoryview)):
         data = memoryview(source).cast("B")

@@ -169,9 +169,11 @@ def test_every_kind_of_source_gives_the_same_table(tmp_path):
 def test_name_and_language_of_the_messages():
     table = zvalue.table(b"x 1\n", name="pairs\x01.txt", language="en-GB")
     assert table.messages == ["zvalue-table: pairs\\x01.txt:1: betta is not a number: x 1"]
-    undecodable = os.fsdecode(b"pairs\xff")
-    table = zvalue.table(b"x 1\n", name=undecodable)
+    table = zvalue.table(b"x 1\n", name=b"pairs\xff")
     assert table.messages == ["zvalue-table: pairs\\xff:1: betta is not a number: x 1"]
+    # A lone surrogate is the three bytes it would take, as in a number's text.
+    table = zvalue.table("\udc80 1\n", name=os.fsdecode(b"pairs\xff"))
+    assert table.messages == ["zvalue-table: pairs\\xed\\xb3\\xbf:1: invalid UTF-8: \\xed\\xb2\\x80 1"]
     assert zvalue.table(b"x 1\n", language="en").messages == \
         zvalue.table(b"x 1\n", language=None).messages
 
