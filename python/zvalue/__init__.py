@@ -352,7 +352,7 @@ class TableRows:
         self.close()
 
     def _lines(self):
-        rest = ""
+        rest = b""
         for block in self._blocks:
             self._session.feed(block)
             rest = yield from self._given(rest)
@@ -365,10 +365,12 @@ class TableRows:
         data, messages, notes = self._session.take()
         self.messages += messages
         self.notes += notes
-        lines = (rest + data.decode("utf-8")).split("\n")
-        for line in lines[:-1]:
+        # The session gives whole rows; a row cut off would wait for the rest of its bytes.
+        data = rest + data
+        end = data.rfind(b"\n") + 1
+        for line in data[:end].decode("utf-8").split("\n")[:-1]:
             yield line + "\n"
-        return lines[-1]
+        return data[end:]
 
     def _take(self):
         try:
