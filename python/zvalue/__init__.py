@@ -5,6 +5,8 @@
     '-85.31'
     >>> zvalue.Real("0.1") + 1
     Real('1.1')
+    >>> zvalue.table("30 10\\n").rows()[1]
+    ('30', '10', 'greater', '30', '-85.31')
 
 Every result is the same to the last bit as that of the programs zvalue and zvalue-table, of
 the C library libzvalue and of the web module: they all run the same code.
