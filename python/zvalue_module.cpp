@@ -1,5 +1,6 @@
 // zvalue._zvalue: the Python module's compiled part over the C API of libzvalue: the value type
-// Real, the evaluation of one pair, and the loops over arrays that run without the GIL.
+// Real, the evaluation of one pair, the loops over arrays and the table session's feeding, which
+// run without the GIL.
 // zvalue/__init__.py puts the array functions' numpy side around the loops.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -723,6 +725,150 @@ py::str format(const Real& r, const py::str& form) {
   return strOf(formatFixed(r, text));
 }
 
+// A table session of the C API for the package's table() and table_rows(). Its sink gathers
+// the rows, messages and notes in buffers of its own, so that feed() runs without the GIL; take()
+// hands them to Python and empties them. One thread feeds a session at a time.
+class TableSession {
+ public:
+  // shownFields: the fields as given, for the message that refuses them.
+  TableSession(int form, bool trace, const py::int_& bettaField, const py::int_& cField,
+               const std::string& shownFields, const py::bytes& name, const py::bytes& language)
+      : name_(name), language_(language) {
+    if (name_.find('\0') != std::string::npos) {
+      throw py::value_error("name must not hold a NUL character");
+    }
+    zv_table_options options{};
+    options.form = static_cast<zv_table_form>(form);
+    options.trace = trace ? 1 : 0;
+    options.betta_field = fieldOf(bettaField);
+    options.c_field = fieldOf(cField);
+    options.name = name_.c_str();
+    // The package gives "" for the environment's choice.
+    options.language = language_.empty() ? nullptr : language_.c_str();
+    const zv_table_sink sink{&TableSession::putRows, &TableSession::putMessage,
+                             &TableSession::putNote, this};
+    const zv_status status = zv_table_begin(&options, &sink, &table_);
+    if (status == ZV_INVALID_ARGUMENT) {
+      throw py::value_error(
+          "fields must be two field numbers from 1, as zvalue-table --fields "
+          "takes them, or None, not " +
+          shownFields);
+    }
+    check(status, "zv_table_begin");
+  }
+  TableSession(const TableSession&) = delete;
+  TableSession& operator=(const TableSession&) = delete;
+  ~TableSession() {
+    if (table_ != nullptr) zv_table_end(table_);
+  }
+
+  // The bytes of a contiguous buffer, fed without the GIL.
+  void feed(const py::buffer& bytes) {
+    const py::buffer_info info = bytes.request();
+    if (!PyBuffer_IsContiguous(info.view(), 'C')) {
+      throw std::runtime_error("zvalue: a table block that is not contiguous");
+    }
+    const Use use(*this);
+    const auto size = static_cast<std::size_t>(info.size * info.itemsize);
+    zv_status status;
+    {
+      py::gil_scoped_release unlocked;
+      status = zv_table_feed(table_, info.ptr, size);
+    }
+    check(status, "zv_table_feed");
+  }
+
+  // Ends the input and the session; zvalue-table's exit status.
+  int end() {
+    const Use use(*this);
+    const int status = zv_table_end(table_);
+    table_ = nullptr;
+    if (status < 0) throw std::runtime_error("zvalue: zv_table_end failed");
+    return status;
+  }
+
+  // The rows, messages and notes given since the last take, the two lists of str without their
+  // line ends.
+  py::tuple take() {
+    const py::bytes rows(rows_);
+    rows_.clear();
+    return py::make_tuple(rows, listOf(messages_), listOf(notes_));
+  }
+
+ private:
+  // Marks the session as fed or ended by one thread, which holds the GIL when it starts.
+  class Use {
+   public:
+    explicit Use(TableSession& session) : session_(session) {
+      if (session.table_ == nullptr) throw py::value_error("the table session has ended");
+      if (session.busy_) throw std::runtime_error("zvalue: a table session fed by two threads");
+      session.busy_ = true;
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use() { session_.busy_ = false; }
+
+   private:
+    TableSession& session_;
+  };
+
+  static int fieldOf(const py::int_& field) {
+    int overflow = 0;
+    const long value = PyLong_AsLongAndOverflow(field.ptr(), &overflow);
+    if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+    // Beyond an int, as beyond the largest field: the library refuses it.
+    if (overflow != 0 || value < 0 || value > std::numeric_limits<int>::max()) return -1;
+    return static_cast<int>(value);
+  }
+
+  static py::list listOf(std::vector<std::string>& lines) {
+    py::list list;
+    for (std::string& line : lines) {
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      list.append(strOf(line));
+    }
+    lines.clear();
+    return list;
+  }
+
+  static void putRows(void* user, const char* bytes, std::size_t size) {
+    static_cast<TableSession*>(user)->rows_.append(bytes, size);
+  }
+  static void putMessage(void* user, const char* text, std::size_t size) {
+    static_cast<TableSession*>(user)->messages_.emplace_back(text, size);
+  }
+  static void putNote(void* user, const char* text, std::size_t size) {
+    static_cast<TableSession*>(user)->notes_.emplace_back(text, size);
+  }
+
+  std::string name_;
+  std::string language_;
+  zv_table* table_ = nullptr;
+  bool busy_ = false;
+  std::string rows_;
+  std::vector<std::string> messages_;
+  std::vector<std::string> notes_;
+};
+
+// The cells of a column of numbers of zvalue-table (x, the steps) as float64, each read by the
+// library's number reader, exactly; NaN for an empty cell or another text ("out of range").
+// comma: the decimal comma of --decimal-comma.
+void readNumbers(const py::list& cells, bool comma, Doubles& out) {
+  if (static_cast<std::size_t>(out.size()) != cells.size()) {
+    throw std::runtime_error("zvalue: numbers of another size");
+  }
+  double* values = out.mutable_data();
+  std::string text;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    text = utf8Of(cells[i]);
+    if (comma) std::replace(text.begin(), text.end(), ',', '.');
+    zv_real value;
+    const zv_status status = zv_from_text_n(text.data(), text.size(), &value);
+    if (status == ZV_INVALID_ARGUMENT) check(status, "zv_from_text_n");
+    values[i] = status == ZV_OK ? zv_to_double(value) : kNaN;
+  }
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_zvalue, m) {
@@ -880,6 +1026,16 @@ or a float (rounded to the nearest Real; RangeError beyond its range). Gives an 
   m.def("_evaluate_arrays", &evaluateArrays);
   m.def("_storage_to_doubles", &storageToDoubles);
   m.def("_doubles_to_storage", &doublesToStorage);
+  m.def("_read_numbers", &readNumbers);
+  py::class_<TableSession>(m, "_TableSession")
+      .def(py::init<int, bool, const py::int_&, const py::int_&, const std::string&,
+                    const py::bytes&, const py::bytes&>())
+      .def("feed", &TableSession::feed)
+      .def("end", &TableSession::end)
+      .def("take", &TableSession::take);
+  m.attr("_TABLE_TABS") = static_cast<int>(ZV_TABLE_TABS);
+  m.attr("_TABLE_CSV") = static_cast<int>(ZV_TABLE_CSV);
+  m.attr("_TABLE_DECIMAL_COMMA") = static_cast<int>(ZV_TABLE_DECIMAL_COMMA);
   // The package is where they are found, also by pickle.
   real.attr("__module__") = "zvalue";
   m.attr("Answer").attr("__module__") = "zvalue";

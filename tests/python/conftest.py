@@ -77,6 +77,11 @@ def evaluation_table():
 
 
 @pytest.fixture(scope="session")
+def table_program():
+    return need("ZVALUE_TABLE_PROGRAM")
+
+
+@pytest.fixture(scope="session")
 def table_rows():
     """zvalue-table --trace's rows for pairs, as dicts by the header's names."""
     program = need("ZVALUE_TABLE_PROGRAM")

@@ -1,6 +1,8 @@
 # Every public function of the package in one table: the call, and its result's repr or the
 # exception's type and message, for every failure that the function can meet.
+import io
 import math
+import pathlib
 import pickle
 
 import numpy
@@ -186,6 +188,58 @@ CALLS = [
     ("zvalue.evaluate_array([1], [2], threads=-1)", ValueError,
      "threads must be 0 (all cores) or more"),
     ("zvalue.evaluate_array([1], [2], threads=1.5)", TypeError, "threads must be an int, not float"),
+    # table and table_rows: what they give, each option, and every argument they refuse.
+    ("zvalue.table('30 10\\n')", "Table(status=0, rows=2, messages=0)"),
+    ("zvalue.table('30 10\\n').data", "b'betta\\tc\\tbranch\\tx\\tz\\n30\\t10\\tgreater\\t30\\t-85.31\\n'"),
+    ("zvalue.table(b'x 1\\n').messages",
+     "['zvalue-table: (standard input):1: betta is not a number: x 1']"),
+    ("zvalue.table(b'x 1\\n').status", "1"),
+    ("zvalue.table('betta c\\n').notes", "['zvalue-table: (standard input):1: header: betta, c']"),
+    ("zvalue.table('\"0,5\";1', csv=True).data",
+     "b'betta,c,branch,x,z\\r\\n\"0,5\",1,smaller,0.499980961532,-0.56\\r\\n'"),
+    ("zvalue.table('0,5;1', csv=True, decimal_comma=True).rows()",
+     "[('betta', 'c', 'branch', 'x', 'z'), ('0,5', '1', 'smaller', '0,499980961532', '-0,56')]"),
+    ("zvalue.table('1;2;3', fields=(3, 1)).rows()[1]", "('3', '1', 'greater', '3', '-1.30')"),
+    ("zvalue.table('', fields=(1, 9_999_999)).status", "0"),
+    ("zvalue.table('30 10', trace=True).columns()['step.z'].tolist()", "[-85.31254914938472]"),
+    ("zvalue.table('x 1', name='in', language='en-GB').messages",
+     "['zvalue-table: in:1: betta is not a number: x 1']"),
+    ("zvalue.table('').rows()", "[('betta', 'c', 'branch', 'x', 'z')]"),
+    ("list(zvalue.table_rows('30 10'))",
+     "[('betta', 'c', 'branch', 'x', 'z'), ('30', '10', 'greater', '30', '-85.31')]"),
+    ("zvalue.table(None)", TypeError,
+     "source must be a str, bytes, a path or a binary file, not NoneType"),
+    ("zvalue.table(1.5)", TypeError, "source must be a str, bytes, a path or a binary file, not float"),
+    ("zvalue.table_rows([b'30 10'])", TypeError,
+     "source must be a str, bytes, a path or a binary file, not list"),
+    ("zvalue.table(io.StringIO('30 10'))", TypeError,
+     "source is a text file: open it in binary mode ('rb'), as the table is read in bytes"),
+    ("zvalue.table(pathlib.Path('/nonexistent/pairs'))", FileNotFoundError,
+     "[Errno 2] No such file or directory: '/nonexistent/pairs'"),
+    ("zvalue.table('', fields=(0, 1))", ValueError,
+     "fields must be two field numbers from 1, as zvalue-table --fields takes them, or None, "
+     "not (0, 1)"),
+    ("zvalue.table('', fields=(1, 10_000_000))", ValueError,
+     "fields must be two field numbers from 1, as zvalue-table --fields takes them, or None, "
+     "not (1, 10000000)"),
+    ("zvalue.table('', fields=(-1, 2**70))", ValueError,
+     "fields must be two field numbers from 1, as zvalue-table --fields takes them, or None, "
+     "not (-1, 1180591620717411303424)"),
+    ("zvalue.table('', fields=(1,))", TypeError,
+     "fields must be a pair of field numbers (B, C) or None, not (1,)"),
+    ("zvalue.table('', fields=5)", TypeError,
+     "fields must be a pair of field numbers (B, C) or None, not 5"),
+    ("zvalue.table('', fields=(1, 2.0))", TypeError, "fields must be a pair of ints, not (1, 2.0)"),
+    ("zvalue.table('', fields=(True, 2))", TypeError, "fields must be a pair of ints, not (True, 2)"),
+    ("zvalue.table('', language='ru')", ValueError,
+     "language 'ru': the library has its messages in English only (None, 'en' or a tag of "
+     "English such as 'en-GB')"),
+    ("zvalue.table('', language='')", ValueError,
+     "language '': the library has its messages in English only (None, 'en' or a tag of "
+     "English such as 'en-GB')"),
+    ("zvalue.table('', language=1)", TypeError, "language must be a str or None, not int"),
+    ("zvalue.table('', name=None)", TypeError, "name must be a str or bytes, not NoneType"),
+    ("zvalue.table('', name='a\\x00b')", ValueError, "name must not hold a NUL character"),
     # The storage form of arrays.
     ("zvalue.storage_to_float64(numpy.array([[130, 0, 0, 0, 0, 0]], dtype=numpy.uint8)).tolist()",
      "[2.0]"),
@@ -214,7 +268,7 @@ CALLS = [
                          ids=[row[0] for row in CALLS])
 def test_each_call_gives_its_result_or_its_exception(call, expected):
     names = {"zvalue": zvalue, "Real": Real, "numpy": numpy, "math": math, "pickle": pickle,
-             "LONG": LONG, "DIGITS": DIGITS}
+             "io": io, "pathlib": pathlib, "LONG": LONG, "DIGITS": DIGITS}
     if len(expected) == 1:
         assert repr(eval(call, names)) == expected[0]
         return
