@@ -44,8 +44,9 @@ all:
 	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
 
+# A status other than 0 is said in words (tools/run-zvalue), not reported by make as a failure.
 run: all
-	@./$(BUILD)/zvalue
+	@tools/run-zvalue ./$(BUILD)/zvalue
 
 # The CSV files of csv-spectrum (tests/table/csv-spectrum/package-lock.json) are installed by npm
 # ci in $(TEST_BUILD)/npm, again only when the lock file changed.

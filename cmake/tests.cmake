@@ -45,6 +45,8 @@ if(ZVALUE_TESTS)
   file(GLOB SCREEN_TEST_SOURCES CONFIGURE_DEPENDS tests/screen/*_test.cpp)
   add_executable(zvalue_screen_tests ${SCREEN_TEST_SOURCES})
   target_link_libraries(zvalue_screen_tests PRIVATE zvalue_pty_screen)
+  # tools/run-zvalue, which make run starts the program with.
+  target_compile_definitions(zvalue_screen_tests PRIVATE ZVALUE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(zvalue_screen_tests DISCOVERY_TIMEOUT 60)
 
   # zvalue-table as a process, and its z column against the dialogue on a pseudo-terminal.
