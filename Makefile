@@ -248,7 +248,8 @@ uninstall: all $(if $(filter no,$(PYTHON)),,python)
 	@tools/install-tree uninstall "$(install_builds)" "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian packages in $(BUILD): zvalue (the programs and their pages), libzvalue1 (the shared
-# library) and libzvalue-dev (headers, static library, pkg-config and CMake files, the page).
+# library), libzvalue-dev (headers, static library, pkg-config and CMake files, the page) and
+# python3-zvalue (the Python package, packed in $(PYTHON_BUILD)/cmake).
 package: all python
 	@tools/ensure-packages package
 	rm -f $(BUILD)/*.deb $(PYTHON_BUILD)/cmake/*.deb
