@@ -65,6 +65,9 @@ if(ZVALUE_TESTS)
                              ZVALUE_TEST_LOCALES="${CMAKE_BINARY_DIR}/test-locales")
   gtest_discover_tests(zvalue_table_tests DISCOVERY_TIMEOUT 60)
 
+  # make help lists every .PHONY target of the Makefile.
+  add_test(NAME build.make_help
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/build/make_help_test.sh ${CMAKE_SOURCE_DIR})
   # Which sources each platform builds, by their names.
   add_test(NAME build.platform_sources
            COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tests/build/platform_sources_test.cmake)
