@@ -1,6 +1,7 @@
 # Thin front for CMake. The programs build in $(BUILD) with nothing but a C++ compiler, CMake and
 # make; the tests, the benchmarks and the fuzz targets each have a build folder of their own and
-# first install the Debian packages they need (tools/ensure-packages).
+# first install the Debian packages they need (tools/ensure-packages). make help lists the
+# targets.
 # The build folders, each NAME=DEFAULT, NAME settable on the command line; make clean removes them
 # all, and those of tools/cross-check (build-cross/).
 build_folders = BUILD=build TEST_BUILD=build-test BENCH_BUILD=build-bench FUZZ_BUILD=build-fuzz \
@@ -34,7 +35,7 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
   test-table-sanitize test-screen-sanitize test-python-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
   web-bench npm-package npm-test \
-  install uninstall package abi-check abi-record clean
+  install uninstall package abi-check abi-record clean help
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
 # BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
@@ -42,16 +43,17 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
 # itself when CMakeLists.txt changes.
 configure = @tools/configure-build $(1) -DCMAKE_BUILD_TYPE=$(or $(3),$(BUILD_TYPE)) $(2)
 
-all:
+all: ## zvalue and zvalue-table in build/ (what make alone does)
 	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
 
-run: all
-	@./$(BUILD)/zvalue
+# A status other than 0 is said in words (tools/run-zvalue), not reported by make as a failure.
+run: all ## builds, then starts zvalue on this terminal and says how it ended
+	@tools/run-zvalue ./$(BUILD)/zvalue
 
 # The CSV files of csv-spectrum (tests/table/csv-spectrum/package-lock.json) are installed by npm
 # ci in $(TEST_BUILD)/npm, again only when the lock file changed.
-test:
+test: ## every test in build-test/, through ctest
 	@tools/ensure-packages test
 	@mkdir -p $(TEST_BUILD)/npm
 	@if ! cmp -s tests/table/csv-spectrum/package-lock.json $(TEST_BUILD)/npm/package-lock.json || \
@@ -65,7 +67,7 @@ test:
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # zvalue-table --decimal-comma opened by LibreOffice Calc in a Russian locale.
-test-spreadsheet: all
+test-spreadsheet: all ## zvalue-table --decimal-comma against LibreOffice Calc
 	@tools/ensure-packages spreadsheet
 	tests/table/spreadsheet_check.sh $(BUILD)/zvalue-table
 
@@ -74,21 +76,21 @@ test-spreadsheet: all
 python_configure = $(call configure,$(PYTHON_BUILD)/cmake,-DZVALUE_PYTHON=ON \
   -DPython_EXECUTABLE=$(PYTHON) -DZVALUE_PYTHON_PACKAGE_DIR=$(CURDIR)/$(PYTHON_BUILD) \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_TARGET_MESSAGES=OFF)
-python:
+python: ## the Python package zvalue in build-python/
 	@tools/ensure-packages python
 	$(python_configure)
 	@cmake --build $(PYTHON_BUILD)/cmake -j $(JOBS) --target zvalue_python -- --no-print-directory -s
 
 # The unit tests on the portable paths (no x86 assembly, no __int128), which every other build on
 # x86-64 leaves aside.
-test-portable:
+test-portable: ## the unit tests on the portable paths, in build-portable/
 	@tools/ensure-packages test
 	$(call configure,$(PORTABLE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_PORTABLE=ON)
 	cmake --build $(PORTABLE_BUILD) -j $(JOBS) --target zvalue_tests
 	./$(PORTABLE_BUILD)/zvalue_tests --gtest_brief=1
 
 # The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a Debug build.
-test-sanitize:
+test-sanitize: ## the unit tests under AddressSanitizer and UBSan, in build-sanitize/
 	@tools/ensure-packages test
 	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue_tests
@@ -96,7 +98,7 @@ test-sanitize:
 
 # zvalue-table built with the same sanitizers, through its filter and record tests and those
 # of its messages in each language.
-test-table-sanitize:
+test-table-sanitize: ## zvalue-table's tests with it under AddressSanitizer and UBSan
 	@tools/ensure-packages test
 	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
@@ -106,7 +108,7 @@ test-table-sanitize:
 
 # The C API's tests, threads evaluating at once among them, with the library built under
 # ThreadSanitizer; any report fails the run.
-test-capi-threads:
+test-capi-threads: ## the C API's tests with the library under ThreadSanitizer
 	@tools/ensure-packages test
 	$(call configure,$(THREAD_SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_THREAD_SANITIZE=ON)
 	cmake --build $(THREAD_SANITIZE_BUILD) -j $(JOBS) --target zvalue_capi_tests zvalue-table
@@ -115,7 +117,7 @@ test-capi-threads:
 # The screen tests against zvalue built with the sanitizers, waiting for keys with pselect (the
 # path of systems without ppoll). The program's reports go to files, as its output is the
 # screen; any report fails the run.
-test-screen-sanitize:
+test-screen-sanitize: ## the screen tests against zvalue under the sanitizers
 	@tools/ensure-packages test
 	$(call configure,$(SCREEN_SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON -DZVALUE_NO_PPOLL=ON,Debug)
 	cmake --build $(SCREEN_SANITIZE_BUILD) -j $(JOBS) --target zvalue zvalue_screen_tests
@@ -132,7 +134,7 @@ test-screen-sanitize:
 # keeps memory to its end by design, so leaks are not looked for. Every local starts filled with
 # a pattern of no zero byte, so that a text never written runs into the sanitizer's guard instead
 # of reading as whatever the stack held. pytest leaves standard error alone for the reports.
-test-python-sanitize:
+test-python-sanitize: ## the Python tests with the module under AddressSanitizer and UBSan
 	@tools/ensure-packages test
 	$(call configure,$(PYTHON_SANITIZE_BUILD),-DZVALUE_SANITIZE=ON -DZVALUE_PYTHON=ON \
 	  -DPython_EXECUTABLE=$(PYTHON) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
@@ -151,13 +153,13 @@ test-python-sanitize:
 # The layering check: a file that includes a header of a layer its target does not use fails to
 # compile, and one that includes a header of a layer it uses compiles (check_layers in
 # cmake/layers.cmake). Needs nothing but the compiler; make test runs the same check.
-check-layers:
+check-layers: ## the check that each folder includes only the layers below it
 	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
 	@cmake --build $(BUILD) --target check_layers -- --no-print-directory -s
 
 # The arithmetic in binary64 against its exact integer forms on DIFFERENTIAL_COUNT random
 # operands per entry point (10^9 unless given), on all cores.
-differential:
+differential: ## the arithmetic against its exact forms on DIFFERENTIAL_COUNT operands
 	@tools/ensure-packages test
 	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target real_differential
@@ -166,14 +168,14 @@ differential:
 # The programs and the self-check for i686, armhf and aarch64 (run through qemu-user), for this
 # machine with GCC, clang and the portable integer code: all must print the one checked digest;
 # then the screen tests against the aarch64 zvalue (tools/cross-check, folders build-cross/*).
-cross:
+cross: ## the programs for i686, armhf and aarch64, checked under qemu-user
 	@tools/ensure-packages cross test
 	@BUILD_TYPE=$(BUILD_TYPE) JOBS=$(JOBS) TEST_BUILD=$(TEST_BUILD) TEST_OPTIONS="$(TEST_OPTIONS)" \
 	  tools/cross-check
 
 # The two programs and the self-check for 64-bit Windows, cross-built with MinGW-w64 into
 # $(WINDOWS_BUILD); they need no DLL beyond the system's.
-windows:
+windows: ## the Windows programs in build-windows/, with MinGW-w64
 	@tools/ensure-packages windows
 	$(call configure,$(WINDOWS_BUILD),-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-x86_64-w64-mingw32.cmake)
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zvalue zvalue-table zvalue_selfcheck -- --no-print-directory -s
@@ -181,7 +183,7 @@ windows:
 # The Windows programs under wine (tools/windows-check): the self-check's digest, zvalue-table's
 # rows byte for byte against the native program's, the table tests, the screen tests that wine
 # can run against zvalue.exe on a pseudo-terminal, and zvalue.exe in a console window of its own.
-windows-test: windows
+windows-test: windows ## the Windows programs' tests under wine
 	@tools/ensure-packages test windows-test
 	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target zvalue-table zvalue_screen_tests zvalue_table_tests
@@ -189,10 +191,10 @@ windows-test: windows
 
 # The two Windows programs, stripped, with the README for Windows users, in
 # $(WINDOWS_BUILD)/zvalue-VERSION-windows-x86_64.zip.
-windows-package: windows
+windows-package: windows ## the zip for Windows in build-windows/
 	@cmake --build $(WINDOWS_BUILD) --target windows_package -- --no-print-directory -s
 
-bench:
+bench: ## the benchmarks in build-bench/, and runs them
 	@tools/ensure-packages bench
 	$(call configure,$(BENCH_BUILD),-DZVALUE_BENCH=ON)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zvalue_bench zvalue zvalue_reference_run \
@@ -202,7 +204,7 @@ bench:
 
 # Each target runs FUZZ_SECONDS from its seed corpus; new inputs go to a scratch folder, so the
 # committed seeds stay as they are. Any crash or sanitizer report fails the run.
-fuzz:
+fuzz: ## each fuzz target in build-fuzz/, run for FUZZ_SECONDS
 	@tools/ensure-packages fuzz
 	$(call configure,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DZVALUE_FUZZ=ON)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
@@ -216,7 +218,7 @@ fuzz:
 # The web page in $(WEB_BUILD)/site: the module built for wasm32-wasi with Debian's clang, and the
 # JavaScript packages of web/package-lock.json installed by npm ci in $(WEB_BUILD)/npm (again
 # only when the lock file changed).
-web:
+web: ## the web page in build-web/site and its npm module
 	@tools/ensure-packages web
 	@mkdir -p $(WEB_BUILD)/npm
 	@if ! cmp -s web/package-lock.json $(WEB_BUILD)/npm/package-lock.json || \
@@ -234,7 +236,7 @@ web_environment = ZVALUE_SITE=$(CURDIR)/$(WEB_BUILD)/site \
   ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
   ZVALUE_SELFCHECK_MODULE=$(CURDIR)/$(WEB_BUILD)/zvalue_selfcheck_module \
   TEXTDOMAINDIR=$(CURDIR)/$(BUILD)/locale NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules
-web-test: web all
+web-test: web all ## the pages' tests in headless Chromium
 	@tools/ensure-packages web-test
 	$(web_environment) ZVALUE_SCREENSHOTS=$(CURDIR)/$(WEB_BUILD)/screenshots \
 	  node --test --test-concurrency=1 web/test/*.test.mjs
@@ -242,21 +244,21 @@ web-test: web all
 # The pages' speed, which make web-test does not hold them to: Lighthouse's performance score
 # and timings of both pages, WEB_BENCH_RUNS (5) runs each and their medians, and the table
 # page's time for 100,000 rows beside the native zvalue-table's and for 8 million from a file.
-web-bench: web all
+web-bench: web all ## the pages' speed: Lighthouse's scores and timings, the table page's times
 	@tools/ensure-packages web-test
 	$(web_environment) node bench/web/lighthouse.mjs $(WEB_BENCH_RUNS)
 	$(web_environment) node bench/web/table.mjs
 
 # The npm package zvalue in $(WEB_BUILD)/zvalue-VERSION.tgz: its module (npm/zvalue_npm.cpp, built
 # with the web page), the scripts, the types, its README and the licence.
-npm-package: web
+npm-package: web ## the npm package zvalue in build-web/
 	@cd $(WEB_BUILD)/npm-package && npm pack --pack-destination .. --silent > /dev/null
 	@ls $(WEB_BUILD)/zvalue-*.tgz
 
 # The packed package installed from its file into a scratch project ($(WEB_BUILD)/npm-test), with
 # only TypeScript of npm/test/package-lock.json from the registry: its tests against the native
 # zvalue-table, and tsc --noEmit on a typed example.
-npm-test: npm-package all
+npm-test: npm-package all ## the npm package's tests in a scratch project
 	@rm -rf $(WEB_BUILD)/npm-test && mkdir -p $(WEB_BUILD)/npm-test
 	@cp npm/test/package.json npm/test/package-lock.json npm/test/tsconfig.json npm/test/*.ts \
 	  npm/test/*.mjs $(WEB_BUILD)/npm-test/
@@ -272,15 +274,16 @@ npm-test: npm-package all
 # The Python package comes from its own build, and goes where the system's python3 looks for
 # PREFIX; PYTHON=no leaves it out.
 install_builds = $(BUILD)$(if $(filter no,$(PYTHON)),, $(PYTHON_BUILD)/cmake:python)
-install: all $(if $(filter no,$(PYTHON)),,python)
+install: all $(if $(filter no,$(PYTHON)),,python) ## installs the programs, libzvalue and the Python module in PREFIX
 	@tools/install-tree install "$(install_builds)" "$(PREFIX)" "$(DESTDIR)"
 
-uninstall: all $(if $(filter no,$(PYTHON)),,python)
+uninstall: all $(if $(filter no,$(PYTHON)),,python) ## removes what install put under PREFIX
 	@tools/install-tree uninstall "$(install_builds)" "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian packages in $(BUILD): zvalue (the programs and their pages), libzvalue1 (the shared
-# library) and libzvalue-dev (headers, static library, pkg-config and CMake files, the page).
-package: all python
+# library), libzvalue-dev (headers, static library, pkg-config and CMake files, the page) and
+# python3-zvalue (the Python package, packed in $(PYTHON_BUILD)/cmake).
+package: all python ## the Debian packages in build/
 	@tools/ensure-packages package
 	rm -f $(BUILD)/*.deb $(PYTHON_BUILD)/cmake/*.deb
 	cd $(BUILD) && cpack -G DEB
@@ -297,7 +300,7 @@ ABIDW = abidw --no-corpus-path --no-comp-dir-path --no-show-locs --exported-inte
 # The built library against the record in abi/libzvalue.abi: any difference fails, with abidiff's
 # report (a removed or changed function or type breaks the ABI and needs a new soname; an added
 # function needs a new version node). abi-record writes the record afresh.
-abi-check: all
+abi-check: all ## libzvalue's ABI against abi/libzvalue.abi
 	@tools/ensure-packages abi
 	@$(ABIDW) $(BUILD)/libzvalue.so > $(BUILD)/libzvalue.abi
 	@status=0; abidiff abi/libzvalue.abi $(BUILD)/libzvalue.abi || status=$$?; \
@@ -307,10 +310,15 @@ abi-check: all
 	  exit 1; \
 	fi; echo "libzvalue's ABI is that of abi/libzvalue.abi"
 
-abi-record: all
+abi-record: all ## writes abi/libzvalue.abi afresh from the built library
 	@tools/ensure-packages abi
 	$(ABIDW) $(BUILD)/libzvalue.so > abi/libzvalue.abi
 
-clean:
+clean: ## removes every build folder
 	rm -rf $(foreach folder,$(build_folders),$($(firstword $(subst =, ,$(folder))))) build-cross \
 	  build-pip
+
+# Each target's line above is its "## " comment; the packages it installs are those its recipe,
+# and those of its prerequisites, ask tools/ensure-packages for.
+help: ## this list
+	@tools/make-help Makefile

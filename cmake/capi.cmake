@@ -167,6 +167,7 @@ pkg-config and CMake files and the manual page.")
 # the trigger. CPack writes maintainer scripts that call ldconfig instead, which
 # tools/finish-packages takes out again.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_LIBZVALUE1_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/package/libzvalue1/symbols
     ${CMAKE_SOURCE_DIR}/package/libzvalue1/triggers)

@@ -45,6 +45,8 @@ if(ZVALUE_TESTS)
   file(GLOB SCREEN_TEST_SOURCES CONFIGURE_DEPENDS tests/screen/*_test.cpp)
   add_executable(zvalue_screen_tests ${SCREEN_TEST_SOURCES})
   target_link_libraries(zvalue_screen_tests PRIVATE zvalue_pty_screen)
+  # tools/run-zvalue, which make run starts the program with.
+  target_compile_definitions(zvalue_screen_tests PRIVATE ZVALUE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(zvalue_screen_tests DISCOVERY_TIMEOUT 60)
 
   # zvalue-table as a process, and its z column against the dialogue on a pseudo-terminal.
@@ -63,6 +65,9 @@ if(ZVALUE_TESTS)
                              ZVALUE_TEST_LOCALES="${CMAKE_BINARY_DIR}/test-locales")
   gtest_discover_tests(zvalue_table_tests DISCOVERY_TIMEOUT 60)
 
+  # make help lists every .PHONY target of the Makefile.
+  add_test(NAME build.make_help
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/build/make_help_test.sh ${CMAKE_SOURCE_DIR})
   # Which sources each platform builds, by their names.
   add_test(NAME build.platform_sources
            COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tests/build/platform_sources_test.cmake)

@@ -1,6 +1,6 @@
 # The translations of po/: msgfmt builds the catalog of each language of po/LINGUAS. The
-# programs for a POSIX system find it through gettext, in locale/ of the build folder (for the
-# tests, through TEXTDOMAINDIR) and in share/locale once installed; the Windows programs and the
+# programs for a POSIX system find it through gettext, in locale/ of the build folder beside
+# them (or in TEXTDOMAINDIR) and in share/locale once installed; the Windows programs and the
 # web page's module, which have no gettext, carry the same catalogs built in. The Russian manual
 # pages go with them. po/ is the only place a translation is written.
 include(GNUInstallDirs)

@@ -35,7 +35,10 @@
       + 'data.</li><li>A comma is the decimal point wherever it cannot separate the fields: in '
       + 'a line separated by semicolons or a tab, and inside quotes: <code>0,5;10</code>, '
       + '<code>"0,5",10</code>. In a line separated by blanks or one comma it separates the '
-      + 'numbers, and <code>0,5 10</code> is an error.</li><li>A quoted field, as in CSV, may '
+      + 'numbers, and <code>0,5 10</code> is an error. Where the comma is the decimal point, '
+      + 'the integer digits may be grouped in threes by a space, a no-break space (U+00A0, as a '
+      + 'spreadsheet shows thousands) or U+202F: <code>1 234,5;10</code>; groups of another '
+      + 'size are an error, and the output never groups.</li><li>A quoted field, as in CSV, may '
       + 'hold separators, doubled quotes and line breaks. A minus sign <code>−</code> reads as '
       + '<code>-</code>.</li>',
     'pairs': 'Pairs of betta and c',

@@ -1,7 +1,8 @@
-// The messages on a POSIX system: glibc's gettext, with the catalogs installed beside the
-// program (PREFIX/share/locale for PREFIX/bin) or in TEXTDOMAINDIR.
+// The messages on a POSIX system: glibc's gettext, with the catalogs in TEXTDOMAINDIR, in the
+// build folder beside the program, or installed beside it (PREFIX/share/locale for PREFIX/bin).
 #include <libintl.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -19,19 +20,25 @@
 namespace zvalue {
 namespace {
 
-// PREFIX/share/locale for the program PREFIX/bin/NAME, so that an installed tree, and the
-// package, find their catalogs wherever they are put.
+// The catalogs of the program's own tree: locale/ beside it in the build folder it was built
+// in, else PREFIX/share/locale for the program PREFIX/bin/NAME, so that a build, an installed
+// tree and the package find their catalogs wherever they are put.
 std::string catalogsBesideProgram() {
   char path[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return ZVALUE_LOCALEDIR;
-  std::string program(path, static_cast<std::size_t>(n));
-  for (int level = 0; level < 2; ++level) {
-    const std::size_t slash = program.rfind('/');
-    if (slash == std::string::npos) return ZVALUE_LOCALEDIR;
-    program.resize(slash);
-  }
-  return program + "/share/locale";
+  std::string folder(path, static_cast<std::size_t>(n));
+  std::size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return ZVALUE_LOCALEDIR;
+  folder.resize(slash);
+  // A folder: /usr/bin/locale is a program.
+  const std::string built = folder + "/locale";
+  struct stat status;
+  if (::stat(built.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return built;
+  slash = folder.rfind('/');
+  if (slash == std::string::npos) return ZVALUE_LOCALEDIR;
+  folder.resize(slash);
+  return folder + "/share/locale";
 }
 
 }  // namespace

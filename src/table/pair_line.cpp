@@ -318,12 +318,61 @@ bool hasDecimalComma(std::string_view text) {
   return numberFault({withPoint, text.size()}) == NumberFault::none;
 }
 
+// The length of the separator of digit groups at text[i]: a space, or in UTF-8 a NO-BREAK SPACE
+// (U+00A0, as a spreadsheet in a Russian locale shows thousands) or a NARROW NO-BREAK SPACE
+// (U+202F); 0 for anything else.
+std::size_t groupSeparatorAt(std::string_view text, std::size_t i, bool utf8) {
+  if (text[i] == ' ') return 1;
+  if (!utf8) return 0;
+  const std::string_view rest = text.substr(i);
+  if (rest.starts_with("\xc2\xa0")) return 2;
+  if (rest.starts_with("\xe2\x80\xaf")) return 3;
+  return 0;
+}
+
+// Where the integer digits end in a text that groups them in threes (a sign, 1 to 3 digits, then
+// one or more groups of a separator and 3 digits), or 0 when the text does not group them so.
+std::size_t groupedDigitsEnd(std::string_view text, bool utf8) {
+  std::size_t i = 0;
+  if (text.starts_with(kMinusSign)) {
+    i = kMinusSign.size();
+  } else if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    i = 1;
+  }
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - start;
+  };
+  const std::size_t first = digits();
+  if (first == 0 || first > 3) return 0;
+  bool grouped = false;
+  while (i < text.size()) {
+    const std::size_t separator = groupSeparatorAt(text, i, utf8);
+    if (separator == 0) break;
+    i += separator;
+    if (digits() != 3) return 0;
+    grouped = true;
+  }
+  return grouped ? i : 0;
+}
+
 // The text as the number reader takes it: a MINUS SIGN at the start or after the E of the
-// exponent as "-", and where a comma is the decimal point, each comma as ".". Gives false when
-// the text is longer than a token even so.
-bool foldedNumber(std::string_view text, bool point, bool minus, char* out, std::size_t& length) {
+// exponent as "-", where a comma is the decimal point each comma as ".", and where groups are
+// read (with a decimal comma, and in its own table) the integer digits without the separators
+// of their groups when they are grouped in threes. Gives false when the text is longer than a
+// token even so.
+bool foldedNumber(std::string_view text, bool point, bool groups, bool minus, bool utf8, char* out,
+                  std::size_t& length) {
   length = 0;
+  const std::size_t grouped = groups ? groupedDigitsEnd(text, utf8) : 0;
   for (std::size_t i = 0; i < text.size();) {
+    if (i < grouped) {
+      if (const std::size_t separator = groupSeparatorAt(text, i, utf8)) {
+        i += separator;
+        continue;
+      }
+    }
     if (length == static_cast<std::size_t>(kMaxTokenLength)) return false;
     char ch = text[i];
     if (minus && ch == kMinusSign[0] && text.substr(i).starts_with(kMinusSign) &&
@@ -342,14 +391,15 @@ bool foldedNumber(std::string_view text, bool point, bool minus, char* out, std:
 // As readNumber takes a token: the whole of it must be a number. A field longer than a token
 // fails, where a prompt would cut it and drop the rest without notice. Gives what is wrong, or
 // nothing with the value.
-std::string_view numberOfField(const Field& field, bool point, bool minus, maybeReal& value,
-                               const FieldTexts& texts) {
+std::string_view numberOfField(const Field& field, bool point, bool groups, bool minus, bool utf8,
+                               maybeReal& value, const FieldTexts& texts) {
   std::string_view text = field.text;
   char folded[kMaxTokenLength];
   point |= field.quoted;
-  if (point || minus) {
+  groups |= point;
+  if (groups || minus) {
     std::size_t length = 0;
-    if (!foldedNumber(text, point, minus, folded, length)) return texts.tooLong;
+    if (!foldedNumber(text, point, groups, minus, utf8, folded, length)) return texts.tooLong;
     text = {folded, length};
   }
   if (text.size() > static_cast<std::size_t>(kMaxTokenLength)) return texts.tooLong;
@@ -463,7 +513,8 @@ PairLine parsePair(std::string_view line, std::size_t i, const LineRules& rules,
     return out;
   }
   maybeReal bettaValue;
-  out.what = numberOfField(betta, commaIsPoint(kind), minus, bettaValue, kBettaTexts);
+  out.what = numberOfField(betta, commaIsPoint(kind), commaIsPoint(kind), minus, rules.utf8,
+                           bettaValue, kBettaTexts);
   if (!out.what.empty()) {
     out.header = separated && isName(betta, rules) && isName(c, rules);
     return out;
@@ -479,7 +530,8 @@ PairLine parsePair(std::string_view line, std::size_t i, const LineRules& rules,
     return out;
   }
   maybeReal cValue;
-  out.what = numberOfField(c, commaIsPoint(kind), minus, cValue, kCTexts);
+  out.what =
+      numberOfField(c, commaIsPoint(kind), commaIsPoint(kind), minus, rules.utf8, cValue, kCTexts);
   if (!out.what.empty()) return out;
   if (i < line.size()) {
     out.what = translatable("text after the second number");
@@ -593,7 +645,9 @@ PairLine parseFields(std::string_view line, const LineRules& rules, bool quotes,
                          const FieldTexts& texts) -> std::string_view {
     if (fields < number) return texts.missing;
     if (field.text.empty()) return texts.empty;
-    return numberOfField(field, commaIsPoint(kind), minus, value, texts);
+    // Its own table echoes a grouped cell as it was read, in CSV also without quotes.
+    return numberOfField(field, commaIsPoint(kind), commaIsPoint(kind) || own, minus, rules.utf8,
+                         value, texts);
   };
   maybeReal bettaValue, cValue;
   out.what = check(betta, bettaField, bettaValue, kBettaTexts);

@@ -68,7 +68,9 @@ struct PairLine {
 // comma is the decimal point in a quoted field and in a record separated by semicolons or tabs. A
 // record of blanks, and one whose first non-blank character is "#", is passed over. Each number is
 // read as a typed number is at a prompt, a MINUS SIGN (U+2212) before the number or its exponent
-// being a minus.
+// being a minus. Where a comma is the decimal point, the integer digits may be grouped in threes
+// with a space, or in UTF-8 a NO-BREAK SPACE (U+00A0) or NARROW NO-BREAK SPACE (U+202F), between
+// the groups ("1 234,5"); groups of any other size are not a number.
 PairLine parsePairLine(std::string_view line, const LineRules& rules);
 
 // Where a record stands in its quotes after some of its text: read on from here with

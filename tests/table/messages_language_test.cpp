@@ -179,6 +179,21 @@ TEST(MessagesLanguage, TheHelpOfBothProgramsIsInTheLanguageOfTheLocale) {
   }
 }
 
+// Without TEXTDOMAINDIR the programs of a build folder find the catalog the build made beside
+// them, in locale/.
+TEST(MessagesLanguage, TheProgramsOfABuildFolderFindItsCatalog) {
+  if (underWine()) GTEST_SKIP() << "the Windows programs carry their catalogs";
+  const std::vector<std::string> environment = {"LANG=C.UTF-8", "LANGUAGE=ru"};
+  const TableRun table = runTable({"--help"}, "", environment);
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.out.substr(0, table.out.find('\n') + 1),
+            "Использование: zvalue-table [ПАРАМЕТР]... [ФАЙЛ]...\n");
+  const screen::Detached dialogue = screen::runWithoutTerminal({"--help"}, nullptr, environment);
+  EXPECT_EQ(dialogue.status, 0);
+  EXPECT_EQ(dialogue.standardOutput.substr(0, dialogue.standardOutput.find('\n') + 1),
+            "Использование: zvalue [--help | --version]\n");
+}
+
 // A language without a catalog, and a catalog that is not there, leave the messages English.
 TEST(MessagesLanguage, WithoutACatalogTheMessagesStayEnglish) {
   const std::vector<std::vector<std::string>> settings = {

@@ -163,6 +163,66 @@ TEST(PairLine, AMinusSignAndADecimalCommaGiveTheBitsOfTheirAsciiForms) {
   }
 }
 
+// Where the comma is the decimal point, integer digits grouped in threes by a space, U+00A0 or
+// U+202F read as without them; any other grouping, and a space that separates, stay errors.
+TEST(PairLine, DigitsGroupedInThreesReadAsWithoutTheirSeparators) {
+  const std::string nbsp = "\xc2\xa0", narrow = "\xe2\x80\xaf", minus = "\xe2\x88\x92";
+  const struct {
+    std::string record;
+    int bettaField, cField;
+    const char* betta;  // the number as plain text, or nullptr where the record is invalid
+    const char* c;
+    const char* what;
+  } cases[] = {
+      {"1" + nbsp + "234,5;10", 0, 0, "1234.5", "10", ""},
+      {"1" + narrow + "234,5;10", 0, 0, "1234.5", "10", ""},
+      {"1 234,5;10", 0, 0, "1234.5", "10", ""},
+      {"-12 345 678;" + minus + "1" + nbsp + "000", 0, 0, "-12345678", "-1000", ""},
+      {"123" + nbsp + "456,25e-3\t7", 0, 0, "123456.25e-3", "7", ""},
+      {"\"1 234,5\",\"9" + nbsp + "999\"", 0, 0, "1234.5", "9999", ""},
+      {"\"1 234,5\" 2", 0, 0, "1234.5", "2", ""},
+      {"x;1" + nbsp + "234;y;5 000,5", 2, 4, "1234", "5000.5", ""},
+      {"1" + nbsp + "234,5\t10", 0, 0, "1234.5", "10", ""},
+      {"1" + nbsp + "234 10", 0, 0, nullptr, nullptr, "betta is not a number"},
+      {"1 234,5 10", 0, 0, nullptr, nullptr, "text after the second number"},
+      {"1 234,5\t10", 0, 0, nullptr, nullptr, "text after the second number"},
+      {"1 23,5;10", 0, 0, nullptr, nullptr, "betta is not a number"},
+      {"1 2345;10", 0, 0, nullptr, nullptr, "betta is not a number"},
+      {"1234 567;10", 0, 0, nullptr, nullptr, "betta is not a number"},
+      {"1  234;10", 0, 0, nullptr, nullptr, "betta is not a number"},
+      {"1,234 5;10", 0, 0, nullptr, nullptr, "betta is not a number"},
+      {" 234;10", 0, 0, "234", "10", ""},
+      {"30;1" + nbsp + "0", 0, 0, nullptr, nullptr, "c is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    LineRules rules;
+    rules.bettaField = c.bettaField;
+    rules.cField = c.cField;
+    const PairLine line = parsePairLine(c.record, rules);
+    EXPECT_EQ(line.what, c.what);
+    if (c.betta == nullptr) {
+      EXPECT_EQ(line.kind, PairLine::invalid);
+      continue;
+    }
+    ASSERT_EQ(line.kind, PairLine::pair);
+    EXPECT_EQ(line.betta.bits(), numberFromText(c.betta)->value.bits());
+    EXPECT_EQ(line.c.bits(), numberFromText(c.c)->value.bits());
+  }
+  // In a single-byte charset the bytes of U+00A0 in UTF-8 are two letters, and a space groups.
+  LineRules singleByte;
+  singleByte.utf8 = false;
+  EXPECT_EQ(parsePairLine("1" + nbsp + "234;10", singleByte).kind, PairLine::invalid);
+  EXPECT_EQ(parsePairLine("1 234;10", singleByte).kind, PairLine::pair);
+  // Its own CSV echoes such a cell without quotes when it has no comma, and reads it back.
+  LineRules ownCsv;
+  ownCsv.own = OwnTable::commas;
+  const PairLine own = parsePairLine("-12 345,10,smaller,3195.12110886,-285294.80", ownCsv);
+  ASSERT_EQ(own.kind, PairLine::pair);
+  EXPECT_EQ(own.betta.bits(), numberFromText("-12345")->value.bits());
+  EXPECT_EQ(parsePairLine("1 234 10", LineRules{}).what, "text after the second number");
+}
+
 TEST(PairLine, QuotesOverSeveralLinesEndWhereTheWholeRecordEnds) {
   const LineRules rules;
   const struct {

@@ -2,7 +2,8 @@
 # zvalue-table --decimal-comma against LibreOffice Calc in a Russian locale: a sheet saved as
 # such a spreadsheet saves CSV (byte order mark, semicolons, decimal commas, CR LF, a header, a
 # note over two lines) goes through the program, and Calc, converting the result headless, must
-# find numbers in the columns betta, c, x and z of each valid row.
+# find numbers in the columns betta, c, x and z of each valid row; and numbers that Calc saves
+# as shown, their thousands grouped, go through the program as the same numbers without groups.
 #
 #   tests/table/spreadsheet_check.sh [PROGRAM]     (PROGRAM: build/zvalue-table unless given)
 set -euo pipefail
@@ -19,6 +20,52 @@ LC_ALL=C.UTF-8 "$program" --fields 1,3 --decimal-comma "$work/sheet.csv" > "$wor
 HOME="$work" LC_ALL=C.UTF-8 timeout 300 soffice --headless --norestore \
   --infilter="CSV:59,34,76,1,,1049" --convert-to fods --outdir "$work" "$work/results.csv" \
   > "$work/soffice.log" 2>&1 || { cat "$work/soffice.log" >&2; exit 1; }
+
+# The other way: Calc in a Russian locale saves formatted numbers as shown, their thousands
+# grouped with U+00A0, and zvalue-table reads them as the same numbers without the groups.
+cat > "$work/grouped.fods" <<'SHEET'
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+  xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+  xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
+  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:automatic-styles>
+  <number:number-style style:name="N1" number:language="ru" number:country="RU">
+   <number:number number:decimal-places="1" number:min-integer-digits="1" number:grouping="true"/>
+  </number:number-style>
+  <number:number-style style:name="N0" number:language="ru" number:country="RU">
+   <number:number number:decimal-places="0" number:min-integer-digits="1" number:grouping="true"/>
+  </number:number-style>
+  <style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>
+  <style:style style:name="ce0" style:family="table-cell" style:data-style-name="N0"/>
+ </office:automatic-styles>
+ <office:body><office:spreadsheet><table:table table:name="Sheet1">
+  <table:table-row>
+   <table:table-cell table:style-name="ce1" office:value-type="float" office:value="1234.5"/>
+   <table:table-cell table:style-name="ce0" office:value-type="float" office:value="10"/>
+  </table:table-row>
+  <table:table-row>
+   <table:table-cell table:style-name="ce0" office:value-type="float" office:value="-12345678"/>
+   <table:table-cell table:style-name="ce1" office:value-type="float" office:value="1000.5"/>
+  </table:table-row>
+ </table:table></office:spreadsheet></office:body></office:document>
+SHEET
+HOME="$work" LC_ALL=C.UTF-8 timeout 300 soffice --headless --norestore \
+  --convert-to "csv:Text - txt - csv (StarCalc):59,34,76,1,,1049" --outdir "$work" \
+  "$work/grouped.fods" > "$work/soffice.log" 2>&1 || { cat "$work/soffice.log" >&2; exit 1; }
+shown=$(< "$work/grouped.csv")
+if [ "$shown" != $'1\xc2\xa0234,5;10\n-12\xc2\xa0345\xc2\xa0678;1\xc2\xa0000,5' ]; then
+  echo "Calc saved the grouped numbers as $(od -c "$work/grouped.csv"), not with U+00A0" >&2
+  exit 1
+fi
+grouped=$(LC_ALL=C.UTF-8 "$program" --decimal-comma "$work/grouped.csv" | cut -d';' -f3-)
+plain=$(printf '1234,5;10\n-12345678;1000,5\n' | LC_ALL=C.UTF-8 "$program" --decimal-comma |
+  cut -d';' -f3-)
+if [ "$grouped" != "$plain" ]; then
+  printf 'zvalue-table read the grouped numbers as\n%s\nnot as\n%s\n' "$grouped" "$plain" >&2
+  exit 1
+fi
 
 python3 - "$work/results.fods" <<'PYTHON'
 import re
@@ -61,4 +108,5 @@ if len(rows) != len(wanted):
     failed = True
 sys.exit(1 if failed else 0)
 PYTHON
-echo "LibreOffice Calc reads the numbers of zvalue-table --decimal-comma as numbers"
+echo "LibreOffice Calc reads the numbers of zvalue-table --decimal-comma as numbers," \
+  "and zvalue-table those that Calc saves with grouped thousands"
