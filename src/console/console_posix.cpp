@@ -14,6 +14,12 @@
 //                       SIGTTIN is not restarted, so that this happens before the next key;
 //                       and in the background the program looks every 100 ms whether it has
 //                       the terminal again, as a shell's fg sends no SIGCONT to a running job.
+//                       A SIGTTIN or SIGTTOU that the terminal sent, for a read or a change of
+//                       the settings in the background, stops the program only while it is
+//                       still there: the keys of a shell's fg wake the read, and the shell may
+//                       have given the terminal to the job, which it takes to be running, by
+//                       the time the signal is handled. The terminal is read without blocking,
+//                       so that a read which finds it given meanwhile returns at once.
 //   SIGWINCH            the size is read again at once while a line is read, else before the
 //                       next write; a line being read is drawn again from its first row, which
 //                       the terminal's answer to a cursor position query helps to find
@@ -78,6 +84,9 @@ volatile sig_atomic_t rawMode = 0;
 volatile sig_atomic_t breakSignalArrived = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
+// The program has found itself in the background since it last put raw mode back: it has the
+// terminal again when it finds itself in the foreground, with or without a continue.
+volatile sig_atomic_t inBackground = 0;
 
 // The functions down to the handlers are async-signal-safe.
 void restoreTerminal() {
@@ -88,17 +97,31 @@ bool inForeground() {
   return tcgetpgrp(terminal.fd) == getpgrp();
 }
 
-void setHandler(int signal, void (*handler)(int), int flags) {
+struct sigaction actionOf(void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
+  return action;
+}
+
+void setHandler(int signal, void (*handler)(int), int flags) {
+  const struct sigaction action = actionOf(handler, flags);
   sigaction(signal, &action, nullptr);
 }
 
-// Sends the signal again with its default action, which takes effect here.
-void raiseByDefault(int signal) {
-  setHandler(signal, SIG_DFL, 0);
+void onStopSignal(int signal, siginfo_t* info, void*);
+
+// Who sent a stop signal tells what it is for (sentByTheTerminal). No SA_RESTART: a read that
+// the stop interrupted returns, and the line is shown again.
+struct sigaction stopAction() {
+  struct sigaction action = actionOf(SIG_DFL, SA_SIGINFO);
+  action.sa_sigaction = onStopSignal;
+  return action;
+}
+
+// Sends the signal again, which takes the action it has by now here.
+void raiseAgain(int signal) {
   raise(signal);
   sigset_t only;
   sigemptyset(&only);
@@ -106,13 +129,19 @@ void raiseByDefault(int signal) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+// Sends the signal again with its default action, which takes effect here.
+void raiseByDefault(int signal) {
+  setHandler(signal, SIG_DFL, 0);
+  raiseAgain(signal);
+}
+
 // A handler of the run's own in place of what the program found.
-void takeOver(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigfillset(&action.sa_mask);
+void takeOver(int signal, const struct sigaction& action) {
   if (sigaction(signal, &action, &foundActions[signal]) == 0) takenOver[signal] = true;
+}
+
+void takeOver(int signal, void (*handler)(int), int flags) {
+  takeOver(signal, actionOf(handler, flags));
 }
 
 void onBreakSignal(int) {
@@ -126,17 +155,45 @@ void onEndSignal(int signal) {
 }
 
 void putRawModeBack() {
-  if (rawMode && inForeground()) tcsetattr(terminal.fd, TCSANOW, &terminal.raw);
+  if (inForeground()) {
+    if (rawMode) tcsetattr(terminal.fd, TCSANOW, &terminal.raw);
+    inBackground = 0;
+  } else {
+    inBackground = 1;
+  }
   continued = 1;
   resized = 1;
 }
 
-void onStopSignal(int signal) {
+// Whether the terminal sent the signal, for a read or a change of its settings in the
+// background, rather than a process by kill or raise.
+bool sentByTheTerminal(const siginfo_t* info) {
+  switch (info->si_code) {
+    case SI_USER:
+    case SI_QUEUE:
+#ifdef SI_TKILL
+    case SI_TKILL:
+#endif
+#ifdef SI_LWP
+    case SI_LWP:
+#endif
+      return false;
+    default:
+      return true;
+  }
+}
+
+void onStopSignal(int signal, siginfo_t* info, void*) {
   const int savedErrno = errno;
-  if (inForeground()) restoreTerminal();
-  // Stops here until SIGCONT; a process group without a shell to continue it is not stopped.
-  raiseByDefault(signal);
-  setHandler(signal, onStopSignal, 0);
+  const bool forTheBackground = signal != SIGTSTP && sentByTheTerminal(info);
+  if (!forTheBackground && inForeground()) restoreTerminal();
+  setHandler(signal, SIG_DFL, 0);
+  // Looked at as late as can be, so that a shell's fg that came meanwhile is seen: the shell
+  // sends no SIGCONT after it. Stops here until SIGCONT; a process group without a shell to
+  // continue it is not stopped.
+  if (!forTheBackground || !inForeground()) raiseAgain(signal);
+  const struct sigaction action = stopAction();
+  sigaction(signal, &action, nullptr);
   putRawModeBack();
   errno = savedErrno;
 }
@@ -194,8 +251,7 @@ void handleSignals() {
     }
   }
 #endif
-  // No SA_RESTART: a read that the stop interrupted returns, and the line is shown again.
-  for (const int signal : kStopSignals) takeOver(signal, onStopSignal, 0);
+  for (const int signal : kStopSignals) takeOver(signal, stopAction());
   takeOver(SIGCONT, onContinue, 0);
   takeOver(SIGWINCH, onResize, SA_RESTART);
 }
@@ -277,7 +333,8 @@ int PosixTransport::waitForInput(const timespec* timeout) {
 }
 
 // A wait without end in the background ends as a continue does when the terminal is given to
-// the program.
+// the program, also where a read after the wait finds it given already (the shell has taken the
+// keys of its fg meanwhile) and returns, as the terminal is read without blocking.
 TerminalTransport::Received PosixTransport::read(std::span<unsigned char> room, int timeoutMs) {
   const timespec start = now();
   for (;;) {
@@ -287,7 +344,13 @@ TerminalTransport::Received PosixTransport::read(std::span<unsigned char> room, 
       if (ms > 0) left = {ms / 1000, (ms % 1000) * 1000000};
     }
     const bool background = timeoutMs < 0 && !inForeground();
-    if (background) left = {0, kForegroundCheckMs * 1000000};
+    if (background) {
+      inBackground = 1;
+      left = {0, kForegroundCheckMs * 1000000};
+    } else if (timeoutMs < 0 && inBackground) {
+      putRawModeBack();
+      return {.interrupted = true};
+    }
     const int count = waitForInput(timeoutMs < 0 && !background ? nullptr : &left);
     const bool interrupted = breakSignalArrived || screenChanged();
     if (count < 0) {
@@ -295,11 +358,7 @@ TerminalTransport::Received PosixTransport::read(std::span<unsigned char> room, 
       if (interrupted) return {.interrupted = true};
       continue;
     }
-    if (count == 0 && background) {
-      if (!inForeground()) continue;
-      putRawModeBack();
-      return {.interrupted = true};
-    }
+    if (count == 0 && background) continue;
     if (count == 0) return {};
     const ssize_t n = ::read(terminal.fd, room.data(), room.size());
     if (n < 0 && errno == EINTR && (breakSignalArrived || screenChanged())) {
@@ -430,7 +489,9 @@ const std::string_view kBreakKeyName = "Ctrl-\\";
 OpenedConsole openConsole() {
   Terminal& t = terminal;
   const Charset charset = localeCharset();
-  t.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Non-blocking: every read comes after a wait that said there is something, which a
+  // shell's fg may have taken meanwhile; writes wait until the terminal takes more.
+  t.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (t.fd < 0) return {nullptr, noTerminal("open")};
   if (tcgetattr(t.fd, &t.saved) != 0) return {nullptr, noTerminal("tcgetattr")};
   const winsize size = readSize();

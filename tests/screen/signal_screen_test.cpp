@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -192,7 +193,7 @@ TEST(SignalScreen, ContinuingWithTheCursorInPlaceDrawsAWrappedLineFromItsFirstRo
   }
 }
 
-// The state letter of a process as /proc tells it ('T' stopped), or '?'.
+// The state letter of a process as /proc tells it ('S' asleep, as in a wait), or '?'.
 char processState(int pid) {
   FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
   if (file == nullptr) return '?';
@@ -202,53 +203,135 @@ char processState(int pid) {
   return state;
 }
 
-// In an interactive bash: stopped, sent on in the background, where its read of the terminal
-// stops it again, and then back in the foreground with fg: the prompt and the line are there
-// at once, before any key.
+// Stopped: 'T', or 't' where a tracer such as strace watches it.
+bool isStopped(int pid) {
+  const char state = processState(pid);
+  return state == 'T' || state == 't';
+}
+
+// The row the cursor is on.
+std::string cursorRow(const TmuxPane& pane) {
+  const std::vector<std::string> rows = pane.rows();
+  const TmuxPane::Cursor at = pane.cursor();
+  return at.row >= 0 && static_cast<std::size_t>(at.row) < rows.size() ? rows[at.row]
+                                                                       : std::string();
+}
+
+bool atShellPrompt(const TmuxPane& pane) {
+  return pane.waitUntil([&] { return cursorRow(pane) == "$"; });
+}
+
+bool lineShown(const TmuxPane& pane) {
+  return pane.waitUntil([&] { return cursorRow(pane) == kBettaPrompt + "123"; });
+}
+
+// Starts the program from the shell of the pane and types 123 at its first prompt; its pid.
+int startAndType123(TmuxPane& pane) {
+  if (!atShellPrompt(pane)) return -1;
+  pane.type(std::string(programUnderTest()) + "\r");
+  if (!pane.waitUntil([&] { return cursorRow(pane) == trimmed(kBettaPrompt); })) return -1;
+  pane.type("123");
+  if (!lineShown(pane)) return -1;
+  return pane.childPid();
+}
+
+// What the screen shows is what is read: 123, then c = 10.
+void expectTheLineRead(TmuxPane& pane) {
+  pane.type("\r10\r");
+  EXPECT_TRUE(pane.waitUntil([&] {
+    for (const std::string& row : pane.rows()) {
+      if (row == kZLabel + "-600.45") return true;
+    }
+    return false;
+  })) << pane.dump();
+}
+
+// In an interactive bash: stopped, sent on in the background, and back in the foreground with
+// fg: the prompt and the line are there at once, before any key. Either its read of a line
+// typed for the shell stops it again in the background, and the shell's fg continues it; or it
+// still runs there, and the shell's fg gives it the terminal without a continue. The shell
+// brings each about, not timing: wait holds it until the program has stopped on the line typed
+// meanwhile; and a command line typed whole while the program is stopped sends it on, waits
+// until it sleeps in its wait for the terminal, then runs fg with no key typed since.
 TEST(SignalScreen, BackInTheForegroundTheLineIsShownBeforeTheNextKey) {
   if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
   struct Case {
     const char* name;
     int stop;
-    bool continueByShell;  // bg, else kill -CONT
+    const char* goOn;   // the shell's command that continues it in the background
+    bool stoppedAgain;  // by its read in the background, else running there at the fg
   };
-  for (const Case& test : {Case{"TSTP, bg", SIGTSTP, true}, Case{"STOP, CONT", SIGSTOP, false}}) {
+  const Case cases[] = {
+      {"TSTP, bg, stopped again by its read", SIGTSTP, "bg", true},
+      {"STOP, bg, stopped again by its read", SIGSTOP, "bg", true},
+      {"TSTP, bg, running at the fg", SIGTSTP, "bg", false},
+      {"STOP, kill -CONT, running at the fg", SIGSTOP, "kill -CONT %1", false},
+  };
+  for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     TmuxPane pane(24, 80, true);
-    const auto lastRow = [&] {
-      const std::vector<std::string> rows = pane.rows();
-      const TmuxPane::Cursor at = pane.cursor();
-      return at.row >= 0 && static_cast<std::size_t>(at.row) < rows.size() ? rows[at.row]
-                                                                           : std::string();
-    };
-    const auto atShellPrompt = [&] { return pane.waitUntil([&] { return lastRow() == "$"; }); };
-    ASSERT_TRUE(atShellPrompt()) << pane.dump();
-    pane.type(std::string(programUnderTest()) + "\r");
-    ASSERT_TRUE(pane.waitUntil([&] { return lastRow() == trimmed(kBettaPrompt); })) << pane.dump();
-    pane.type("123");
-    ASSERT_TRUE(pane.waitUntil([&] { return lastRow() == kBettaPrompt + "123"; })) << pane.dump();
-    const int pid = pane.childPid();
-    ASSERT_GT(pid, 0);
+    const int pid = startAndType123(pane);
+    ASSERT_GT(pid, 0) << pane.dump();
     kill(pid, test.stop);
-    ASSERT_TRUE(atShellPrompt()) << pane.dump();
-    if (test.continueByShell) {
-      pane.type("bg\r");
+    ASSERT_TRUE(atShellPrompt(pane)) << pane.dump();
+    const std::string goOn = test.goOn;
+    if (test.stoppedAgain) {
+      pane.type(goOn + "; wait %1\r");
+      ASSERT_TRUE(pane.waitUntil([&] { return !isStopped(pid); })) << pane.dump();
+      pane.type("true\r");
+      ASSERT_TRUE(pane.waitUntil([&] { return isStopped(pid) && cursorRow(pane) == "$"; }))
+          << pane.dump();
+      pane.type("fg\r");
     } else {
-      kill(pid, SIGCONT);
+      pane.type(goOn + "; until [[ $(</proc/" + std::to_string(pid) +
+                "/stat) == *') S '* ]]; do sleep 0.01; done; fg\r");
     }
-    ASSERT_TRUE(pane.waitUntil([&] { return processState(pid) != 'T'; })) << pane.dump();
-    pane.type("true\r");
-    ASSERT_TRUE(atShellPrompt()) << pane.dump();
-    pane.type("fg\r");
-    EXPECT_TRUE(pane.waitUntil([&] { return lastRow() == kBettaPrompt + "123"; })) << pane.dump();
-    pane.type("\r10\r");
-    EXPECT_TRUE(pane.waitUntil([&] {
-      for (const std::string& row : pane.rows()) {
-        if (row == kZLabel + "-600.45") return true;
-      }
-      return false;
-    })) << pane.dump();
+    EXPECT_TRUE(lineShown(pane)) << pane.dump();
+    expectTheLineRead(pane);
   }
+}
+
+// Whether the shell says the job stopped after the fg typed last, with its prompt below.
+bool stoppedAfterTheLastFg(const TmuxPane& pane) {
+  const std::vector<std::string> rows = pane.rows();
+  std::size_t row = rows.size();
+  while (row > 0 && rows[row - 1] != "$ fg") --row;
+  if (row == 0) return false;
+  const bool stopped = std::any_of(
+      rows.begin() + static_cast<std::ptrdiff_t>(row), rows.end(), [](const std::string& text) {
+        return text.starts_with("[1]+") && text.find("Stopped") != std::string::npos;
+      });
+  return stopped && cursorRow(pane) == "$";
+}
+
+// fg typed in one go while the program runs in the background, round after round: the keys of
+// the fg wake its wait for the terminal, and whether its read of them comes before the shell
+// has given it the terminal or after, the prompt and the line are there before any key. A read
+// that stops it as the shell is in the midst of its fg, having taken the job to be running, is
+// left stopped, as any program would be, since that fg sends no continue; the shell says so,
+// and a second fg continues it.
+TEST(SignalScreen, FgTypedWhileTheProgramRunsInTheBackgroundShowsTheLine) {
+  if (underWine()) GTEST_SKIP() << kNoSignalsUnderWine;
+  TmuxPane pane(24, 80, true);
+  const int pid = startAndType123(pane);
+  ASSERT_GT(pid, 0) << pane.dump();
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    kill(pid, round % 2 == 0 ? SIGTSTP : SIGSTOP);
+    ASSERT_TRUE(atShellPrompt(pane)) << pane.dump();
+    pane.type("bg\r");
+    // Sleeping in its wait for the terminal, with the keys of bg taken by the shell.
+    ASSERT_TRUE(pane.waitUntil([&] { return processState(pid) == 'S'; })) << pane.dump();
+    pane.type("fg\r");
+    ASSERT_TRUE(pane.waitUntil([&] {
+      return cursorRow(pane) == kBettaPrompt + "123" || stoppedAfterTheLastFg(pane);
+    })) << pane.dump();
+    if (cursorRow(pane) != kBettaPrompt + "123") {
+      pane.type("fg\r");
+      ASSERT_TRUE(lineShown(pane)) << pane.dump();
+    }
+  }
+  expectTheLineRead(pane);
 }
 
 }  // namespace
