@@ -30,6 +30,9 @@
 //                       SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
 //                       SIGSYS, SIGEMT where it exists, SIGIO, SIGPWR and SIGSTKFLT on Linux,
 //                       and the real-time signals
+// SIGWINCH and SIGCONT are blocked too but while waiting for input, and let in wherever their
+// marks are looked at: one that came after a look and before the wait began would else end the
+// wait only with the next key.
 // The handlers only set marks and call tcsetattr, tcgetpgrp, sigaction, sigprocmask and raise,
 // all async-signal-safe.
 // At the end of the run the terminal is given back first, then every signal's action and the
@@ -209,6 +212,8 @@ void onResize(int) {
 }
 
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+// Those that come only while the program waits for input, or when it lets them in.
+constexpr int kWaitSignals[] = {SIGINT, SIGQUIT, SIGWINCH, SIGCONT};
 constexpr int kEndSignals[] = {
     SIGHUP,
     SIGTERM,
@@ -256,6 +261,21 @@ void handleSignals() {
   takeOver(SIGWINCH, onResize, SA_RESTART);
 }
 
+// A resize or a continue that came since the last wait for input or the last look takes effect
+// now, its handler setting its marks.
+void letScreenSignalsIn() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return;
+  if (sigismember(&pending, SIGWINCH) != 1 && sigismember(&pending, SIGCONT) != 1) return;
+  sigset_t screenSignals;
+  sigemptyset(&screenSignals);
+  sigaddset(&screenSignals, SIGWINCH);
+  sigaddset(&screenSignals, SIGCONT);
+  sigset_t blocked;
+  sigprocmask(SIG_UNBLOCK, &screenSignals, &blocked);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
+}
+
 // The terminal's size now: rows, then columns, 0 where it reports none.
 winsize readSize() {
   resized = 0;
@@ -298,7 +318,10 @@ class PosixTransport final : public TerminalTransport {
   int goneStatus() const override { return kHangUpStatus; }
   void finish(int) override;
   bool breakSignalled() const override { return breakSignalArrived; }
-  bool screenChanged() const override { return resized || continued; }
+  bool screenChanged() const override {
+    letScreenSignalsIn();
+    return resized || continued;
+  }
   int takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength, bool lineShown,
                         const CursorQuery& askCursor) override;
 
@@ -449,6 +472,7 @@ int PosixTransport::rowsUpAfterResize(std::size_t length, std::size_t oldWidth, 
 //   A resize: from the line's first row (rowsUpAfterResize).
 int PosixTransport::takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength, bool lineShown,
                                       const CursorQuery& askCursor) {
+  letScreenSignalsIn();
   const bool wasContinued = continued;
   continued = 0;
   const ScreenCursor before = cursor;
@@ -496,14 +520,12 @@ OpenedConsole openConsole() {
   if (tcgetattr(t.fd, &t.saved) != 0) return {nullptr, noTerminal("tcgetattr")};
   const winsize size = readSize();
 
-  sigset_t breakSignals;
-  sigemptyset(&breakSignals);
-  sigaddset(&breakSignals, SIGINT);
-  sigaddset(&breakSignals, SIGQUIT);
-  sigprocmask(SIG_BLOCK, &breakSignals, &foundMask);
+  sigset_t waitSignals;
+  sigemptyset(&waitSignals);
+  for (const int signal : kWaitSignals) sigaddset(&waitSignals, signal);
+  sigprocmask(SIG_BLOCK, &waitSignals, &foundMask);
   sigset_t waitMask = foundMask;
-  sigdelset(&waitMask, SIGINT);
-  sigdelset(&waitMask, SIGQUIT);
+  for (const int signal : kWaitSignals) sigdelset(&waitMask, signal);
 
   // Keys one at a time as they come, no echo, no signal or flow-control keys, 8-bit characters
   // without parity, output as it is sent. TCSANOW: keys typed ahead stay.

@@ -96,7 +96,8 @@ void TerminalConsole::dropKeys() {
 // How long the terminal may take to answer a cursor position query.
 constexpr int kCursorAnswerMs = 300;
 
-// Keys that come meanwhile wait for their turn.
+// Keys that come meanwhile wait for their turn. The answer is looked for after every read, the
+// one that ends the wait as the time is up too.
 std::optional<KeyStream::CursorReport> TerminalConsole::askCursorPosition() {
   appendCursorQuery(out_);
   out_.flush();
@@ -106,9 +107,8 @@ std::optional<KeyStream::CursorReport> TerminalConsole::askCursorPosition() {
       return KeyStream::CursorReport{at->row - 1, at->column - 1};
     }
     const double left = kCursorAnswerMs - (transport_->nowMs() - start);
-    if (left < 1 || fill(static_cast<int>(left)) == Filled::quiet) {
-      if (!keys_.takeCursorReport()) return std::nullopt;
-    }
+    // Nothing came within the time, or there is no room for more behind the keys waiting.
+    if (left < 1 || fill(static_cast<int>(left)) == Filled::quiet) return std::nullopt;
     checkBreak();
     if (stopped()) return std::nullopt;
   }

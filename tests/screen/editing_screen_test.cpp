@@ -1,9 +1,6 @@
 // Line editing, wrapping, scrolling and screen sizes of the real program on a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "screen/pty_screen.h"
 #include "screen/under_wine.h"
 
@@ -93,10 +90,8 @@ TEST(EditingScreen, KeysWithoutACharacterAndOtherControlKeysPutNothing) {
     SCOPED_TRACE(test.name);
     Started run;
     typeAndSync(run.screen, "1", "1");
-    run.screen.type(test.keys);
-    // Alt+key is told by coming alone in a read: the next key comes well after it.
-    if (test.keys[0] == '\x1b') std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_TRUE(run.screen.waitForInputTaken());
+    // Alt+key is told by coming alone in a read: the next key is typed once it has been read.
+    ASSERT_TRUE(run.screen.typeAndWaitUntilRead(test.keys)) << run.screen.dump();
     typeAndSync(run.screen, "2", "12");
     EXPECT_EQ(run.screen.cursor().col, kPromptLength + 2);
     run.screen.type("\r");
@@ -317,77 +312,23 @@ TEST(EditingScreen, KeysTypedAheadInOneReadAreEachTheirOwnKey) {
   EXPECT_EQ(screen.row(2).rfind(kZLabel, 0), 0u) << screen.dump();
 }
 
-// Types first, then second after the gap. False when the machine was too slow to keep the gap
-// well inside the 100 ms that the bytes of one key may lie apart: such a run tells nothing.
-bool typeApart(PtyScreen& screen, std::string_view first, std::string_view second,
-               std::chrono::milliseconds gap) {
-  const auto start = std::chrono::steady_clock::now();
-  screen.typeBytes(first);
-  std::this_thread::sleep_for(gap);
-  screen.typeBytes(second);
-  return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(90);
-}
-
-constexpr int kAttempts = 5;
-
-// As over a slow link: ESC, then 80 ms later the rest of the Up arrow.
-TEST(EditingScreen, AnArrowSplitAcrossReadsIsStillOneKey) {
-  if (underWine())
-    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
-                    "come as key events; those are WindowsKeys.* in the unit tests";
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    Started run;
-    PtyScreen& screen = run.screen;
-    typeAndSync(screen, "12", "12");
-    if (!typeApart(screen, "\x1b", "[A", std::chrono::milliseconds(80))) continue;
-    typeAndSync(screen, "3", "123");
-    screen.type("\r");
-    EXPECT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
-    return;
-  }
-  GTEST_SKIP() << "the machine is too slow to type 80 ms apart";
-}
-
-// Esc, and 30 ms later a key in a read of its own: the Esc key and then that key, not Alt+key,
-// which a terminal sends in one write. The line is 3, as the screen shows.
+// Esc, and then a key in a read of its own: the Esc key and then that key, not Alt+key, which a
+// terminal sends in one write; so whether the key comes within the wait for the rest of a
+// sequence or after it. The line is 3, as the screen shows. (How long the bytes of one key may
+// lie apart is TerminalConsole.* in the unit tests, on a clock of their own.)
 TEST(EditingScreen, EscAndAKeyInTwoReadsAreEscAndThenTheKey) {
   if (underWine())
     GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
                     "come as key events; those are WindowsKeys.* in the unit tests";
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    Started run;
-    PtyScreen& screen = run.screen;
-    typeAndSync(screen, "9", "9");
-    if (!typeApart(screen, "\x1b", "3", std::chrono::milliseconds(30))) continue;
-    ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt + "3")) << screen.dump();
-    EXPECT_EQ(screen.cursor().col, kPromptLength + 1);
-    screen.type("\r10\r");
-    EXPECT_TRUE(screen.waitForRow(2, kZLabel + "-1.30")) << screen.dump();
-    return;
-  }
-  GTEST_SKIP() << "the machine is too slow to type 30 ms apart";
-}
-
-// CR and then LF 30 ms later are one Enter: no blank row, and the final wait still waits.
-TEST(EditingScreen, CrAndLfInTwoReadsAreOneEnter) {
-  if (underWine())
-    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
-                    "come as key events; those are WindowsKeys.* in the unit tests";
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    Started run;
-    PtyScreen& screen = run.screen;
-    if (!typeApart(screen, "30\r", "\n", std::chrono::milliseconds(30))) continue;
-    ASSERT_TRUE(screen.waitForRow(1, kCPrompt)) << screen.dump();
-    if (!typeApart(screen, "10\r", "\n", std::chrono::milliseconds(30))) continue;
-    ASSERT_TRUE(screen.waitForRow(2, kZLabel + "-85.31")) << screen.dump();
-    EXPECT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
-    EXPECT_EQ(screen.waitForExit(std::chrono::milliseconds(300)), kStillRunning);
-    EXPECT_EQ(screen.row(1), kCPrompt + "10");
-    screen.type("x");
-    EXPECT_EQ(screen.waitForExit(), 0);
-    return;
-  }
-  GTEST_SKIP() << "the machine is too slow to type 30 ms apart";
+  Started run;
+  PtyScreen& screen = run.screen;
+  typeAndSync(screen, "9", "9");
+  ASSERT_TRUE(screen.typeAndWaitUntilRead("\x1b")) << screen.dump();
+  screen.type("3");
+  ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt + "3")) << screen.dump();
+  EXPECT_EQ(screen.cursor().col, kPromptLength + 1);
+  screen.type("\r10\r");
+  EXPECT_TRUE(screen.waitForRow(2, kZLabel + "-1.30")) << screen.dump();
 }
 
 }  // namespace

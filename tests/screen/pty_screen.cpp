@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -295,6 +296,18 @@ void PtyScreen::type(std::string_view utf8) {
   typeBytes(convert(toTerminal_, in));
 }
 
+bool PtyScreen::typeAndWaitUntilRead(std::string_view utf8) {
+  std::string bytes(utf8);
+  if (toTerminal_ != nullptr) {
+    std::string in(utf8);
+    bytes = convert(toTerminal_, in);
+  }
+  const long long before = bytesReadByProgram();
+  typeBytes(bytes);
+  const auto count = static_cast<long long>(bytes.size());
+  return before >= 0 && waitUntil([&] { return bytesReadByProgram() >= before + count; });
+}
+
 void PtyScreen::typeBytes(std::string_view bytes) {
   // Wine's console takes the terminal out of its echo on its own time, after the program has
   // begun to look at its input; keys typed before that would show twice.
@@ -449,6 +462,15 @@ void PtyScreen::writeAsShell(std::string_view bytes) {
 int PtyScreen::unreadInput() const {
   int count = 0;
   ioctl(slave_, FIONREAD, &count);
+  return count;
+}
+
+long long PtyScreen::bytesReadByProgram() const {
+  FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/io").c_str(), "r");
+  if (file == nullptr) return -1;
+  long long count = -1;
+  if (std::fscanf(file, "rchar: %lld", &count) != 1) count = -1;
+  std::fclose(file);
   return count;
 }
 

@@ -85,10 +85,14 @@ class PtyScreen {
   // Waits until the program is stopped (or, with false, continued again).
   bool waitForStop(bool stopped = true,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  // Waits until the program has read every byte typed.
+  // Waits until no typed byte waits unread on the program's side of the terminal. Bytes just
+  // typed may still be on their way there; typeAndWaitUntilRead tells for sure.
   bool waitForInputTaken() {
     return waitUntil([&] { return unreadInput() == 0; });
   }
+  // Types keys and waits until the program has read them (by the count of bytes it has read),
+  // so that keys typed after come in a read of their own, however slow the machine.
+  bool typeAndWaitUntilRead(std::string_view utf8);
 
   // A row as UTF-8 without the blanks at its end.
   std::string row(int row) const;
@@ -108,6 +112,8 @@ class PtyScreen {
   void writeAsShell(std::string_view bytes);
   // Bytes typed but not read by the program.
   int unreadInput() const;
+  // Bytes the program has read so far, from any file (/proc/PID/io); -1 where that is not told.
+  long long bytesReadByProgram() const;
 
   void resize(int rows, int columns);
   void sendSignal(int signal);
