@@ -32,7 +32,7 @@
 
   function startWorker(module) {
     const source = [
-      zvalueApiDefine.toString(), '\nzvalueApiDefine(self);\n',
+      zvalueTableOf.toString(), '\n', zvalueApiDefine.toString(), '\nzvalueApiDefine(self);\n',
       '(', zvalueTableWorker.toString(), ')(self);\n',
     ];
     const url = URL.createObjectURL(new Blob(source, { type: 'text/javascript' }));
@@ -124,9 +124,10 @@
     return match ? say('line', match[1], match[2]) : line;
   }
 
-  // "(standard input):1: header: betta, c" as "строка 1 (пропущена): header: betta, c".
+  // "zvalue-table: (standard input):1: header: betta, c" as "строка 1 (пропущена): header:
+  // betta, c".
   function shortNote(line) {
-    const match = /^\([^)]*\):(\d+): (.*)$/s.exec(line);
+    const match = /^zvalue-table: \([^)]*\):(\d+): (.*)$/s.exec(line);
     return match ? say('note.line', match[1], match[2]) : line;
   }
 
