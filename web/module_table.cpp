@@ -6,7 +6,6 @@
 #include "web/module_table.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +42,11 @@ struct ScriptTable final : table::TableSink {
   std::string messagesText;
   std::string notesText;
   Texts texts{};
-  std::optional<table::TableSession> session;
+  // After the texts it writes to.
+  table::TableSession session;
+
+  ScriptTable(std::string_view tag, const table::TableOptions& options)
+      : language(tag), session(options, *this) {}
 
   void rows(std::string_view bytes) override { rowsText += bytes; }
   void message(std::string_view line) override { messagesText += line; }
@@ -56,7 +59,7 @@ struct ScriptTable final : table::TableSink {
     messagesText.clear();
     notesText.clear();
     useMessagesLanguage(language);
-    return *session;
+    return session;
   }
   const Texts* textsNow() {
     const auto size = [](const std::string& text) {
@@ -98,10 +101,9 @@ ScriptTable* zvTableBegin(int form, int trace, int bettaField, int cField,
       languageSize + nameBytes > module::buffer.size()) {
     return nullptr;
   }
-  auto* const owned = new ScriptTable;
   const std::string_view given(module::buffer);
-  owned->language = given.substr(0, languageSize);
-  useMessagesLanguage(owned->language);
+  const std::string_view language = given.substr(0, languageSize);
+  useMessagesLanguage(language);
   table::TableOptions options;
   options.form = form == 2   ? table::TableForm::decimalComma
                  : form == 1 ? table::TableForm::csv
@@ -112,8 +114,7 @@ ScriptTable* zvTableBegin(int form, int trace, int bettaField, int cField,
   const table::LineRules rules{options.charset.utf8, options.charset.c1Controls};
   options.name = nameSize < 0 ? translated("(standard input)")
                               : table::shownText(given.substr(languageSize, nameBytes), rules);
-  owned->session.emplace(options, *owned);
-  return owned;
+  return new ScriptTable(language, options);
 }
 
 // The next size bytes of the input, fed to the table: the rows, messages and notes of the
