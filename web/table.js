@@ -70,19 +70,44 @@
     $('status').textContent = key ? say(key, ...values) : '';
   }
 
-  // zvalue-table's output for the input in one format ({ csv, trace, decimalComma }, as its
-  // options), computed once.
-  function rowsOf(format) {
+  // The options of zvalue-table for the output in a form: 'tsv', 'csv' or 'decimal-comma'.
+  const kForms = { 'tsv': { csv: false, decimalComma: false },
+                   'csv': { csv: true, decimalComma: false },
+                   'decimal-comma': { csv: true, decimalComma: true } };
+
+  // betta and c from two columns, as --fields B,C: both numbers, or neither for the pair alone;
+  // null, and the error shown, for anything else.
+  function chosenFields() {
+    const texts = [$('field-betta').value.trim(), $('field-c').value.trim()];
+    const valid = texts.every((text) => /^\d{1,7}$/.test(text) && Number(text) >= 1);
+    const error = texts.some((text) => text !== '') && !valid;
+    $('fields-error').textContent = error ? say('fields.both') : '';
+    for (const id of ['field-betta', 'field-c']) {
+      $(id).setAttribute('aria-invalid', error ? 'true' : 'false');
+    }
+    if (error) return null;
+    return { fields: valid ? texts.map(Number) : undefined };
+  }
+
+  // The format the form chooses, the output's form given or the one chosen; null while the
+  // columns are not valid.
+  function chosenFormat(form = $('form').value) {
+    const chosen = chosenFields();
+    return chosen && { ...kForms[form], trace: $('trace').checked, fields: chosen.fields };
+  }
+
+  // zvalue-table's output for the input in one format ({ csv, decimalComma, trace, fields },
+  // as its options), with its messages in a language, computed once.
+  function rowsOf(format, language = site.language) {
     const kind = format.decimalComma ? 'decimal-comma' : format.csv ? 'csv' : 'tsv';
-    // The module's messages are in the page's language, from zvalue-table's own catalogs.
-    const language = site.language;
-    const key = `${kind}${format.trace ? '+trace' : ''}:${language}`;
+    const fields = format.fields ? format.fields.join(',') : '';
+    const key = `${kind}${format.trace ? '+trace' : ''}:${fields}:${language}`;
     if (results.has(key)) return results.get(key);
     const started = performance.now();
     const progress = $('progress');
     const promise = ask({ kind: 'run', source: input.source, csv: Boolean(format.csv),
-                          trace: Boolean(format.trace),
-                          decimalComma: Boolean(format.decimalComma), language },
+                          decimalComma: Boolean(format.decimalComma),
+                          trace: Boolean(format.trace), fields: format.fields, language },
                 (fraction) => {
       if (performance.now() - started < kProgressAfterMs) return;
       progress.hidden = false;
@@ -214,11 +239,17 @@
 
   async function compute() {
     if (!worker) return;
-    const format = { csv: false, trace: $('trace').checked };
+    const format = chosenFormat();
+    if (!format) return;
     setStatus('computing');
     let message;
     try {
-      message = await rowsOf(format);
+      // The messages are told in the language chosen when they are shown: a run that ends after
+      // the language changed is asked for again in the new one.
+      for (let language = null; language !== site.language;) {
+        language = site.language;
+        message = await rowsOf(format, language);
+      }
     } catch (error) {
       setStatus('failed', error.message);
       return;
@@ -230,8 +261,8 @@
   // The output as TSV, as CSV, or as CSV with semicolons and decimal commas (--decimal-comma),
   // for spreadsheets of locales that write 0,5.
   function download(kind) {
-    const format = { csv: kind === 'csv', decimalComma: kind === 'decimal-comma',
-                     trace: $('trace').checked };
+    const format = chosenFormat(kind);
+    if (!format) return;
     rowsOf(format).then((message) => {
       const url = URL.createObjectURL(message.blob);
       const link = document.createElement('a');
@@ -375,6 +406,7 @@
       // And once more with the module's messages in the new language.
       if (shownResult.messageCount > 0 || (shownResult.notes || []).length > 0) compute();
     }
+    if ($('fields-error').textContent) chosenFields();
     for (const field of kRangeFields) $(`range-${field}-error`).textContent = '';
     $('range-error').textContent = '';
   }
@@ -392,7 +424,9 @@
       results = new Map();
       compute();
     });
-    $('trace').addEventListener('change', compute);
+    for (const id of ['trace', 'form', 'field-betta', 'field-c']) {
+      $(id).addEventListener('change', compute);
+    }
     $('file').addEventListener('change', (event) => takeFile(event.target.files[0]));
     const drop = $('drop');
     drop.addEventListener('dragover', (event) => {
@@ -422,10 +456,11 @@
 
   setUp();
   // For scripts driving the page (the tests): the whole output of the current input in a
-  // format, which the page itself never holds.
+  // format (with its messages in format.language, else the page's), which the page itself never
+  // holds.
   window.zvalueTablePage = {
     async rowsOf(format) {
-      const m = await rowsOf(format);
+      const m = await rowsOf(format, format.language);
       const messages = await m.messageBlob.text();
       return { rows: new Uint8Array(await m.blob.arrayBuffer()),
                messages: messages ? messages.slice(0, -1).split('\n') : [], notes: m.notes,
