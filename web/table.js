@@ -121,6 +121,7 @@
       }
       // The module's time in the worker, and the time the page waited for it.
       message.waited = (performance.now() - started) / 1000;
+      message.language = language;
       return message;
     });
     results.set(key, promise);
@@ -205,6 +206,8 @@
         if (shownNow !== showing) return resolve();
         if (from >= rows.length) {
           drawPlot();
+          // Shown whole, the module's words in this language: for scripts that wait for it.
+          $('results').dataset.language = message.language;
           return resolve();
         }
         addRows(from);

@@ -67,6 +67,10 @@ describe('one language at a time', () => {
       await shot(page, file.replace('.html', '-ru.png'));
       await page.click('#language');
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      if (file === 'table.html') {
+        // The module's words come with the result computed again in English.
+        await page.waitForFunction(() => document.getElementById('results').dataset.language === 'en');
+      }
       const english = await ownWords(page);
       await shot(page, file.replace('.html', '-en.png'));
       const leftRussian = english.filter((text) => cyrillic.test(text));
