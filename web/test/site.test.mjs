@@ -213,8 +213,9 @@ describe('sizes', () => {
       { what: 'zvalue.wasm', bytes: size('zvalue.wasm'), budget: 200000 },
       { what: 'the site without the terminal library',
         // With the module's Russian catalog of the table's messages and the code that reads it,
-        // 19 KB with the base64 copy (docs/translations.md).
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 420000 },
+        // 19 KB with the base64 copy (docs/translations.md), and the table session that the
+        // module's table feeds, 7 KB with the copy.
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 428000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),
