@@ -35,7 +35,8 @@ function zvalueTableOf(e, defaultLanguage) {
           Array.isArray(fields) ? JSON.stringify(fields) : typeOf(fields)}`);
       }
       if (!fields.every((field) => field >= 1 && field <= kMostField)) {
-        throw new RangeError(`fields are counted from 1 to ${kMostField}: ${JSON.stringify(fields)}`);
+        throw new RangeError(
+          `fields are counted from 1 to ${kMostField}: ${JSON.stringify(fields)}`);
       }
     }
     for (const [which, value] of [['name', name], ['language', language]]) {
@@ -66,23 +67,24 @@ function zvalueTableOf(e, defaultLanguage) {
   function textsAt(pointer) {
     const [rows, rowsSize, messages, messagesSize, notes, notesSize] =
       new Uint32Array(e.memory.buffer, pointer, 6);
-    return { rows: view(rows, rowsSize).slice(), messages: decoder.decode(view(messages, messagesSize)),
+    return { rows: view(rows, rowsSize).slice(),
+             messages: decoder.decode(view(messages, messagesSize)),
              notes: decoder.decode(view(notes, notesSize)) };
   }
   const linesOf = (text) => (text ? text.slice(0, -1).split('\n') : []);
 
   // The rows of zvalue-table [--csv] [--decimal-comma] [--trace] [--fields B,C] for input
   // bytes (or a string), which it reads as its standard input: the rows of each piece of the
-  // input (bytes, whole rows, maybe none) go to onRows with how much of the input is done; each message, such as
-  // "zvalue-table: (standard input):2: betta is not a number: x 1", to options.onMessage, and
-  // each note of what was passed over without being a fault (a header) to options.onNote, one a
-  // call. The messages are in options.language (a tag such as 'ru' or 'en-GB'; English for a
-  // language without a catalog), the input is named options.name in them. Returns the exit
-  // status: 0, or 1 when a record was invalid.
+  // input (bytes, whole rows, maybe none) go to onRows with how much of the input is done;
+  // each message, such as "zvalue-table: (standard input):2: betta is not a number: x 1", to
+  // options.onMessage, and each note of what was passed over without being a fault (a header)
+  // to options.onNote, one a call. The messages are in options.language (a tag such as 'ru' or
+  // 'en-GB'; English for a language without a catalog), the input is named options.name in
+  // them. Returns the exit status: 0, or 1 when a record was invalid.
   function tableBytes(text, options, onRows) {
     const bytes = bytesOf(text);
-    const { csv, decimalComma, trace, fields, name, language = defaultLanguage ? defaultLanguage() : '', onMessage,
-            onNote } = checkedOptions(options);
+    const { csv, decimalComma, trace, fields, name, onMessage, onNote } = checkedOptions(options);
+    const { language = defaultLanguage ? defaultLanguage() : '' } = options || {};
     const languageBytes = encoder.encode(language);
     const nameBytes = name === undefined ? new Uint8Array(0) : encoder.encode(name);
     const given = new Uint8Array(languageBytes.length + nameBytes.length);
@@ -90,8 +92,9 @@ function zvalueTableOf(e, defaultLanguage) {
     given.set(nameBytes, languageBytes.length);
     put(given);
     const [betta, c] = fields || [0, 0];
+    const nameSize = name === undefined ? -1 : nameBytes.length;
     const table = e.zv_table_begin(decimalComma ? 2 : csv ? 1 : 0, trace ? 1 : 0, betta, c,
-                                   languageBytes.length, name === undefined ? -1 : nameBytes.length);
+                                   languageBytes.length, nameSize);
     if (table === 0) throw new Error('zvalue: the module refused the table\'s options');
     const deliver = (texts, done) => {
       if (onRows) onRows(texts.rows, done);

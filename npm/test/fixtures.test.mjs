@@ -37,7 +37,8 @@ function cases() {
     .filter((line) => line.trim() !== '' && !line.startsWith('#'))
     .map((line) => {
       const [name, ...words] = line.trim().split(/\s+/);
-      return { name, options: optionsOf(words), input: readFileSync(path.join(folder, `${name}.in`)) };
+      const input = readFileSync(path.join(folder, `${name}.in`));
+      return { name, options: optionsOf(words), input };
     });
 }
 
@@ -47,7 +48,8 @@ test('every fixture in every form gives what zvalue-table gives', async () => {
   assert.ok(list.length > 0);
   for (const { name, options, input } of list) {
     for (const form of kForms) {
-      const expected = (suffix) => readFileSync(path.join(folder, `${name}.${form.name}.${suffix}`));
+      const expected = (suffix) => readFileSync(
+        path.join(folder, `${name}.${form.name}.${suffix}`));
       const what = `${name} (${form.name})`;
       const result = zvalue.tableResult(new Uint8Array(input), { ...options, ...form.options });
       assert.deepEqual(Buffer.from(result.text), expected('out'), what);

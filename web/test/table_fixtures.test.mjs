@@ -42,7 +42,8 @@ function cases() {
     .filter((line) => line.trim() !== '' && !line.startsWith('#'))
     .map((line) => {
       const [name, ...words] = line.trim().split(/\s+/);
-      return { name, format: formatOf(words), input: readFileSync(path.join(fixtures, `${name}.in`)) };
+      const input = readFileSync(path.join(fixtures, `${name}.in`));
+      return { name, format: formatOf(words), input };
     });
 }
 
@@ -59,7 +60,8 @@ describe('the table page', () => {
     assert.ok(list.length > 0);
     for (const { name, format, input } of list) {
       for (const form of kForms) {
-        const expected = (suffix) => readFileSync(path.join(fixtures, `${name}.${form.name}.${suffix}`));
+        const expected = (suffix) => readFileSync(
+          path.join(fixtures, `${name}.${form.name}.${suffix}`));
         const what = `${name} (${form.name})`;
         // The fixtures' messages are English, as zvalue-table writes them without a language.
         const got = await pageTable(page, input, { ...format, ...form.format, language: 'en' });
@@ -98,7 +100,8 @@ describe('the table page', () => {
     const native = nativeTable(Buffer.from(text), [], 'en');
     assert.equal(got.status, 1);
     assert.equal(got.rows, native.rows.toString());
-    assert.deepEqual(got.messages, ['zvalue-table: (standard input):60001: betta is not a number: abc 1']);
+    assert.deepEqual(got.messages,
+                     ['zvalue-table: (standard input):60001: betta is not a number: abc 1']);
     assert.deepEqual(got.inner.sort(), [nativeTable('5 5\n', ['--csv']).rows.toString(),
                                         'Значение z= -85.31'].sort());
     assert.equal(got.evaluated, nativeTable('30 10\nx y\n1 2\n').rows.toString());
@@ -138,7 +141,8 @@ describe('the table page', () => {
     const comma = nativeTable(Buffer.from(text), ['--fields', '1,3', '--decimal-comma']);
     assert.deepEqual(await shownCells(), cellsOf(comma.rows, ';'));
     assert.ok((await shownCells()).some((row) => row[4].includes(',')));
-    assert.ok(await page.$eval('#plot svg', (svg) => svg.querySelectorAll('.points .dots').length > 0));
+    assert.ok(await page.$eval('#plot svg',
+                               (svg) => svg.querySelectorAll('.points .dots').length > 0));
 
     // One column alone is no choice: the page says so and computes nothing.
     await page.evaluate(() => {
@@ -147,7 +151,8 @@ describe('the table page', () => {
       document.getElementById('field-c').dispatchEvent(new Event('change'));
     });
     assert.match(await page.$eval('#fields-error', (p) => p.textContent), /оба номера/);
-    assert.equal(await page.$eval('#field-c', (input) => input.getAttribute('aria-invalid')), 'true');
+    assert.equal(await page.$eval('#field-c', (input) => input.getAttribute('aria-invalid')),
+                 'true');
     assert.deepEqual(await shownCells(), cellsOf(comma.rows, ';'));
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -172,7 +177,8 @@ describe('the table page', () => {
     assert.equal(shown.length, 101);
     assert.equal(shown[100], '… and 100 more');
     assert.equal(shown[0], 'line 1000: betta is not a number: abc 1');
-    assert.match(await page.$eval('#summary', (p) => p.textContent), /^Rows: 200000, invalid: 200 /);
+    assert.match(await page.$eval('#summary', (p) => p.textContent),
+                 /^Rows: 200000, invalid: 200 /);
     assert.deepEqual(page.errors, []);
     await context.close();
   });
