@@ -78,13 +78,14 @@
   // betta and c from two columns, as --fields B,C: both numbers, or neither for the pair alone;
   // null, and the error shown, for anything else.
   function chosenFields() {
-    const texts = [$('field-betta').value.trim(), $('field-c').value.trim()];
+    const inputs = [$('field-betta'), $('field-c')];
+    const texts = inputs.map((input) => input.value.trim());
     const valid = texts.every((text) => /^\d{1,7}$/.test(text) && Number(text) >= 1);
-    const error = texts.some((text) => text !== '') && !valid;
+    // A number field gives '' for a text that is no number at all.
+    const typed = inputs.some((input) => input.validity.badInput) || texts.some((text) => text);
+    const error = typed && !valid;
     $('fields-error').textContent = error ? say('fields.both') : '';
-    for (const id of ['field-betta', 'field-c']) {
-      $(id).setAttribute('aria-invalid', error ? 'true' : 'false');
-    }
+    for (const input of inputs) input.setAttribute('aria-invalid', error ? 'true' : 'false');
     if (error) return null;
     return { fields: valid ? texts.map(Number) : undefined };
   }

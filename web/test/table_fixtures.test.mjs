@@ -154,6 +154,18 @@ describe('the table page', () => {
     assert.equal(await page.$eval('#field-c', (input) => input.getAttribute('aria-invalid')),
                  'true');
     assert.deepEqual(await shownCells(), cellsOf(comma.rows, ';'));
+    // Nor is a text that is no number, which the number field gives as ''.
+    await page.evaluate(() => { document.getElementById('field-betta').value = ''; });
+    await page.focus('#field-betta');
+    await page.keyboard.type('e');
+    await page.evaluate(() => {
+      document.getElementById('fields-error').textContent = '';
+      document.getElementById('field-c').value = '';
+      document.getElementById('field-c').dispatchEvent(new Event('change'));
+    });
+    assert.equal(await page.$eval('#field-betta', (input) => input.value), '');
+    assert.match(await page.$eval('#fields-error', (p) => p.textContent), /оба номера/);
+    assert.deepEqual(await shownCells(), cellsOf(comma.rows, ';'));
     assert.deepEqual(page.errors, []);
     await page.close();
   });
