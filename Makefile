@@ -256,17 +256,20 @@ npm-package: web ## the npm package zvalue in build-web/
 	@ls $(WEB_BUILD)/zvalue-*.tgz
 
 # The packed package installed from its file into a scratch project ($(WEB_BUILD)/npm-test), with
-# only TypeScript of npm/test/package-lock.json from the registry: its tests against the native
-# zvalue-table, and tsc --noEmit on a typed example.
+# only TypeScript and Node's types of npm/test/package-lock.json from the registry: its tests
+# against the native zvalue-table and its fixtures, and tsc --noEmit on a typed example, with
+# Node's types and without the DOM's (tsconfig.json), and with the DOM's (tsconfig.dom.json).
 npm-test: npm-package all ## the npm package's tests in a scratch project
 	@rm -rf $(WEB_BUILD)/npm-test && mkdir -p $(WEB_BUILD)/npm-test
-	@cp npm/test/package.json npm/test/package-lock.json npm/test/tsconfig.json npm/test/*.ts \
+	@cp npm/test/package.json npm/test/package-lock.json npm/test/tsconfig*.json npm/test/*.ts \
 	  npm/test/*.mjs $(WEB_BUILD)/npm-test/
 	cd $(WEB_BUILD)/npm-test && npm ci --no-audit --no-fund --silent && \
 	  npm install --offline --no-save --no-audit --no-fund --silent ../zvalue-*.tgz
 	cd $(WEB_BUILD)/npm-test && ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
-	  ZVALUE_EVALUATION_TABLE=$(CURDIR)/tests/table/evaluation_table.txt node --test *.test.mjs
-	cd $(WEB_BUILD)/npm-test && ./node_modules/.bin/tsc --noEmit -p . && echo "tsc --noEmit: no error"
+	  ZVALUE_EVALUATION_TABLE=$(CURDIR)/tests/table/evaluation_table.txt \
+	  ZVALUE_TABLE_FIXTURES=$(CURDIR)/tests/table/fixtures node --test *.test.mjs
+	cd $(WEB_BUILD)/npm-test && ./node_modules/.bin/tsc --noEmit -p . && \
+	  ./node_modules/.bin/tsc --noEmit -p tsconfig.dom.json && echo "tsc --noEmit: no error"
 
 # Uninstall removes the files that install puts there, and the folders that install made once
 # they are empty (tools/install-tree says how it knows them). A trailing / on DESTDIR makes no

@@ -8,6 +8,8 @@ async function fetched(url) {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-// load(options): the module, once: { evaluate(betta, c), table(text, { csv, trace, onMessage }) };
-// options.wasm may give the module's bytes, a compiled WebAssembly.Module, or a URL to fetch.
-export const { load, evaluate, table } = loader(new URL('./zvalue.wasm', import.meta.url), fetched);
+// load(options): the module, once: { evaluate(betta, c), table(text, options),
+// tableResult(text, options) }; options.wasm may give the module's bytes, a compiled
+// WebAssembly.Module, or a URL to fetch.
+export const { load, evaluate, table, tableResult } =
+  loader(new URL('./zvalue.wasm', import.meta.url), fetched);

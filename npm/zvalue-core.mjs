@@ -1,5 +1,8 @@
 // zvalue's npm module, the part every place shares: the module instantiated from zvalue.wasm,
-// the answer of the evaluation read from its record, and zvalue-table's rows for a text.
+// the answer of the evaluation read from its record, and zvalue-table's rows for a text (the
+// table the page has too, zvalue-table.mjs).
+import { zvalueTableOf } from './zvalue-table.mjs';
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
@@ -42,13 +45,7 @@ export async function instantiate(source) {
     while (memory[end] !== 0) ++end;
     return decoder.decode(memory.subarray(pointer, end));
   };
-  const put = (data) => bytes(e.zv_input(data.length), data.length).set(data);
-  // The output and the messages of the last call: pointer and size of each, as uint32.
-  const texts = () => new Uint32Array(e.memory.buffer, e.zv_texts(), 4);
-  const output = () => {
-    const [pointer, size] = texts();
-    return decoder.decode(bytes(pointer, size));
-  };
+  const output = () => decoder.decode(bytes(e.zv_output(), e.zv_output_size()));
   const checked = (pointer, what) => {
     if (pointer === 0) throw new Error(`zvalue: the module's ${what} failed`);
     return pointer;
@@ -118,24 +115,11 @@ export async function instantiate(source) {
     return answerOf(checked(record, 'evaluation'), betta, c);
   }
 
-  // What zvalue-table [--csv] [--trace] prints for the text on its standard input; with
-  // onMessage, each message it writes to standard error, such as
-  // "zvalue-table: (standard input):2: betta is not a number: x 1".
-  function table(text, options = {}) {
-    put(encoder.encode(String(text)));
-    e.zv_table(options.csv ? 1 : 0, options.trace ? 1 : 0);
-    if (options.onMessage) {
-      const [, , pointer, size] = texts();
-      const messages = decoder.decode(bytes(pointer, size));
-      for (const line of messages.split('\n')) if (line) options.onMessage(line);
-    }
-    return output();
-  }
-
-  return Object.freeze({ evaluate, table });
+  const { table, tableResult } = zvalueTableOf(e);
+  return Object.freeze({ evaluate, table, tableResult });
 }
 
-// load(), evaluate() and table() of an entry that gets the module's bytes by read(where),
+// load(), evaluate(), table() and tableResult() of an entry that gets the module's bytes by read(where),
 // from beside the entry unless options.wasm says otherwise.
 export function loader(beside, read) {
   let loaded = null;
@@ -157,5 +141,6 @@ export function loader(beside, read) {
     load,
     evaluate: async (betta, c) => (await load()).evaluate(betta, c),
     table: async (text, options) => (await load()).table(text, options),
+    tableResult: async (text, options) => (await load()).tableResult(text, options),
   };
 }

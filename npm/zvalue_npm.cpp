@@ -1,15 +1,14 @@
-// The npm package's module: zvalue-table's rows for a whole text, and the evaluation of one pair
-// through the C API, its answer laid out as a record that zvalue-core.mjs reads. Text goes in
-// through one buffer and out through another, in UTF-8.
+// The npm package's module: the evaluation of one pair through the C API, its answer laid out as
+// a record that zvalue-core.mjs reads; zvalue-table's rows come from the table both modules share
+// (web/module_table.cpp). Text goes in through the shared input and out through one buffer, in
+// UTF-8.
 #include <zvalue/zvalue.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <string_view>
 
-#include "table/table_run.h"
+#include "web/module_table.h"
 
 #define ZV_EXPORT(name) extern "C" [[clang::export_name(name)]]
 
@@ -17,11 +16,7 @@ namespace {
 
 using namespace zvalue;
 
-std::string input;
 std::string output;
-std::string messages;
-
-constexpr std::string_view kInputName = "(standard input)";
 
 // The answer as zvalue.mjs reads it: numbers as doubles, exact; a NaN where there is none.
 struct Record {
@@ -41,15 +36,6 @@ Record record;
 
 constexpr double kNaN = __builtin_nan("");
 
-// Pointers and sizes in wasm32: four bytes each.
-struct Texts {
-  const char* output;
-  std::uint32_t outputSize;
-  const char* messages;
-  std::uint32_t messagesSize;
-};
-Texts texts;
-
 void put(const zv_evaluation& e) {
   record.outcome = e.outcome;
   record.fault = e.fault;
@@ -67,49 +53,12 @@ void put(const zv_evaluation& e) {
 
 }  // namespace
 
-// Room for size bytes of input; the script writes its text there before a call.
-ZV_EXPORT("zv_input") char* zvInput(std::uint32_t size) {
-  input.resize(size);
-  return input.data();
+// The answer text of the last evaluation.
+ZV_EXPORT("zv_output") const char* zvOutput() {
+  return output.data();
 }
-
-// Where the texts of the last call lie: the output (rows, or the answer text) and the messages.
-ZV_EXPORT("zv_texts") const Texts* zvTexts() {
-  texts = Texts{output.data(), static_cast<std::uint32_t>(output.size()), messages.data(),
-                static_cast<std::uint32_t>(messages.size())};
-  return &texts;
-}
-
-// What zvalue-table [--csv] [--trace] prints for the input as its standard input: the rows in
-// the output, the messages in the messages, one a line; returns its exit status.
-ZV_EXPORT("zv_table") int zvTable(int csv, int trace) {
-  output.clear();
-  messages.clear();
-  // On the heap: its output buffer is larger than the module's stack.
-  const auto owned = std::make_unique<table::TableRun>();
-  table::TableRun& run = *owned;
-  run.format.csv = csv != 0;
-  run.format.trace = trace != 0;
-  run.makeRoom = [&run] {
-    output.append(run.out.data.data(), run.out.size);
-    run.out.size = 0;
-  };
-  run.message = [](std::string_view text) {
-    messages += "zvalue-table: ";
-    messages += text;
-    messages += '\n';
-  };
-  std::string_view text(input);
-  long number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    run.takeLine(kInputName, ++number, text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  run.finishRows();
-  run.makeRoom();
-  return run.status;
+ZV_EXPORT("zv_output_size") std::uint32_t zvOutputSize() {
+  return static_cast<std::uint32_t>(output.size());
 }
 
 // One number of an evaluation: a text of size bytes at text, read as the program reads a typed
@@ -128,6 +77,7 @@ const Record* zvEvaluatePair(std::int32_t bettaSize, double bettaNumber, std::in
                              double cNumber) {
   const std::size_t bettaBytes = bettaSize < 0 ? 0 : static_cast<std::size_t>(bettaSize);
   const std::size_t cBytes = cSize < 0 ? 0 : static_cast<std::size_t>(cSize);
+  const std::string& input = module::input();
   if (bettaBytes + cBytes > input.size()) return nullptr;
   zv_real values[2];
   const zv_status statuses[2] = {readNumber(bettaSize, input.data(), bettaNumber, values[0]),

@@ -56,6 +56,9 @@
       + 'such a line a comma separates two numbers, so <code>1,5</code> would be the pair 1 and '
       + '5. Exponents are written as in the lines: '
       + '<code>1e3</code>.',
+    'form': 'Rows',
+    'form.decimal-comma': 'CSV with decimal commas',
+    'fields': 'Numbers from the columns (as <code>--fields</code>):',
     'trace': 'every step of the calculation (as <code>--trace</code>)',
     'compute': 'Compute',
     'results.title': 'Result',
@@ -102,6 +105,8 @@
     'range.order': ['до: должно быть не меньше, чем от', 'to: must not be less than from'],
     'range.too-many': ['слишком много пар: {0}; не больше {1}',
                        'too many pairs: {0}; at most {1}'],
+    'fields.both': ['Столбцы betta и c: оба номера, от 1 до 9999999, или ни одного',
+                    'The columns of betta and c: both numbers, from 1 to 9999999, or none'],
     'range.from': ['от', 'from'],
     'range.to': ['до', 'to'],
     'range.step': ['шаг', 'step'],

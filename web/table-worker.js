@@ -36,9 +36,36 @@ function zvalueTableWorker(self) {
     return Number(`${negative ? '-' : ''}${whole || '0'}.${fraction || '0'}e${exponent}`);
   }
 
+  // The cells of a row as zvalue-table writes it: split at tabs; or CSV, a CR before the LF,
+  // a quoted cell without its quotes and with its doubled quotes single.
+  function cellsOf(line, separator) {
+    if (separator === '\t') return line.split('\t');
+    if (line.endsWith('\r')) line = line.slice(0, -1);
+    const cells = [];
+    let cell = '';
+    let quoted = false;
+    for (let i = 0; i < line.length; ++i) {
+      const ch = line[i];
+      if (quoted && ch === '"') {
+        if (line[i + 1] === '"') cell += line[++i];
+        else quoted = false;
+      } else if (!quoted && ch === '"') {
+        quoted = true;
+      } else if (!quoted && ch === separator) {
+        cells.push(cell);
+        cell = '';
+      } else {
+        cell += ch;
+      }
+    }
+    cells.push(cell);
+    return cells;
+  }
+
   // The rows of the output, seen piece by piece: their count, the first kShownRows split into
-  // cells, and every stride-th data row's betta, c, branch and z for the plot.
-  function rowReader() {
+  // cells, and every stride-th data row's betta, c, branch and z for the plot. The cells are
+  // separated by separator, a decimal comma where it is ';'.
+  function rowReader(separator) {
     let count = -1;  // the header is no data row
     let partial = [];
     const shown = [];
@@ -47,12 +74,13 @@ function zvalueTableWorker(self) {
 
     function take(line) {
       ++count;
-      if (count <= kShownRows) shown.push(line.split('\t'));
+      const cells = cellsOf(line, separator);
+      if (count <= kShownRows) shown.push(cells);
       if (count === 0 || (count - 1) % stride !== 0) return;
-      const cells = line.split('\t', 5);
       if (cells[2] === 'invalid') return;
+      const z = separator === ';' ? cells[4].replace(',', '.') : cells[4];
       sampled.push({ index: count - 1, betta: valueOf(cells[0]), c: valueOf(cells[1]),
-                     branch: cells[2], z: cells[4] });
+                     branch: cells[2], z });
       if (sampled.length >= 2 * kMostPoints) {
         stride *= 2;
         sampled = sampled.filter((point) => point.index % stride === 0);
@@ -134,37 +162,46 @@ function zvalueTableWorker(self) {
     }
   }
 
-  async function runOn(bytes, { id, csv, trace, decimalComma, language }) {
+  async function runOn(bytes, { id, csv, decimalComma, trace, fields, language }) {
     const type = `${csv || decimalComma ? 'text/csv' : 'text/tab-separated-values'};charset=utf-8`;
     const output = blobWriter(type);
     const messageText = blobWriter('text/plain;charset=utf-8');
-    const rows = rowReader();
+    const rows = rowReader(decimalComma ? ';' : csv ? ',' : '\t');
     const messages = [];
     let messageCount = 0;
+    // The messages since the last piece of rows, for the blob.
+    let newMessages = [];
     const notes = [];
     let reported = 0;
     const started = performance.now();
-    const format = { csv, trace, decimalComma, language };
-    const status = (await tables).tableBytes(bytes, format, (piece, text, done, noted) => {
+    const encoder = new TextEncoder();
+    const keepMessages = () => {
+      if (newMessages.length === 0) return;
+      messageText.write(encoder.encode(`${newMessages.join('\n')}\n`));
+      newMessages = [];
+    };
+    const options = {
+      csv, decimalComma, trace, fields, language,
+      onMessage: (line) => {
+        newMessages.push(line);
+        messageCount += 1;
+        if (messages.length < kShownMessages) messages.push(line);
+      },
+      onNote: (line) => {
+        if (notes.length < kShownMessages) notes.push(line);
+      },
+    };
+    const status = (await tables).tableBytes(bytes, options, (piece, done) => {
+      keepMessages();
       output.write(piece);
       rows.piece(piece);
-      if (noted && notes.length < kShownMessages) {
-        notes.push(...noted.slice(0, -1).split('\n').slice(0, kShownMessages - notes.length));
-      }
-      if (text) {
-        messageText.write(new TextEncoder().encode(text));
-        const lines = text.slice(0, -1).split('\n');
-        messageCount += lines.length;
-        if (messages.length < kShownMessages) {
-          messages.push(...lines.slice(0, kShownMessages - messages.length));
-        }
-      }
       const now = performance.now();
       if (now - reported > 50) {
         reported = now;
         self.postMessage({ kind: 'progress', id, done, total: bytes.length });
       }
     });
+    keepMessages();
     const seconds = (performance.now() - started) / 1000;
     self.postMessage({ kind: 'done', id, status, seconds, ...rows.finish(), messages,
                        messageCount, notes, blob: output.finish(),
@@ -176,7 +213,7 @@ function zvalueTableWorker(self) {
   async function numbers(message) {
     const table = await tables;
     const valid = message.texts.map((text) => {
-      const rows = table.table(`${text} 0\n`, {}).split('\n');
+      const rows = table.table(`${text} 0\n`).split('\n');
       return rows.length === 3 && rows[1].split('\t')[2] !== 'invalid';
     });
     self.postMessage({ kind: 'numbers', id: message.id, valid });

@@ -32,7 +32,7 @@
 
   function startWorker(module) {
     const source = [
-      zvalueApiDefine.toString(), '\nzvalueApiDefine(self);\n',
+      zvalueTableOf.toString(), '\n', zvalueApiDefine.toString(), '\nzvalueApiDefine(self);\n',
       '(', zvalueTableWorker.toString(), ')(self);\n',
     ];
     const url = URL.createObjectURL(new Blob(source, { type: 'text/javascript' }));
@@ -70,19 +70,45 @@
     $('status').textContent = key ? say(key, ...values) : '';
   }
 
-  // zvalue-table's output for the input in one format ({ csv, trace, decimalComma }, as its
-  // options), computed once.
-  function rowsOf(format) {
+  // The options of zvalue-table for the output in a form: 'tsv', 'csv' or 'decimal-comma'.
+  const kForms = { 'tsv': { csv: false, decimalComma: false },
+                   'csv': { csv: true, decimalComma: false },
+                   'decimal-comma': { csv: true, decimalComma: true } };
+
+  // betta and c from two columns, as --fields B,C: both numbers, or neither for the pair alone;
+  // null, and the error shown, for anything else.
+  function chosenFields() {
+    const inputs = [$('field-betta'), $('field-c')];
+    const texts = inputs.map((input) => input.value.trim());
+    const valid = texts.every((text) => /^\d{1,7}$/.test(text) && Number(text) >= 1);
+    // A number field gives '' for a text that is no number at all.
+    const typed = inputs.some((input) => input.validity.badInput) || texts.some((text) => text);
+    const error = typed && !valid;
+    $('fields-error').textContent = error ? say('fields.both') : '';
+    for (const input of inputs) input.setAttribute('aria-invalid', error ? 'true' : 'false');
+    if (error) return null;
+    return { fields: valid ? texts.map(Number) : undefined };
+  }
+
+  // The format the form chooses, the output's form given or the one chosen; null while the
+  // columns are not valid.
+  function chosenFormat(form = $('form').value) {
+    const chosen = chosenFields();
+    return chosen && { ...kForms[form], trace: $('trace').checked, fields: chosen.fields };
+  }
+
+  // zvalue-table's output for the input in one format ({ csv, decimalComma, trace, fields },
+  // as its options), with its messages in a language, computed once.
+  function rowsOf(format, language = site.language) {
     const kind = format.decimalComma ? 'decimal-comma' : format.csv ? 'csv' : 'tsv';
-    // The module's messages are in the page's language, from zvalue-table's own catalogs.
-    const language = site.language;
-    const key = `${kind}${format.trace ? '+trace' : ''}:${language}`;
+    const fields = format.fields ? format.fields.join(',') : '';
+    const key = `${kind}${format.trace ? '+trace' : ''}:${fields}:${language}`;
     if (results.has(key)) return results.get(key);
     const started = performance.now();
     const progress = $('progress');
     const promise = ask({ kind: 'run', source: input.source, csv: Boolean(format.csv),
-                          trace: Boolean(format.trace),
-                          decimalComma: Boolean(format.decimalComma), language },
+                          decimalComma: Boolean(format.decimalComma),
+                          trace: Boolean(format.trace), fields: format.fields, language },
                 (fraction) => {
       if (performance.now() - started < kProgressAfterMs) return;
       progress.hidden = false;
@@ -96,6 +122,7 @@
       }
       // The module's time in the worker, and the time the page waited for it.
       message.waited = (performance.now() - started) / 1000;
+      message.language = language;
       return message;
     });
     results.set(key, promise);
@@ -124,9 +151,10 @@
     return match ? say('line', match[1], match[2]) : line;
   }
 
-  // "(standard input):1: header: betta, c" as "строка 1 (пропущена): header: betta, c".
+  // "zvalue-table: (standard input):1: header: betta, c" as "строка 1 (пропущена): header:
+  // betta, c".
   function shortNote(line) {
-    const match = /^\([^)]*\):(\d+): (.*)$/s.exec(line);
+    const match = /^zvalue-table: \([^)]*\):(\d+): (.*)$/s.exec(line);
     return match ? say('note.line', match[1], match[2]) : line;
   }
 
@@ -179,6 +207,8 @@
         if (shownNow !== showing) return resolve();
         if (from >= rows.length) {
           drawPlot();
+          // Shown whole, the module's words in this language: for scripts that wait for it.
+          $('results').dataset.language = message.language;
           return resolve();
         }
         addRows(from);
@@ -213,11 +243,17 @@
 
   async function compute() {
     if (!worker) return;
-    const format = { csv: false, trace: $('trace').checked };
+    const format = chosenFormat();
+    if (!format) return;
     setStatus('computing');
     let message;
     try {
-      message = await rowsOf(format);
+      // The messages are told in the language chosen when they are shown: a run that ends after
+      // the language changed is asked for again in the new one.
+      for (let language = null; language !== site.language;) {
+        language = site.language;
+        message = await rowsOf(format, language);
+      }
     } catch (error) {
       setStatus('failed', error.message);
       return;
@@ -229,8 +265,8 @@
   // The output as TSV, as CSV, or as CSV with semicolons and decimal commas (--decimal-comma),
   // for spreadsheets of locales that write 0,5.
   function download(kind) {
-    const format = { csv: kind === 'csv', decimalComma: kind === 'decimal-comma',
-                     trace: $('trace').checked };
+    const format = chosenFormat(kind);
+    if (!format) return;
     rowsOf(format).then((message) => {
       const url = URL.createObjectURL(message.blob);
       const link = document.createElement('a');
@@ -374,6 +410,7 @@
       // And once more with the module's messages in the new language.
       if (shownResult.messageCount > 0 || (shownResult.notes || []).length > 0) compute();
     }
+    if ($('fields-error').textContent) chosenFields();
     for (const field of kRangeFields) $(`range-${field}-error`).textContent = '';
     $('range-error').textContent = '';
   }
@@ -391,7 +428,9 @@
       results = new Map();
       compute();
     });
-    $('trace').addEventListener('change', compute);
+    for (const id of ['trace', 'form', 'field-betta', 'field-c']) {
+      $(id).addEventListener('change', compute);
+    }
     $('file').addEventListener('change', (event) => takeFile(event.target.files[0]));
     const drop = $('drop');
     drop.addEventListener('dragover', (event) => {
@@ -421,10 +460,11 @@
 
   setUp();
   // For scripts driving the page (the tests): the whole output of the current input in a
-  // format, which the page itself never holds.
+  // format (with its messages in format.language, else the page's), which the page itself never
+  // holds.
   window.zvalueTablePage = {
     async rowsOf(format) {
-      const m = await rowsOf(format);
+      const m = await rowsOf(format, format.language);
       const messages = await m.messageBlob.text();
       return { rows: new Uint8Array(await m.blob.arrayBuffer()),
                messages: messages ? messages.slice(0, -1).split('\n') : [], notes: m.notes,

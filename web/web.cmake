@@ -4,9 +4,16 @@
 find_program(WASM_OPT wasm-opt REQUIRED)
 set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 
+# The table both modules share, the page's and the npm package's (web/module_table.cpp): the
+# table session behind their scripts' table(), and the buffer of their input.
+add_library(zvalue_module_table OBJECT web/module_table.cpp)
+zvalue_expose(zvalue_module_table PUBLIC web)
+target_link_libraries(zvalue_module_table PUBLIC zvalue_table zvalue_messages)
+zvalue_declare_uses(zvalue_module_table zvalue_table zvalue_messages)
+zvalue_optimise(zvalue_module_table)
+
 zvalue_program(zvalue_web web/zvalue_web.cpp
-               USES zvalue_table zvalue_dialogue zvalue_console zvalue_charset
-                    zvalue_messages)
+               USES zvalue_module_table zvalue_dialogue zvalue_console zvalue_charset)
 # Linked with the functions' names, which the list below needs; -O0 here only keeps clang from
 # running wasm-opt at the link, which would drop them. The names go when wasm-opt writes the
 # module.
@@ -47,8 +54,18 @@ add_custom_command(
 
 set(pages index.html table.html style.css site.js zvalue-api.js zvalue.mjs dialogue.js table.js
           table-worker.js plot.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
-set(copied)
+# zvalue-api.js with the table it shares with the npm package before it.
+add_custom_command(
+  OUTPUT ${site}/zvalue-api.js
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${site}/zvalue-api.js
+          -DINPUTS=${CMAKE_SOURCE_DIR}/web/zvalue-table.js,${CMAKE_SOURCE_DIR}/web/zvalue-api.js
+          -P ${CMAKE_SOURCE_DIR}/web/join-scripts.cmake
+  DEPENDS web/zvalue-table.js web/zvalue-api.js web/join-scripts.cmake VERBATIM)
+set(copied ${site}/zvalue-api.js)
 foreach(page ${pages})
+  if(page STREQUAL zvalue-api.js)
+    continue()
+  endif()
   add_custom_command(OUTPUT ${site}/${page}
                      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page} ${site}/${page}
                      DEPENDS web/${page} VERBATIM)

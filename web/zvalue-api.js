@@ -1,12 +1,11 @@
-// zvalue's wasm module from a script: instantiating it, zvalue-table's rows, the dialogue's
-// result row, and a dialogue driven by a terminal. A classic script, so that pages opened from
-// disk can use it; zvalue.mjs and the table's worker take the same code.
+// zvalue's wasm module from a script: instantiating it, zvalue-table's rows (the table of
+// zvalue-table.js), the dialogue's result row, and a dialogue driven by a terminal. A classic
+// script, so that pages opened from disk can use it; zvalue.mjs and the table's worker take the
+// same code.
 function zvalueApiDefine(global) {
   'use strict';
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
-  // The input goes to the module in pieces of about this size, each ending at a line end.
-  const kChunkBytes = 1 << 18;
 
   function bytesOfBase64(text) {
     const binary = atob(text);
@@ -84,62 +83,20 @@ function zvalueApiDefine(global) {
            zv_finish: notInATable },
   };
 
-  // The table and the result row on one instance of the module.
+  // The table (zvalue-table.js, joined before this script) and the result row on one instance
+  // of the module.
   async function tables(module) {
     const instance = await WebAssembly.instantiate(module, tableImports);
     const e = instance.exports;
     e._initialize();
-    const view = (pointer, size) => new Uint8Array(e.memory.buffer, pointer, size);
-    const put = (bytes) => view(e.zv_input(bytes.length), bytes.length).set(bytes);
-    const output = () => view(e.zv_output(), e.zv_output_size()).slice();
-    const messages = () => decoder.decode(view(e.zv_messages(), e.zv_messages_size()));
+    // The language of the messages of a table whose options give none.
+    let messagesLanguage = '';
+    const { table, tableResult, tableBytes } = zvalueTableOf(e, () => messagesLanguage);
 
     // The messages from now on in the language of a tag such as 'ru' or 'en-GB', from the same
     // catalogs as zvalue-table's; English for a language without one.
     function language(tag) {
-      const bytes = encoder.encode(String(tag || ''));
-      put(bytes);
-      e.zv_messages_language(bytes.length);
-    }
-
-    // The rows of zvalue-table [--csv] [--trace] [--decimal-comma] for input bytes, piece by
-    // piece: each piece's rows (bytes, whole rows), its messages (text, one a line), how much of
-    // the input is done and its notes (text, one a line: what was passed over without being a
-    // fault, as a header) go to onPiece; the messages and notes in options.language when it is
-    // given, else in the language set last. Returns the exit status.
-    function tableBytes(bytes, options, onPiece) {
-      const { csv, trace, decimalComma, language: tag } = options || {};
-      if (tag !== undefined) language(tag);
-      e.zv_table_begin(csv ? 1 : 0, trace ? 1 : 0, decimalComma ? 1 : 0);
-      // The module keeps the notes of the whole table; each piece gets those that are new.
-      let noted = 0;
-      const notes = () => {
-        const size = e.zv_notes_size();
-        const text = decoder.decode(view(e.zv_notes() + noted, size - noted));
-        noted = size;
-        return text;
-      };
-      for (let begin = 0; begin < bytes.length;) {
-        let end = Math.min(bytes.length, begin + kChunkBytes);
-        if (end < bytes.length) {
-          const newline = bytes.indexOf(10, end - 1);
-          end = newline < 0 ? bytes.length : newline + 1;
-        }
-        put(bytes.subarray(begin, end));
-        e.zv_table_lines(end - begin);
-        onPiece(output(), messages(), end, notes());
-        begin = end;
-      }
-      const status = e.zv_table_end();
-      onPiece(output(), messages(), bytes.length, notes());
-      return status;
-    }
-
-    // What zvalue-table prints for the text, as text; options as for tableBytes.
-    function table(text, options) {
-      const parts = [];
-      tableBytes(encoder.encode(text), options, (rows) => parts.push(decoder.decode(rows)));
-      return parts.join('');
+      messagesLanguage = String(tag || '');
     }
 
     // The row the dialogue shows for betta and c typed at its prompts.
@@ -149,12 +106,12 @@ function zvalueApiDefine(global) {
       const both = new Uint8Array(betta.length + c.length);
       both.set(betta);
       both.set(c, betta.length);
-      put(both);
+      new Uint8Array(e.memory.buffer, e.zv_input(both.length), both.length).set(both);
       e.zv_evaluate(betta.length, c.length);
-      return decoder.decode(output());
+      return decoder.decode(new Uint8Array(e.memory.buffer, e.zv_output(), e.zv_output_size()));
     }
 
-    return { table, tableBytes, evaluate, language };
+    return { table, tableResult, tableBytes, evaluate, language };
   }
 
   // One dialogue on a terminal: terminal.write(text) shows its output; keys(bytes) is to be

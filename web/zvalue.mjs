@@ -1,7 +1,9 @@
 // zvalue for other pages, over http(s): the same module as the pages run.
-//   load()                      the module, once: { table(text, {csv, trace, decimalComma}),
-//                               evaluate(b, c), tableBytes(bytes, {csv, trace, decimalComma,
-//                               language}, onPiece), language(tag) for the messages }
+//   load()                      the module, once: { table(text, options), tableResult(text,
+//                               options), tableBytes(bytes, options, onRows), evaluate(b, c),
+//                               language(tag) for the messages }; the options those of the npm
+//                               package's table: { csv, decimalComma, trace, fields: [b, c],
+//                               name, language, onMessage, onNote }
 //   evaluate(bettaText, cText)  the row the dialogue shows, such as "Значение z= -85.31"
 import './zvalue-api.js';
 

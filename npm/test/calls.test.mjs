@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { load, evaluate, table } from 'zvalue';
+import { load, evaluate, table, tableResult } from 'zvalue';
 
 const LONG = '1'.repeat(65);
 const DIGITS = '1'.repeat(40);
@@ -44,11 +44,58 @@ const CALLS = [
    'betta\tc\tbranch\tx\tz\n30\t10\tgreater\t30\t-85.31\n0\t5\tsmaller\t0\tНе существует\n'],
   ["zvalue.table('30 10\\n', { csv: true }).split('\\r\\n')[1]", '30,10,greater,30,-85.31'],
   ["zvalue.table('30 10\\n', { trace: true }).split('\\n')[0].split('\\t').length > 5", true],
-  ["zvalue.table(3010)", 'betta\tc\tbranch\tx\tz\n3010\t\tinvalid\t\t\n'],
+  ["zvalue.table('0,5;10\\n', { decimalComma: true })",
+   'betta;c;branch;x;z\r\n0,5;10;smaller;0,499980961532;-0,56\r\n'],
+  ["zvalue.table('a;Примечание;c\\n30;x;10\\n', { fields: [1, 3] }).split('\\n')[1]",
+   '30\t10\tgreater\t30\t-85.31'],
+  ["zvalue.table(new TextEncoder().encode('30 10\\n')).split('\\n')[1]", '30\t10\tgreater\t30\t-85.31'],
+  ["zvalue.tableResult('betta c\\nx 1\\n30 10\\n')",
+   { text: 'betta\tc\tbranch\tx\tz\nx\t1\tinvalid\t\t\n30\t10\tgreater\t30\t-85.31\n', status: 1,
+     messages: ['zvalue-table: (standard input):2: betta is not a number: x 1'],
+     notes: ['zvalue-table: (standard input):1: header: betta, c'] }],
+  ["zvalue.tableResult('x 1\\n', { name: 'pairs\\t1.txt', language: 'ru-RU' }).messages",
+   ['zvalue-table: pairs\\x091.txt:1: betta не является числом: x 1']],
+  ["zvalue.tableResult('30 10\\n')", { text: 'betta\tc\tbranch\tx\tz\n30\t10\tgreater\t30\t-85.31\n',
+                                     status: 0, messages: [], notes: [] }],
+  ["(() => { const n = []; zvalue.table('betta;c\\n', { onNote: (l) => n.push(l) }); return n; })()",
+   ['zvalue-table: (standard input):1: header: betta, c']],
+  // A callback that calls the module again changes nothing of the table that calls it.
+  ["zvalue.table('30 10\\nx y\\n1 2\\n', { onMessage: () => zvalue.evaluate('1', '2') })",
+   'betta\tc\tbranch\tx\tz\n30\t10\tgreater\t30\t-85.31\nx\ty\tinvalid\t\t\n1\t2\tsmaller\t0.999847695156\t-0.00\n'],
+  [`(() => { const inner = [];
+      const outer = zvalue.tableResult('x 1\\n30 10\\ny 2\\n', { onMessage: () => inner.push(
+        zvalue.tableResult('z 3\\n', { language: 'ru', csv: true }), zvalue.evaluate('30', '10').text) });
+      return [outer, inner]; })()`,
+   [{ text: 'betta\tc\tbranch\tx\tz\nx\t1\tinvalid\t\t\n30\t10\tgreater\t30\t-85.31\ny\t2\tinvalid\t\t\n',
+      status: 1, notes: [], messages: ['zvalue-table: (standard input):1: betta is not a number: x 1',
+                                        'zvalue-table: (standard input):3: betta is not a number: y 2'] },
+    [{ text: 'betta,c,branch,x,z\r\nz,3,invalid,,\r\n', status: 1, notes: [],
+       messages: ['zvalue-table: (стандартный ввод):1: betta не является числом: z 3'] }, '-85.31',
+     { text: 'betta,c,branch,x,z\r\nz,3,invalid,,\r\n', status: 1, notes: [],
+       messages: ['zvalue-table: (стандартный ввод):1: betta не является числом: z 3'] }, '-85.31']]],
+  ['zvalue.table(3010)', TypeError, 'text must be a string or a Uint8Array, not number'],
+  ['zvalue.table()', TypeError, 'text must be a string or a Uint8Array, not undefined'],
+  ['zvalue.table(null)', TypeError, 'text must be a string or a Uint8Array, not null'],
+  ['zvalue.table({})', TypeError, 'text must be a string or a Uint8Array, not object'],
+  ['zvalue.tableResult([30, 10])', TypeError, 'text must be a string or a Uint8Array, not array'],
+  ["zvalue.table('30 10\\n', { decimal: true })", TypeError, 'unknown option: decimal'],
+  ["zvalue.tableResult('30 10\\n', { onmessage: () => {} })", TypeError, 'unknown option: onmessage'],
+  ["zvalue.table('30 10\\n', 'csv')", TypeError, 'options must be an object, not string'],
+  ["zvalue.table('30 10\\n', { fields: [1] })", TypeError, 'fields must be two integers [betta, c], not [1]'],
+  ["zvalue.table('30 10\\n', { fields: '1,2' })", TypeError, 'fields must be two integers [betta, c], not string'],
+  ["zvalue.table('30 10\\n', { fields: [1, 2.5] })", TypeError, 'fields must be two integers [betta, c], not [1,2.5]'],
+  ["zvalue.table('30 10\\n', { fields: [0, 2] })", RangeError, 'fields are counted from 1 to 9999999: [0,2]'],
+  ["zvalue.table('30 10\\n', { fields: [1, 1e7] })", RangeError, 'fields are counted from 1 to 9999999: [1,10000000]'],
+  ["zvalue.table('30 10\\n', { name: 5 })", TypeError, 'name must be a string, not number'],
+  ["zvalue.table('30 10\\n', { language: null })", TypeError, 'language must be a string, not null'],
+  ["zvalue.table('30 10\\n', { onMessage: 'log' })", TypeError, 'onMessage must be a function, not string'],
+  ["zvalue.table('30 10\\n', { onNote: {} })", TypeError, 'onNote must be a function, not object'],
   ["(() => { const m = []; zvalue.table('x 1\\n', { onMessage: (l) => m.push(l) }); return m; })()",
    ['zvalue-table: (standard input):1: betta is not a number: x 1']],
   ["(await evaluate('30', 10)).text", '-85.31'],
   ["await table('')", 'betta\tc\tbranch\tx\tz\n'],
+  ["await tableResult('')", { text: 'betta\tc\tbranch\tx\tz\n', status: 0, messages: [], notes: [] }],
+  ['await table()', TypeError, 'text must be a string or a Uint8Array, not undefined'],
   ['(await load()) === zvalue', true],
   ['await load({ wasm: new Uint8Array([0, 1, 2, 3]) })', WebAssembly.CompileError, /magic/],
   ["await load({ wasm: '/nonexistent/zvalue.wasm' })", Error, /ENOENT/],
@@ -56,7 +103,7 @@ const CALLS = [
 
 test('each call gives its result or its error', async () => {
   const zvalue = await load();
-  const names = { zvalue, load, evaluate, table, LONG, DIGITS };
+  const names = { zvalue, load, evaluate, table, tableResult, LONG, DIGITS };
   const AsyncFunction = (async () => {}).constructor;
   for (const [call, ...expected] of CALLS) {
     const run = new AsyncFunction(...Object.keys(names), `return ${call};`);

@@ -68,6 +68,10 @@ describe('one language at a time', () => {
       await shot(page, file.replace('.html', '-ru.png'));
       await page.click('#language');
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      if (file === 'table.html') {
+        // The module's words come with the result computed again in English.
+        await page.waitForFunction(() => document.getElementById('results').dataset.language === 'en');
+      }
       // The table page shows its result again in tasks of its own, and asks the worker for the
       // module's notes in English; a word still Russian when the wait is over fails below.
       await page.waitForFunction(`!(${ownWordsOfPage})().some((text) => ${cyrillic}.test(text))`)
@@ -214,8 +218,9 @@ describe('sizes', () => {
       { what: 'zvalue.wasm', bytes: size('zvalue.wasm'), budget: 200000 },
       { what: 'the site without the terminal library',
         // With the module's Russian catalog of the table's messages and the code that reads it,
-        // 19 KB with the base64 copy (docs/translations.md).
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 420000 },
+        // 19 KB with the base64 copy (docs/translations.md), and the table session that the
+        // module's table feeds, 7 KB with the copy.
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 428000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),

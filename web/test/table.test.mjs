@@ -222,13 +222,13 @@ describe('the table page against zvalue-table', () => {
        async () => {
     // The notes in the page's language, Russian.
     const cases = [
-      { text: 'betta;c\n30;10\n', notes: ['(стандартный ввод):1: заголовок: betta, c'],
+      { text: 'betta;c\n30;10\n', notes: ['zvalue-table: (стандартный ввод):1: заголовок: betta, c'],
         shown: ['строка 1 (пропущена): заголовок: betta, c'] },
       { text: '\n# pairs\n"Угол" , c\r\n30 10\n',
-        notes: ['(стандартный ввод):3: заголовок: Угол, c'],
+        notes: ['zvalue-table: (стандартный ввод):3: заголовок: Угол, c'],
         shown: ['строка 3 (пропущена): заголовок: Угол, c'] },
       { text: nativeTable('30 10\n', ['--csv']).rows.toString(),
-        notes: ['(стандартный ввод):1: заголовок: betta, c'],
+        notes: ['zvalue-table: (стандартный ввод):1: заголовок: betta, c'],
         shown: ['строка 1 (пропущена): заголовок: betta, c'] },
       { text: '30x,10y\n', notes: [], shown: [] },
       { text: '0,5;1,5\n', notes: [], shown: [] },
@@ -594,7 +594,7 @@ describe('the site from disk and as a module', () => {
       const bytes = new TextEncoder().encode(text);
       const messagesIn = (language) => {
         let messages = '';
-        loaded.tableBytes(bytes, { language }, (rows, piece) => { messages += piece; });
+        loaded.tableBytes(bytes, { language, onMessage: (line) => { messages += `${line}\n`; } });
         return messages;
       };
       return { ru: messagesIn('ru'), ruRu: messagesIn('ru-RU'), en: messagesIn('en'),
