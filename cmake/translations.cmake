@@ -40,11 +40,11 @@ if(ZVALUE_MSGFMT)
       # console's messages stay out of the module, which every visit of the page loads.
       set(part ${CMAKE_BINARY_DIR}/locale/${language}-web)
       set(selection
-          COMMAND ${ZVALUE_MSGGREP} -N web/* -o ${part}-entry.po ${po}
-          COMMAND ${ZVALUE_MSGGREP} -N src/table/* -o ${part}-table.po ${po}
-          COMMAND ${ZVALUE_MSGGREP} -v -N src/table/table_main.cpp -o ${part}-lines.po
+          COMMAND ${ZVALUE_MSGGREP} --force-po -N web/* -o ${part}-entry.po ${po}
+          COMMAND ${ZVALUE_MSGGREP} --force-po -N src/table/* -o ${part}-table.po ${po}
+          COMMAND ${ZVALUE_MSGGREP} --force-po -v -N src/table/table_main.cpp -o ${part}-lines.po
                   ${part}-table.po
-          COMMAND ${ZVALUE_MSGCAT} --use-first -o ${part}.po ${part}-entry.po ${part}-lines.po)
+          COMMAND ${ZVALUE_MSGCAT} --force-po --use-first -o ${part}.po ${part}-entry.po ${part}-lines.po)
       set(po ${part}.po)
     endif()
     add_custom_command(OUTPUT ${catalog}
