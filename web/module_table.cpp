@@ -19,9 +19,6 @@ namespace zvalue::module {
 
 namespace {
 
-// As --fields takes them: up to seven digits.
-constexpr int kMostField = 9999999;
-
 std::string buffer;
 
 }  // namespace
@@ -94,10 +91,8 @@ ZV_EXPORT("zv_table_begin")
 ScriptTable* zvTableBegin(int form, int trace, int bettaField, int cField,
                           std::uint32_t languageSize, std::int32_t nameSize) {
   using namespace zvalue;
-  const auto inRange = [](int field) { return field >= 1 && field <= module::kMostField; };
   const std::size_t nameBytes = nameSize < 0 ? 0 : static_cast<std::size_t>(nameSize);
-  if (form < 0 || form > 2 ||
-      !((bettaField == 0 && cField == 0) || (inRange(bettaField) && inRange(cField))) ||
+  if (form < 0 || form > 2 || !table::fieldsAllowed(bettaField, cField) ||
       languageSize + nameBytes > module::buffer.size()) {
     return nullptr;
   }

@@ -11,9 +11,6 @@
 namespace zvalue {
 namespace {
 
-// As --fields takes them: up to seven digits.
-constexpr int kMostField = 9999999;
-
 struct CallbackSink final : table::TableSink {
   zv_table_sink callbacks;
 
@@ -46,10 +43,7 @@ table::TableOptions optionsOf(const zv_table_options& given) {
 bool validOptions(const zv_table_options& options) {
   const bool form = options.form == ZV_TABLE_TABS || options.form == ZV_TABLE_CSV ||
                     options.form == ZV_TABLE_DECIMAL_COMMA;
-  const auto inRange = [](int field) { return field >= 1 && field <= kMostField; };
-  const bool fields = (options.betta_field == 0 && options.c_field == 0) ||
-                      (inRange(options.betta_field) && inRange(options.c_field));
-  return form && fields;
+  return form && table::fieldsAllowed(options.betta_field, options.c_field);
 }
 
 // The sink lives beside the session that refers to it. zv_table stays without a definition,

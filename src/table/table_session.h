@@ -34,6 +34,16 @@ struct TableOptions {
 // output (a header and rows, many in one call), messages and notes (a header passed over) as it
 // writes them to standard error, one a call, "zvalue-table: NAME:LINE: what: text" and a LF.
 // A call may start another session, or evaluate; it must not feed its own session.
+// The largest field number of --fields, which takes up to seven digits.
+constexpr int kMostField = 9999999;
+
+// Whether betta's and c's fields can be a session's: both 0 (a record is the pair alone), or
+// both from 1 to kMostField.
+constexpr bool fieldsAllowed(int bettaField, int cField) {
+  const auto inRange = [](int field) { return field >= 1 && field <= kMostField; };
+  return (bettaField == 0 && cField == 0) || (inRange(bettaField) && inRange(cField));
+}
+
 class TableSink {
  public:
   virtual void rows(std::string_view bytes) = 0;
