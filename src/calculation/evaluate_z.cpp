@@ -46,20 +46,27 @@ struct OnlyX {
 // on the one before.
 template <typename Sink>
 [[gnu::noinline]] Answer evaluate(real betta, real c, Sink sink) {
-  constexpr Answer outOfRange{Answer::outOfRange, real()};
-  constexpr Answer noValue{Answer::noValue, real()};
+  const Answer::Branch branch = betta == c  ? Answer::equal
+                                : betta > c ? Answer::greater
+                                            : Answer::smaller;
+  const Answer outOfRange{Answer::outOfRange, real(), branch};
+  const Answer noValue{Answer::noValue, real(), branch};
 
   const maybeReal bettaRad = toRadians(betta);
   sink.template keep<&Steps::bettaRad>(bettaRad);
   if (!bettaRad) return outOfRange;
 
   maybeReal x;
-  if (betta == c) {
-    x = k2 * betta;
-  } else if (betta > c) {
-    x = betta;
-  } else {
-    x = cos(*bettaRad) * betta;
+  switch (branch) {
+    case Answer::equal:
+      x = k2 * betta;
+      break;
+    case Answer::greater:
+      x = betta;
+      break;
+    case Answer::smaller:
+      x = cos(*bettaRad) * betta;
+      break;
   }
   sink.template keep<&Steps::x>(x);
   if (!x) return outOfRange;
@@ -106,7 +113,7 @@ template <typename Sink>
   const maybeReal z = quotient + lnSquare;
   sink.template keep<&Steps::z>(z);
   if (!z) return outOfRange;
-  return {Answer::value, *z};
+  return {Answer::value, *z, branch};
 }
 
 }  // namespace

@@ -18,8 +18,16 @@ struct Answer {
     noValue,     // z does not exist: x is 0, or the cube root is 0
     outOfRange,  // a step of the evaluation left the range of `real`
   };
+  // How x was chosen, decided first, so every answer has it: betta = c gives x = 2·betta,
+  // betta > c gives x = betta, and betta < c gives x = cos(betta°)·betta.
+  enum Branch {
+    equal,
+    greater,
+    smaller,
+  };
   Kind kind;
   real z;
+  Branch branch;
 };
 
 // Every intermediate value of one evaluation, in the order the evaluation computes them. A step

@@ -124,9 +124,16 @@ void putUtf8(std::string_view cp866, bool ascii, char* out) {
   *out = '\0';
 }
 
-constexpr zv_branch branchOf(real betta, real c) {
-  if (betta == c) return ZV_BRANCH_EQUAL;
-  return betta > c ? ZV_BRANCH_GREATER : ZV_BRANCH_SMALLER;
+constexpr zv_branch branchOf(Answer::Branch branch) {
+  switch (branch) {
+    case Answer::equal:
+      return ZV_BRANCH_EQUAL;
+    case Answer::greater:
+      return ZV_BRANCH_GREATER;
+    case Answer::smaller:
+      break;
+  }
+  return ZV_BRANCH_SMALLER;
 }
 
 constexpr zv_outcome outcomeOf(Answer::Kind kind) {
@@ -190,7 +197,7 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
   }
   out.outcome = outcomeOf(answer.kind);
   out.fault = ZV_OK;
-  out.branch = branchOf(betta, c);
+  out.branch = branchOf(answer.branch);
   put(betta, out.betta);
   put(c, out.c);
   out.has_x = x ? 1 : 0;

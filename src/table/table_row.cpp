@@ -124,9 +124,16 @@ std::string_view hexBits(real value, std::array<char, 12>& room) {
   return {room.data(), room.size()};
 }
 
-std::string_view branchOf(real betta, real c) {
-  if (betta == c) return "equal";
-  return betta > c ? "greater" : "smaller";
+std::string_view branchName(Answer::Branch branch) {
+  switch (branch) {
+    case Answer::equal:
+      return "equal";
+    case Answer::greater:
+      return "greater";
+    case Answer::smaller:
+      break;
+  }
+  return "smaller";
 }
 
 void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {
@@ -189,7 +196,7 @@ void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line)
   row.cell(line.cText);
   Steps steps;
   const Answer answer = evaluateZ(line.betta, line.c, steps);
-  row.cell(branchOf(line.betta, line.c));
+  row.cell(branchName(answer.branch));
   const NumberText x = steps.x ? shortestText(*steps.x) : NumberText();
   row.numberCell(x.view());
   row.cp866Cell(answerText(answer).view());

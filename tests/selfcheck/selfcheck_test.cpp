@@ -129,8 +129,12 @@ int exactOrder(real a, real b) {
 // The evaluation done again with the reference operations and the nearest function values, in
 // the same order and with the same stops.
 Answer referenceEvaluation(real betta, real c, Steps& s) {
-  constexpr Answer outOfRange{Answer::outOfRange, real()};
-  constexpr Answer noValue{Answer::noValue, real()};
+  const int order = exactOrder(betta, c);
+  const Answer::Branch branch = order == 0  ? Answer::equal
+                                : order > 0 ? Answer::greater
+                                            : Answer::smaller;
+  const Answer outOfRange{Answer::outOfRange, real(), branch};
+  const Answer noValue{Answer::noValue, real(), branch};
   const real k180 = real::fromInt(180);
   const auto toRadians = [&](real angle) -> maybeReal {
     if (angle.isZero()) return real();
@@ -153,7 +157,6 @@ Answer referenceEvaluation(real betta, real c, Steps& s) {
   s = Steps{};
   s.bettaRad = toRadians(betta);
   if (!s.bettaRad) return outOfRange;
-  const int order = exactOrder(betta, c);
   s.x = order == 0  ? product(real::fromInt(2), betta)
         : order > 0 ? maybeReal(betta)
                     : product(function('c', s.bettaRad), betta);
@@ -182,7 +185,7 @@ Answer referenceEvaluation(real betta, real c, Steps& s) {
   s.quotient = quotient(s.difference, s.cubeRoot);
   s.z = sum(s.quotient, s.lnXSquare, false);
   if (!s.z) return outOfRange;
-  return {Answer::value, *s.z};
+  return {Answer::value, *s.z, branch};
 }
 
 std::string describe(maybeReal r) {
@@ -301,7 +304,8 @@ struct OracleCheck {
   void evaluation(real betta, real c, const Steps& steps, const Answer& answer) {
     Steps expected;
     const Answer expectedAnswer = referenceEvaluation(betta, c, expected);
-    bool ok = answer.kind == expectedAnswer.kind && answer.z.bits() == expectedAnswer.z.bits();
+    bool ok = answer.kind == expectedAnswer.kind && answer.z.bits() == expectedAnswer.z.bits() &&
+              answer.branch == expectedAnswer.branch;
     for (const auto step : stepsInOrder)
       ok = ok && describe(steps.*step) == describe(expected.*step);
     expect(ok, 12, "evaluation of " + describe(betta) + " and " + describe(c));
