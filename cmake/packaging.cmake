@@ -53,7 +53,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-include(cmake/capi.cmake)
+include(capi/capi.cmake)
 # The Python package, over the C API (make python, make test).
 option(ZVALUE_PYTHON "Build the Python package zvalue (needs pybind11 and Python's headers)" OFF)
 if(ZVALUE_PYTHON)

@@ -1,5 +1,5 @@
-# libzvalue: the C API (include/zvalue, src/capi) over the code of real, calculation,
-# number_text and the table session (with the charsets and messages it uses), as libzvalue.so.1
+# libzvalue: the C API (capi/) over the code of real, calculation, number_text and the table
+# session (with the charsets and messages it uses), as libzvalue.so.1
 # and libzvalue.a, with zvalue.pc, a CMake package, the page zvalue(3), its tests, its benchmark
 # and its three Debian packages. The programs go on linking the static libraries of the folders;
 # the C API compiles those sources a second time as position-independent code with hidden
@@ -31,9 +31,9 @@ foreach(library zvalue_real zvalue_calculation zvalue_number_text zvalue_texts z
   set(zvalue_capi_objects ${zvalue_capi_objects} ${library}_pic)
 endforeach()
 # The entry points, which see the table session but not the messages.
-file(GLOB zvalue_capi_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/capi/*.cpp)
+file(GLOB zvalue_capi_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/capi/*.cpp)
 add_library(zvalue_capi OBJECT ${zvalue_capi_sources})
-target_include_directories(zvalue_capi PRIVATE ${CMAKE_SOURCE_DIR}/include
+target_include_directories(zvalue_capi PRIVATE ${CMAKE_SOURCE_DIR}/capi/include
   $<TARGET_PROPERTY:zvalue_table,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:zvalue_texts,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:zvalue_charset,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -57,7 +57,7 @@ foreach(objects ${zvalue_capi_objects})
   target_compile_options(${objects} PRIVATE ${zvalue_thread_sanitizer})
 endforeach()
 
-set(zvalue_capi_map ${CMAKE_SOURCE_DIR}/src/capi/libzvalue.map)
+set(zvalue_capi_map ${CMAKE_SOURCE_DIR}/capi/libzvalue.map)
 add_library(zvalue_shared SHARED $<TARGET_OBJECTS:zvalue_capi> ${zvalue_capi_rooms})
 add_library(zvalue_static STATIC $<TARGET_OBJECTS:zvalue_capi> ${zvalue_capi_rooms})
 set_target_properties(zvalue_shared PROPERTIES OUTPUT_NAME zvalue EXPORT_NAME zvalue
@@ -69,14 +69,14 @@ target_link_options(zvalue_shared PRIVATE -Wl,--version-script=${zvalue_capi_map
 # The static library's code needs the C++ runtime of whatever links it.
 target_link_libraries(zvalue_static INTERFACE stdc++ m)
 foreach(library zvalue_shared zvalue_static)
-  target_include_directories(${library} INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
+  target_include_directories(${library} INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/capi/include>
                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
 
 # pkg-config's file finds the tree from where it lies.
 file(RELATIVE_PATH ZVALUE_PC_TO_PREFIX /prefix/${zvalue_libdir}/pkgconfig /prefix)
-configure_file(${CMAKE_SOURCE_DIR}/src/capi/zvalue.pc.in zvalue.pc @ONLY)
-configure_package_config_file(${CMAKE_SOURCE_DIR}/src/capi/zvalueConfig.cmake.in
+configure_file(${CMAKE_SOURCE_DIR}/capi/zvalue.pc.in zvalue.pc @ONLY)
+configure_package_config_file(${CMAKE_SOURCE_DIR}/capi/zvalueConfig.cmake.in
                               zvalueConfig.cmake
                               INSTALL_DESTINATION ${zvalue_libdir}/cmake/zvalue)
 write_basic_package_version_file(zvalueConfigVersion.cmake COMPATIBILITY SameMajorVersion)
@@ -89,7 +89,7 @@ install(TARGETS zvalue_shared EXPORT zvalueTargets
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(TARGETS zvalue_static EXPORT zvalueTargets
         ARCHIVE DESTINATION ${zvalue_libdir} COMPONENT development)
-install(FILES include/zvalue/zvalue.h include/zvalue/zvalue.hpp
+install(FILES capi/include/zvalue/zvalue.h capi/include/zvalue/zvalue.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zvalue COMPONENT development)
 install(FILES ${CMAKE_BINARY_DIR}/zvalue.pc
         DESTINATION ${zvalue_libdir}/pkgconfig COMPONENT development)
@@ -177,7 +177,7 @@ if(ZVALUE_TESTS)
   find_package(GTest REQUIRED)
   find_package(Threads REQUIRED)
   # The C API's tests, and the header compiled as C with every warning.
-  file(GLOB CAPI_TEST_SOURCES CONFIGURE_DEPENDS tests/capi/*.cpp tests/capi/*.c)
+  file(GLOB CAPI_TEST_SOURCES CONFIGURE_DEPENDS capi/tests/*.cpp capi/tests/*.c)
   # The example zvalue-rows, which the tests run over zvalue-table's fixtures.
   add_executable(zvalue_rows_example examples/c/zvalue-rows.c)
   set_target_properties(zvalue_rows_example PROPERTIES OUTPUT_NAME zvalue-rows C_STANDARD 99)
@@ -185,7 +185,7 @@ if(ZVALUE_TESTS)
   target_compile_options(zvalue_rows_example PRIVATE ${zvalue_thread_sanitizer})
   target_link_options(zvalue_rows_example PRIVATE ${zvalue_thread_sanitizer})
   add_executable(zvalue_capi_tests ${CAPI_TEST_SOURCES} tests/table/table_fixtures.cpp)
-  set_source_files_properties(tests/capi/header_in_c.c PROPERTIES COMPILE_OPTIONS "-std=c99;-pedantic")
+  set_source_files_properties(capi/tests/header_in_c.c PROPERTIES COMPILE_OPTIONS "-std=c99;-pedantic")
   target_include_directories(zvalue_capi_tests PRIVATE tests)
   target_link_libraries(zvalue_capi_tests PRIVATE zvalue_shared GTest::gtest GTest::gtest_main
                         Threads::Threads)
@@ -204,7 +204,7 @@ endif()
 if(ZVALUE_BENCH)
   find_package(benchmark REQUIRED)
   add_executable(zvalue_capi_bench bench/capi/capi_bench.cpp)
-  target_include_directories(zvalue_capi_bench PRIVATE ${CMAKE_SOURCE_DIR}/include)
+  target_include_directories(zvalue_capi_bench PRIVATE ${CMAKE_SOURCE_DIR}/capi/include)
   target_link_libraries(zvalue_capi_bench PRIVATE zvalue_shared zvalue_lib benchmark::benchmark)
   zvalue_optimise(zvalue_capi_bench)
 endif()
