@@ -1,9 +1,10 @@
 # libzvalue: the C API (capi/) over the code of real, calculation, number_text and the table
-# session (with the charsets and messages it uses), as libzvalue.so.1
-# and libzvalue.a, with zvalue.pc, a CMake package, the page zvalue(3), its tests, its benchmark
-# and its three Debian packages. The programs go on linking the static libraries of the folders;
-# the C API compiles those sources a second time as position-independent code with hidden
-# symbols, so that the programs' code stays as it is.
+# session (with the charsets and messages it uses), as libzvalue.so.1 and libzvalue.a, with
+# zvalue.pc, a CMake package and the page zvalue(3), and what make install puts where. Its tests
+# are built by capi/tests/tests.cmake, its benchmark by cmake/bench.cmake and its Debian packages
+# are described by cmake/library_packages.cmake. The programs go on linking the static libraries
+# of the folders; the C API compiles those sources a second time as position-independent code
+# with hidden symbols, so that the programs' code stays as it is.
 # A Unix library: not for the Windows programs nor the web module.
 if(WIN32 OR ZVALUE_WEB)
   return()
@@ -116,95 +117,4 @@ if(CMAKE_STRIP)
           COMMAND_ERROR_IS_FATAL ANY)
       endif()" COMPONENT ${kind})
   endforeach()
-endif()
-# The copyright and the changelog in each package; make install leaves them out.
-foreach(package libzvalue1 libzvalue-dev)
-  install(FILES package/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
-          COMPONENT ${package}-documents EXCLUDE_FROM_ALL)
-endforeach()
-
-# The three Debian packages: each group of components is one.
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL programs package library libzvalue1-documents development
-    libzvalue-dev-documents)
-foreach(group "zvalue:programs;package" "libzvalue1:library;libzvalue1-documents"
-      "libzvalue-dev:development;libzvalue-dev-documents")
-  string(REPLACE ":" ";" components "${group}")
-  list(POP_FRONT components name)
-  foreach(component ${components})
-    string(TOUPPER ${component} component)
-    set(CPACK_COMPONENT_${component}_GROUP ${name})
-  endforeach()
-endforeach()
-# CPack puts the summary of the whole before the description of each package, whose own first
-# line is its summary here.
-set(CPACK_DEBIAN_ZVALUE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
-unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
-set(CPACK_DEBIAN_ZVALUE_PACKAGE_NAME zvalue)
-set(CPACK_DEBIAN_LIBZVALUE1_PACKAGE_NAME libzvalue1)
-set(CPACK_DEBIAN_LIBZVALUE1_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_NAME libzvalue-dev)
-set(CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_DEPENDS "libzvalue1 (= ${PROJECT_VERSION})")
-set(zvalue_library_about "libzvalue gives C and C++ programs the arithmetic of zvalue: a 48-bit
-binary number type whose six bytes of storage are read as they lie in a
-file, its operations and functions, each rounded once by its own rule so
-that results are the same to the last bit on every machine, its number
-texts both ways, and the evaluation of z with every intermediate step.")
-set(CPACK_DEBIAN_LIBZVALUE1_DESCRIPTION
-    "48-bit real arithmetic and the evaluation of z of zvalue (library)
-${zvalue_library_about}
- This package holds the shared library.")
-set(CPACK_DEBIAN_LIBZVALUE-DEV_DESCRIPTION
-    "48-bit real arithmetic and the evaluation of z of zvalue (development)
-${zvalue_library_about}
- This package holds the headers for C and C++, the static library, the
-pkg-config and CMake files and the manual page.")
-# What a package that links the library depends on, and the symbols it exports, each with the
-# version that brought it (package/libzvalue1/symbols); ldconfig runs after it is installed, by
-# the trigger. CPack writes maintainer scripts that call ldconfig instead, which
-# tools/finish-packages takes out again.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_project.cmake)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_LIBZVALUE1_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/package/libzvalue1/symbols
-    ${CMAKE_SOURCE_DIR}/package/libzvalue1/triggers)
-set(CPACK_DEBIAN_LIBZVALUE1_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-
-if(ZVALUE_TESTS)
-  find_package(GTest REQUIRED)
-  find_package(Threads REQUIRED)
-  # The C API's tests, and the header compiled as C with every warning.
-  file(GLOB CAPI_TEST_SOURCES CONFIGURE_DEPENDS capi/tests/*.cpp capi/tests/*.c)
-  # The example zvalue-rows, which the tests run over zvalue-table's fixtures.
-  add_executable(zvalue_rows_example examples/c/zvalue-rows.c)
-  set_target_properties(zvalue_rows_example PROPERTIES OUTPUT_NAME zvalue-rows C_STANDARD 99)
-  target_link_libraries(zvalue_rows_example PRIVATE zvalue_shared)
-  target_compile_options(zvalue_rows_example PRIVATE ${zvalue_thread_sanitizer})
-  target_link_options(zvalue_rows_example PRIVATE ${zvalue_thread_sanitizer})
-  add_executable(zvalue_capi_tests ${CAPI_TEST_SOURCES} tests/table/table_fixtures.cpp)
-  set_source_files_properties(capi/tests/header_in_c.c PROPERTIES COMPILE_OPTIONS "-std=c99;-pedantic")
-  target_include_directories(zvalue_capi_tests PRIVATE tests)
-  target_link_libraries(zvalue_capi_tests PRIVATE zvalue_shared GTest::gtest GTest::gtest_main
-                        Threads::Threads)
-  target_compile_definitions(zvalue_capi_tests PRIVATE
-    ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>"
-    ZVALUE_EVALUATION_TABLE="${CMAKE_SOURCE_DIR}/tests/table/evaluation_table.txt"
-    ZVALUE_TABLE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/table/fixtures"
-    ZVALUE_ROWS_PROGRAM="$<TARGET_FILE:zvalue_rows_example>")
-  add_dependencies(zvalue_capi_tests zvalue-table zvalue_rows_example)
-  target_compile_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})
-  target_link_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})
-  include(GoogleTest)
-  gtest_discover_tests(zvalue_capi_tests DISCOVERY_TIMEOUT 60)
-endif()
-
-if(ZVALUE_BENCH)
-  find_package(benchmark REQUIRED)
-  add_executable(zvalue_capi_bench bench/capi/capi_bench.cpp)
-  target_include_directories(zvalue_capi_bench PRIVATE ${CMAKE_SOURCE_DIR}/capi/include)
-  target_link_libraries(zvalue_capi_bench PRIVATE zvalue_shared zvalue_lib benchmark::benchmark)
-  zvalue_optimise(zvalue_capi_bench)
 endif()

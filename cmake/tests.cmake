@@ -71,4 +71,9 @@ if(ZVALUE_TESTS)
   # Which sources each platform builds, by their names.
   add_test(NAME build.platform_sources
            COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tests/build/platform_sources_test.cmake)
+
+  # The C library's own tests, where it is built.
+  if(TARGET zvalue_shared)
+    include(capi/tests/tests.cmake)
+  endif()
 endif()
