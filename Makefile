@@ -148,7 +148,7 @@ test-python-sanitize: ## the Python tests with the module under AddressSanitizer
 	  ZVALUE_LIBRARY=$(CURDIR)/$(PYTHON_SANITIZE_BUILD)/libzvalue.so \
 	  ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(PYTHON_SANITIZE_BUILD)/zvalue-table \
 	  ZVALUE_EVALUATION_TABLE=$(CURDIR)/tests/table/evaluation_table.txt \
-	  $(PYTHON) -m pytest -q --capture=sys -p no:cacheprovider $(CURDIR)/tests/python
+	  $(PYTHON) -m pytest -q --capture=sys -p no:cacheprovider $(CURDIR)/python/tests
 
 # The layering check: a file that includes a header of a layer its target does not use fails to
 # compile, and one that includes a header of a layer it uses compiles (check_layers in
@@ -298,7 +298,7 @@ package: all python ## the Debian packages in build/
 # The ABI of libzvalue as abigail records it from the library's debugging information: what it
 # exports and every type those functions reach.
 ABIDW = abidw --no-corpus-path --no-comp-dir-path --no-show-locs --exported-interfaces-only \
-  --headers-dir include/zvalue
+  --headers-dir capi/include/zvalue
 
 # The built library against the record in abi/libzvalue.abi: any difference fails, with abidiff's
 # report (a removed or changed function or type breaks the ABI and needs a new soname; an added

@@ -8,4 +8,11 @@ if(ZVALUE_BENCH)
   target_link_libraries(zvalue_bench PRIVATE zvalue_lib benchmark::benchmark)
   # The yardstick for the cost of a whole run (bench/run_cost.sh).
   add_executable(zvalue_reference_run bench/reference_run.c)
+  # libzvalue's entry points through the shared library, where it is built.
+  if(TARGET zvalue_shared)
+    add_executable(zvalue_capi_bench bench/capi/capi_bench.cpp)
+    target_include_directories(zvalue_capi_bench PRIVATE ${CMAKE_SOURCE_DIR}/capi/include)
+    target_link_libraries(zvalue_capi_bench PRIVATE zvalue_shared zvalue_lib benchmark::benchmark)
+    zvalue_optimise(zvalue_capi_bench)
+  endif()
 endif()

@@ -12,6 +12,6 @@ if(ZVALUE_FUZZ)
   endforeach()
   # The C API's text entries: the library's source over the same libraries, as the npm module
   # builds it.
-  target_sources(fuzz_capi_text PRIVATE src/capi/capi.cpp)
-  target_include_directories(fuzz_capi_text PRIVATE ${CMAKE_SOURCE_DIR}/include)
+  target_sources(fuzz_capi_text PRIVATE capi/capi.cpp)
+  target_include_directories(fuzz_capi_text PRIVATE ${CMAKE_SOURCE_DIR}/capi/include)
 endif()

@@ -32,7 +32,8 @@ endforeach()
 # the formula no text, the number text no formula and none of the program's texts, the encodings
 # no console; zvalue-table needs no terminal; the two programs know nothing of each other, and
 # neither knows the checking code; the arithmetic, the number text and the C API have no
-# messages (the C API's come from the table session), and the messages know no console.
+# messages (the C API's come from the table session), and the messages know no console; nothing
+# under src/ knows the C library built over it.
 foreach(forbidden
     "zvalue_real calculation/evaluate_z.h"
     "zvalue_real console/console.h"
@@ -52,7 +53,9 @@ foreach(forbidden
     "zvalue_real messages/messages.h"
     "zvalue_number_text messages/messages.h"
     "zvalue_capi messages/messages.h"
-    "zvalue_messages console/console.h")
+    "zvalue_messages console/console.h"
+    "zvalue_table zvalue/zvalue.h"
+    "zvalue-table zvalue/zvalue.h")
   separate_arguments(probe UNIX_COMMAND "${forbidden}")
   list(GET probe 0 target)
   # The C API is not built for every platform.

@@ -11,6 +11,10 @@ if(ZVALUE_TESTS)
   file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/real/*.cpp tests/calculation/*.cpp
        tests/number_text/*.cpp tests/charset/*.cpp tests/io/*.cpp tests/console/*.cpp
        tests/dialogue/*.cpp tests/messages/*.cpp)
+  # The tests of a room that run the programs as processes go with zvalue-table's tests.
+  set(PROGRAM_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/console/windows_console_test.cpp
+      ${CMAKE_SOURCE_DIR}/tests/messages/messages_language_test.cpp)
+  list(REMOVE_ITEM UNIT_TEST_SOURCES ${PROGRAM_TEST_SOURCES})
   add_executable(zvalue_tests ${UNIT_TEST_SOURCES})
   target_include_directories(zvalue_tests PRIVATE tests)
   target_link_libraries(zvalue_tests PRIVATE zvalue_lib zvalue_checking GTest::gtest
@@ -51,7 +55,7 @@ if(ZVALUE_TESTS)
 
   # zvalue-table as a process, and its z column against the dialogue on a pseudo-terminal.
   file(GLOB TABLE_TEST_SOURCES CONFIGURE_DEPENDS tests/table/*.cpp)
-  add_executable(zvalue_table_tests ${TABLE_TEST_SOURCES})
+  add_executable(zvalue_table_tests ${TABLE_TEST_SOURCES} ${PROGRAM_TEST_SOURCES})
   target_link_libraries(zvalue_table_tests PRIVATE zvalue_pty_screen zvalue_table zvalue_charset)
   # The files of csv-spectrum, which make test installs with npm ci.
   set(ZVALUE_CSV_SPECTRUM "" CACHE PATH "Where npm ci installed the csv-spectrum package")
@@ -71,4 +75,9 @@ if(ZVALUE_TESTS)
   # Which sources each platform builds, by their names.
   add_test(NAME build.platform_sources
            COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tests/build/platform_sources_test.cmake)
+
+  # The C library's own tests, where it is built.
+  if(TARGET zvalue_shared)
+    include(capi/tests/tests.cmake)
+  endif()
 endif()

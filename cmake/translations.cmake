@@ -37,10 +37,12 @@ if(ZVALUE_MSGFMT)
     set(selection)
     if(ZVALUE_WEB)
       # The page shows only the messages of the lines it hands in: the help, the options and the
-      # console's messages stay out of the module, which every visit of the page loads.
+      # console's messages stay out of the module, which every visit of the page loads. The
+      # modules' entries are those of web/ and the scripts' table in src/table.
       set(part ${CMAKE_BINARY_DIR}/locale/${language}-web)
       set(selection
-          COMMAND ${ZVALUE_MSGGREP} --force-po -N web/* -o ${part}-entry.po ${po}
+          COMMAND ${ZVALUE_MSGGREP} --force-po -N web/* -N src/table/table_module_web.cpp
+                  -o ${part}-entry.po ${po}
           COMMAND ${ZVALUE_MSGGREP} --force-po -N src/table/* -o ${part}-table.po ${po}
           COMMAND ${ZVALUE_MSGGREP} --force-po -v -N src/table/table_main.cpp -o ${part}-lines.po
                   ${part}-table.po

@@ -1,8 +1,8 @@
 # The npm package's module, zvalue.wasm in npm-package/ with the package's other files, for
 # npm pack (make npm-package): zvalue-table and the C API's evaluation, without the dialogue.
-add_executable(zvalue_npm npm/zvalue_npm.cpp src/capi/capi.cpp)
-target_include_directories(zvalue_npm PRIVATE ${CMAKE_SOURCE_DIR}/include)
-target_link_libraries(zvalue_npm PRIVATE zvalue_module_table zvalue_number_text
+add_executable(zvalue_npm npm/zvalue_npm.cpp capi/capi.cpp)
+target_include_directories(zvalue_npm PRIVATE ${CMAKE_SOURCE_DIR}/capi/include)
+target_link_libraries(zvalue_npm PRIVATE zvalue_table zvalue_number_text
                       zvalue_calculation zvalue_real zvalue_charset zvalue_io)
 target_link_options(zvalue_npm PRIVATE -Wl,--strip-all)
 zvalue_optimise(zvalue_npm)

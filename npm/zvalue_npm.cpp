@@ -1,14 +1,14 @@
 // The npm package's module: the evaluation of one pair through the C API, its answer laid out as
 // a record that zvalue-core.mjs reads; zvalue-table's rows come from the table both modules share
-// (web/module_table.cpp). Text goes in through the shared input and out through one buffer, in
-// UTF-8.
+// (src/table/table_module_web.cpp). Text goes in through the shared input and out through one
+// buffer, in UTF-8.
 #include <zvalue/zvalue.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "web/module_table.h"
+#include "table/table_module_web.h"
 
 #define ZV_EXPORT(name) extern "C" [[clang::export_name(name)]]
 

@@ -72,9 +72,9 @@ whole numpy arrays, on several threads; and the six-byte storage form
 of the type to and from float64 arrays, for data files.")
 
 if(ZVALUE_TESTS)
-  # The Python tests (tests/python, pytest with hypothesis) against the package built here.
+  # The Python tests (python/tests, pytest with hypothesis) against the package built here.
   add_test(NAME python_tests
-           COMMAND ${Python_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_SOURCE_DIR}/tests/python)
+           COMMAND ${Python_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_SOURCE_DIR}/python/tests)
   set_tests_properties(python_tests PROPERTIES ENVIRONMENT
     "PYTHONPATH=${ZVALUE_PYTHON_PACKAGE_DIR};PYTHONDONTWRITEBYTECODE=1;ZVALUE_BUILD=${CMAKE_BINARY_DIR};ZVALUE_LIBRARY=$<TARGET_FILE:zvalue_shared>;ZVALUE_TABLE_PROGRAM=$<TARGET_FILE:zvalue-table>;ZVALUE_EVALUATION_TABLE=${CMAKE_SOURCE_DIR}/tests/table/evaluation_table.txt")
 endif()

@@ -4,16 +4,8 @@
 find_program(WASM_OPT wasm-opt REQUIRED)
 set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 
-# The table both modules share, the page's and the npm package's (web/module_table.cpp): the
-# table session behind their scripts' table(), and the buffer of their input.
-add_library(zvalue_module_table OBJECT web/module_table.cpp)
-zvalue_expose(zvalue_module_table PUBLIC web)
-target_link_libraries(zvalue_module_table PUBLIC zvalue_table zvalue_messages)
-zvalue_declare_uses(zvalue_module_table zvalue_table zvalue_messages)
-zvalue_optimise(zvalue_module_table)
-
 zvalue_program(zvalue_web web/zvalue_web.cpp
-               USES zvalue_module_table zvalue_dialogue zvalue_console zvalue_charset)
+               USES zvalue_table zvalue_dialogue zvalue_console zvalue_charset)
 # Linked with the functions' names, which the list below needs; -O0 here only keeps clang from
 # running wasm-opt at the link, which would drop them. The names go when wasm-opt writes the
 # module.

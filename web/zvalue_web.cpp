@@ -1,6 +1,6 @@
 // The web page's module: the dialogue's result row for two typed lines, and the dialogue itself
 // on the page's terminal; zvalue-table's rows come from the table both modules share
-// (module_table.cpp). Text goes in through the shared input and out through one buffer, in
+// (table_module_web.cpp). Text goes in through the shared input and out through one buffer, in
 // UTF-8; the page reads the results where the exports say.
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "dialogue/dialogue_flow.h"
-#include "web/module_table.h"
+#include "table/table_module_web.h"
 
 #define ZV_EXPORT(name) extern "C" [[clang::export_name(name)]]
 

@@ -3,7 +3,7 @@
 // Each table is a session of its own, with its own rows, messages and notes, which the script
 // copies out after each call and before it calls anything else: a callback that calls the
 // module again changes nothing of the table that called it.
-#include "web/module_table.h"
+#include "table/table_module_web.h"
 
 #include <cstdint>
 #include <string>

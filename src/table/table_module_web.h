@@ -1,5 +1,5 @@
 // What the page's module and the npm package's module share: the buffer through which their
-// scripts hand in text, and the table of both (module_table.cpp).
+// scripts hand in text, and the table of both (table_module_web.cpp).
 #pragma once
 
 #include <string>

@@ -22,7 +22,7 @@ using screen::PtyScreen;
 using screen::ScreenOptions;
 
 const std::filesystem::path kEvaluationTable =
-    std::filesystem::path(__FILE__).parent_path() / "evaluation_table.txt";
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "table" / "evaluation_table.txt";
 
 std::string contentsOf(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);

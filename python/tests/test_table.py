@@ -13,7 +13,7 @@ from hypothesis import given, settings, strategies as st
 
 import zvalue
 
-FIXTURES = pathlib.Path(__file__).resolve().parents[1] / "table" / "fixtures"
+FIXTURES = pathlib.Path(__file__).resolve().parents[2] / "tests" / "table" / "fixtures"
 FORMS = {"tsv": {}, "csv": {"csv": True}, "decimal-comma": {"decimal_comma": True}}
 
 
