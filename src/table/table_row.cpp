@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "calculation/evaluate_batch.h"
 #include "calculation/evaluate_z.h"
 #include "charset/shown_text.h"
 #include "io/write_fully.h"
@@ -153,6 +154,14 @@ void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {
   }
 }
 
+// The cells of the evaluation that every row of a pair has: branch, x and the answer's text.
+void appendAnswer(RowAppender& row, const Answer& answer, const maybeReal& x) {
+  row.cell(branchName(answer.branch));
+  const NumberText xText = x ? shortestText(*x) : NumberText();
+  row.numberCell(xText.view());
+  row.cp866Cell(answerText(answer).view());
+}
+
 }  // namespace
 
 bool OutputBuffer::flush() {
@@ -196,11 +205,33 @@ void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line)
   row.cell(line.cText);
   Steps steps;
   const Answer answer = evaluateZ(line.betta, line.c, steps);
-  row.cell(branchName(answer.branch));
-  const NumberText x = steps.x ? shortestText(*steps.x) : NumberText();
-  row.numberCell(x.view());
-  row.cp866Cell(answerText(answer).view());
+  appendAnswer(row, answer, steps.x);
   if (format.trace) appendSteps(row, steps, answer);
+  row.end();
+}
+
+void PendingPairs::add(const PairLine& line) {
+  betta[count] = line.betta;
+  c[count] = line.c;
+  texts += line.bettaText;
+  textEnds[2 * count] = texts.size();
+  texts += line.cText;
+  textEnds[2 * count + 1] = texts.size();
+  ++count;
+}
+
+void PendingPairs::evaluate() {
+  evaluateBatch(betta.data(), c.data(), count, answers.data(), x.data());
+}
+
+void PendingPairs::appendRow(OutputBuffer& out, const RowFormat& format, std::size_t i) const {
+  const std::string_view all = texts;
+  const std::size_t bettaBegin = i == 0 ? 0 : textEnds[2 * i - 1];
+  const std::size_t cBegin = textEnds[2 * i];
+  RowAppender row(out, format);
+  row.cell(all.substr(bettaBegin, cBegin - bettaBegin));
+  row.cell(all.substr(cBegin, textEnds[2 * i + 1] - cBegin));
+  appendAnswer(row, answers[i], x[i]);
   row.end();
 }
 

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
+#include "calculation/evaluate_z.h"
 #include "charset/charset.h"
 #include "real/real.h"
 #include "table/pair_line.h"
@@ -40,5 +42,31 @@ struct OutputBuffer {
 void appendHeader(OutputBuffer& out, const RowFormat& format);
 // A pair is evaluated here; an invalid line gives a row marked "invalid".
 void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line);
+
+// Pairs whose rows wait to be evaluated together, with the texts of betta and c that the rows
+// show, copied, since a record lasts only while it is read. Rows without steps only.
+struct PendingPairs {
+  static constexpr std::size_t kCapacity = 256;
+
+  std::size_t count = 0;
+  std::array<real, kCapacity> betta;
+  std::array<real, kCapacity> c;
+  std::array<Answer, kCapacity> answers;
+  std::array<maybeReal, kCapacity> x;
+  // Where the texts of pair i end in texts: betta's at 2i, c's at 2i + 1.
+  std::array<std::size_t, 2 * kCapacity> textEnds;
+  std::string texts;
+
+  bool full() const { return count == kCapacity; }
+  void add(const PairLine& line);
+  // The answers of every pair, as one batch.
+  void evaluate();
+  // The row of pair i, once evaluated.
+  void appendRow(OutputBuffer& out, const RowFormat& format, std::size_t i) const;
+  void clear() {
+    count = 0;
+    texts.clear();
+  }
+};
 
 }  // namespace zvalue::table
