@@ -221,12 +221,15 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
 // stack: enough to keep the batch's lanes full, few enough to stay in the first-level cache.
 constexpr std::size_t kArrayBlock = 256;
 
+// A value as zv_to_double gives it: adding 0 turns a zero with its sign bit set into +0 and
+// leaves every other value, and the NaN of a maybeReal without one, as it is.
 double doubleOf(real value) {
-  return value.isZero() ? 0.0 : value.binary64();
+  return value.binary64() + 0.0;
 }
 
 // One block of zv_evaluate_array. A pair that is no pair of values is evaluated as 0, 0 to keep
-// the block whole, and its results are then marked.
+// the block whole, and its results are then marked. Each output has a loop of its own, so that
+// the test of a null array is made once a block.
 void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_outcome* outcome,
                    zv_branch* branch, double* x, double* z) {
   real bettaValues[kArrayBlock];
@@ -245,12 +248,19 @@ void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_o
   maybeReal xs[kArrayBlock];
   evaluateBatch(bettaValues, cValues, count, answers, xs);
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  for (std::size_t i = 0; i < count; ++i) {
-    const Answer& answer = answers[i];
-    if (outcome != nullptr) outcome[i] = outcomeOf(answer.kind);
-    if (branch != nullptr) branch[i] = branchOf(answer.branch);
-    if (x != nullptr) x[i] = xs[i] ? doubleOf(*xs[i]) : kNaN;
-    if (z != nullptr) z[i] = answer.kind == Answer::value ? doubleOf(answer.z) : kNaN;
+  if (outcome != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) outcome[i] = outcomeOf(answers[i].kind);
+  }
+  if (branch != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) branch[i] = branchOf(answers[i].branch);
+  }
+  if (x != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) x[i] = xs[i] ? doubleOf(*xs[i]) : kNaN;
+  }
+  if (z != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) {
+      z[i] = answers[i].kind == Answer::value ? doubleOf(answers[i].z) : kNaN;
+    }
   }
   if (!anyBad) return;
   for (std::size_t i = 0; i < count; ++i) {
