@@ -155,7 +155,8 @@ void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {
 }
 
 // The cells of the evaluation that every row of a pair has: branch, x and the answer's text.
-void appendAnswer(RowAppender& row, const Answer& answer, const maybeReal& x) {
+[[gnu::always_inline]] inline void appendAnswer(RowAppender& row, const Answer& answer,
+                                                const maybeReal& x) {
   row.cell(branchName(answer.branch));
   const NumberText xText = x ? shortestText(*x) : NumberText();
   row.numberCell(xText.view());
@@ -213,10 +214,14 @@ void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line)
 void PendingPairs::add(const PairLine& line) {
   betta[count] = line.betta;
   c[count] = line.c;
-  texts += line.bettaText;
-  textEnds[2 * count] = texts.size();
-  texts += line.cText;
-  textEnds[2 * count + 1] = texts.size();
+  const auto put = [this](std::string_view text) {
+    // An empty text may have no data pointer at all.
+    if (!text.empty()) std::memcpy(texts.data() + textSize, text.data(), text.size());
+    textSize += text.size();
+    return static_cast<std::uint32_t>(textSize);
+  };
+  textEnds[2 * count] = put(line.bettaText);
+  textEnds[2 * count + 1] = put(line.cText);
   ++count;
 }
 
@@ -225,12 +230,12 @@ void PendingPairs::evaluate() {
 }
 
 void PendingPairs::appendRow(OutputBuffer& out, const RowFormat& format, std::size_t i) const {
-  const std::string_view all = texts;
-  const std::size_t bettaBegin = i == 0 ? 0 : textEnds[2 * i - 1];
-  const std::size_t cBegin = textEnds[2 * i];
+  const char* const bettaBegin = texts.data() + (i == 0 ? 0 : textEnds[2 * i - 1]);
+  const char* const cBegin = texts.data() + textEnds[2 * i];
+  const char* const cEnd = texts.data() + textEnds[2 * i + 1];
   RowAppender row(out, format);
-  row.cell(all.substr(bettaBegin, cBegin - bettaBegin));
-  row.cell(all.substr(cBegin, textEnds[2 * i + 1] - cBegin));
+  row.cell({bettaBegin, cBegin});
+  row.cell({cBegin, cEnd});
   appendAnswer(row, answers[i], x[i]);
   row.end();
 }

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
+#include <cstdint>
 #include <string_view>
 
 #include "calculation/evaluate_z.h"
@@ -47,6 +47,10 @@ void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line)
 // show, copied, since a record lasts only while it is read. Rows without steps only.
 struct PendingPairs {
   static constexpr std::size_t kCapacity = 256;
+  // Room for the texts of a block of numbers of up to 24 characters; a block of longer ones is
+  // written sooner, and a pair whose texts take more than kMostText bytes is not kept at all.
+  static constexpr std::size_t kTextRoom = 2 * 24 * kCapacity;
+  static constexpr std::size_t kMostText = 512;
 
   std::size_t count = 0;
   std::array<real, kCapacity> betta;
@@ -54,10 +58,17 @@ struct PendingPairs {
   std::array<Answer, kCapacity> answers;
   std::array<maybeReal, kCapacity> x;
   // Where the texts of pair i end in texts: betta's at 2i, c's at 2i + 1.
-  std::array<std::size_t, 2 * kCapacity> textEnds;
-  std::string texts;
+  std::array<std::uint32_t, 2 * kCapacity> textEnds;
+  std::size_t textSize = 0;
+  std::array<char, kTextRoom> texts;
 
-  bool full() const { return count == kCapacity; }
+  static bool keeps(const PairLine& line) {
+    return line.bettaText.size() + line.cText.size() <= kMostText;
+  }
+  // Whether a pair that keeps() fits in as well.
+  bool hasRoomFor(const PairLine& line) const {
+    return count < kCapacity && kTextRoom - textSize >= line.bettaText.size() + line.cText.size();
+  }
   void add(const PairLine& line);
   // The answers of every pair, as one batch.
   void evaluate();
@@ -65,7 +76,7 @@ struct PendingPairs {
   void appendRow(OutputBuffer& out, const RowFormat& format, std::size_t i) const;
   void clear() {
     count = 0;
-    texts.clear();
+    textSize = 0;
   }
 };
 

@@ -47,8 +47,8 @@ std::string shownLine(std::string_view line, const LineRules& rules, bool cut) {
 }
 
 void TableRun::writeRow(const PairLine& line) {
-  const bool waits = line.kind == PairLine::pair && !format.trace;
-  if (!waits) writePending();
+  const bool waits = line.kind == PairLine::pair && !format.trace && PendingPairs::keeps(line);
+  if (!waits || !pending_->hasRoomFor(line)) writePending();
   if (!headerWritten) {
     if (!out.hasRoomForRow()) makeRoom();
     appendHeader(out, format);
@@ -56,7 +56,6 @@ void TableRun::writeRow(const PairLine& line) {
   }
   if (waits) {
     pending_->add(line);
-    if (pending_->full()) writePending();
     return;
   }
   if (!out.hasRoomForRow()) makeRoom();
