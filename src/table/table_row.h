@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "calculation/evaluate_z.h"
 #include "charset/charset.h"
@@ -55,8 +56,9 @@ struct PendingPairs {
   std::size_t count = 0;
   std::array<real, kCapacity> betta;
   std::array<real, kCapacity> c;
-  std::array<Answer, kCapacity> answers;
-  std::array<maybeReal, kCapacity> x;
+  // Made once a session, as vectors: an array of these would have its constructor unrolled.
+  std::vector<Answer> answers = std::vector<Answer>(kCapacity);
+  std::vector<maybeReal> x = std::vector<maybeReal>(kCapacity);
   // Where the texts of pair i end in texts: betta's at 2i, c's at 2i + 1.
   std::array<std::uint32_t, 2 * kCapacity> textEnds;
   std::size_t textSize = 0;
