@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -43,29 +44,48 @@ void expectSame(double actual, double expected, const char* what, std::size_t i)
       << what << " of pair " << i << ": " << actual << " for " << expected;
 }
 
+// The arrays of one call. Outcomes and branches are kept as the words of their enums, so that
+// one not written is a pattern no enum value has, and is never read as one.
+static_assert(sizeof(zv_outcome) == sizeof(std::uint32_t) &&
+              sizeof(zv_branch) == sizeof(std::uint32_t));
 struct Arrays {
+  static constexpr std::uint32_t kUntouched = 0xdeadbeef;
   explicit Arrays(std::size_t count)
-      : outcome(count, static_cast<zv_outcome>(-1)),
-        branch(count, static_cast<zv_branch>(-1)),
+      : outcomeWords(count, kUntouched),
+        branchWords(count, kUntouched),
         x(count, -7.0),
         z(count, -7.0) {}
-  std::vector<zv_outcome> outcome;
-  std::vector<zv_branch> branch;
+  zv_outcome* outcomes() { return reinterpret_cast<zv_outcome*>(outcomeWords.data()); }
+  zv_branch* branches() { return reinterpret_cast<zv_branch*>(branchWords.data()); }
+  zv_outcome outcomeAt(std::size_t i) const { return as<zv_outcome>(outcomeWords.at(i)); }
+  zv_branch branchAt(std::size_t i) const { return as<zv_branch>(branchWords.at(i)); }
+
+  std::vector<std::uint32_t> outcomeWords;
+  std::vector<std::uint32_t> branchWords;
   std::vector<double> x;
   std::vector<double> z;
+
+ private:
+  template <typename Enum>
+  static Enum as(std::uint32_t word) {
+    EXPECT_NE(word, kUntouched);
+    Enum value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+  }
 };
 
 void expectAgainstOnePairAtATime(const std::vector<double>& betta, const std::vector<double>& c) {
   const std::size_t count = betta.size();
   Arrays out(count);
-  ASSERT_EQ(zv_evaluate_array(betta.data(), c.data(), count, out.outcome.data(), out.branch.data(),
+  ASSERT_EQ(zv_evaluate_array(betta.data(), c.data(), count, out.outcomes(), out.branches(),
                               out.x.data(), out.z.data()),
             ZV_OK);
   for (std::size_t i = 0; i < count; ++i) {
     const Expected e = expectedOf(betta[i], c[i]);
     SCOPED_TRACE(testing::Message() << "betta " << betta[i] << ", c " << c[i]);
-    EXPECT_EQ(out.outcome[i], e.outcome);
-    EXPECT_EQ(out.branch[i], e.branch);
+    EXPECT_EQ(out.outcomeAt(i), e.outcome);
+    EXPECT_EQ(out.branchAt(i), e.branch);
     expectSame(out.x[i], e.x, "x", i);
     expectSame(out.z[i], e.z, "z", i);
   }
@@ -105,14 +125,14 @@ TEST(EvaluateArray, EachOutcomeAndBranch) {
     c.push_back(k.c);
   }
   Arrays out(betta.size());
-  ASSERT_EQ(zv_evaluate_array(betta.data(), c.data(), betta.size(), out.outcome.data(),
-                              out.branch.data(), out.x.data(), out.z.data()),
+  ASSERT_EQ(zv_evaluate_array(betta.data(), c.data(), betta.size(), out.outcomes(), out.branches(),
+                              out.x.data(), out.z.data()),
             ZV_OK);
   for (std::size_t i = 0; i < betta.size(); ++i) {
     const Case& k = cases[i];
     SCOPED_TRACE(testing::Message() << "betta " << k.betta << ", c " << k.c);
-    EXPECT_EQ(out.outcome[i], k.outcome);
-    EXPECT_EQ(out.branch[i], k.branch);
+    EXPECT_EQ(out.outcomeAt(i), k.outcome);
+    EXPECT_EQ(out.branchAt(i), k.branch);
     EXPECT_EQ(!std::isnan(out.x[i]), k.hasX);
     EXPECT_EQ(!std::isnan(out.z[i]), k.outcome == ZV_OUTCOME_VALUE);
   }
@@ -129,21 +149,20 @@ TEST(EvaluateArray, ArraysLeftOutAreNotWritten) {
   const std::vector<double> betta = {30, 10, 0, 1e38, kNaN, 3};
   const std::vector<double> c = {10, 30, 0, 0, 1, kNaN};
   Arrays all(betta.size());
-  ASSERT_EQ(zv_evaluate_array(betta.data(), c.data(), betta.size(), all.outcome.data(),
-                              all.branch.data(), all.x.data(), all.z.data()),
+  ASSERT_EQ(zv_evaluate_array(betta.data(), c.data(), betta.size(), all.outcomes(), all.branches(),
+                              all.x.data(), all.z.data()),
             ZV_OK);
   for (unsigned wanted = 0; wanted < 16; ++wanted) {
     SCOPED_TRACE(testing::Message() << "arrays " << wanted);
     Arrays some(betta.size());
-    ASSERT_EQ(zv_evaluate_array(betta.data(), c.data(), betta.size(),
-                                wanted & 1 ? some.outcome.data() : nullptr,
-                                wanted & 2 ? some.branch.data() : nullptr,
-                                wanted & 4 ? some.x.data() : nullptr,
-                                wanted & 8 ? some.z.data() : nullptr),
+    ASSERT_EQ(zv_evaluate_array(
+                  betta.data(), c.data(), betta.size(), wanted & 1 ? some.outcomes() : nullptr,
+                  wanted & 2 ? some.branches() : nullptr, wanted & 4 ? some.x.data() : nullptr,
+                  wanted & 8 ? some.z.data() : nullptr),
               ZV_OK);
     const Arrays untouched(betta.size());
-    EXPECT_EQ(some.outcome, wanted & 1 ? all.outcome : untouched.outcome);
-    EXPECT_EQ(some.branch, wanted & 2 ? all.branch : untouched.branch);
+    EXPECT_EQ(some.outcomeWords, wanted & 1 ? all.outcomeWords : untouched.outcomeWords);
+    EXPECT_EQ(some.branchWords, wanted & 2 ? all.branchWords : untouched.branchWords);
     for (std::size_t i = 0; i < betta.size(); ++i) {
       expectSame(some.x[i], wanted & 4 ? all.x[i] : -7.0, "x", i);
       expectSame(some.z[i], wanted & 8 ? all.z[i] : -7.0, "z", i);
@@ -154,17 +173,17 @@ TEST(EvaluateArray, ArraysLeftOutAreNotWritten) {
 TEST(EvaluateArray, NoPairsAndNullOperands) {
   Arrays out(1);
   EXPECT_EQ(zv_evaluate_array(nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr), ZV_OK);
-  EXPECT_EQ(zv_evaluate_array(nullptr, nullptr, 0, out.outcome.data(), out.branch.data(),
-                              out.x.data(), out.z.data()),
+  EXPECT_EQ(zv_evaluate_array(nullptr, nullptr, 0, out.outcomes(), out.branches(), out.x.data(),
+                              out.z.data()),
             ZV_OK);
   const double one = 1;
-  EXPECT_EQ(zv_evaluate_array(nullptr, &one, 1, out.outcome.data(), out.branch.data(),
-                              out.x.data(), out.z.data()),
+  EXPECT_EQ(zv_evaluate_array(nullptr, &one, 1, out.outcomes(), out.branches(), out.x.data(),
+                              out.z.data()),
             ZV_INVALID_ARGUMENT);
-  EXPECT_EQ(zv_evaluate_array(&one, nullptr, 1, out.outcome.data(), out.branch.data(),
-                              out.x.data(), out.z.data()),
+  EXPECT_EQ(zv_evaluate_array(&one, nullptr, 1, out.outcomes(), out.branches(), out.x.data(),
+                              out.z.data()),
             ZV_INVALID_ARGUMENT);
-  EXPECT_EQ(out.outcome[0], static_cast<zv_outcome>(-1));
+  EXPECT_EQ(out.outcomeWords[0], Arrays::kUntouched);
   EXPECT_EQ(out.x[0], -7.0);
 }
 
@@ -173,9 +192,9 @@ TEST(EvaluateArray, NoPairsAndNullOperands) {
 // that is no multiple of any block size.
 TEST(EvaluateArray, EveryPairAsOnePairAtATime) {
   std::mt19937_64 random(20270105);
-  const double specials[] = {0.0,    -0.0,    kNaN,   kInf,   -kInf,   0x1.fffffffffep126,
+  const double specials[] = {0.0,     -0.0,     kNaN,     kInf,   -kInf,   0x1.fffffffffep126,
                              0x1p127, 0x1p-128, 0x1p-129, 5e-324, -1e-310, 90.0,
-                             180.0,  -360.0};
+                             180.0,   -360.0};
   std::uniform_real_distribution<double> angle(-400.0, 400.0);
   std::uniform_int_distribution<int> exponent(-140, 130);
   std::uniform_int_distribution<int> form(0, 6);
