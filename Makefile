@@ -33,7 +33,7 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
 
 .PHONY: all run test test-spreadsheet python test-portable test-sanitize test-capi-threads \
   test-table-sanitize test-screen-sanitize test-python-sanitize \
-  check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
+  check-layers differential batch-differential cross windows windows-test windows-package bench fuzz web web-test \
   web-bench npm-package npm-test \
   install uninstall package abi-check abi-record clean help
 
@@ -164,6 +164,15 @@ differential: ## the arithmetic against its exact forms on DIFFERENTIAL_COUNT op
 	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target real_differential
 	./$(TEST_BUILD)/real_differential $(DIFFERENTIAL_COUNT)
+
+# The batch evaluation against the evaluation of one pair, bit for bit, on
+# BATCH_DIFFERENTIAL_COUNT pairs (10^9 unless given) on BATCH_DIFFERENTIAL_THREADS threads (all
+# cores unless given).
+batch-differential: ## evaluateBatch against evaluateZ on BATCH_DIFFERENTIAL_COUNT pairs
+	@tools/ensure-packages test
+	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target batch_differential
+	./$(TEST_BUILD)/batch_differential $(or $(BATCH_DIFFERENTIAL_COUNT),1000000000) $(BATCH_DIFFERENTIAL_THREADS)
 
 # The programs and the self-check for i686, armhf and aarch64 (run through qemu-user), for this
 # machine with GCC, clang and the portable integer code: all must print the one checked digest;

@@ -3,13 +3,16 @@
 // calls.
 #include <zvalue/zvalue.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <utility>
 
+#include "calculation/evaluate_batch.h"
 #include "calculation/evaluate_z.h"
 #include "charset/cp866.h"
 #include "number_text/number_text.h"
@@ -214,6 +217,61 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
   }
 }
 
+// The pairs of zv_evaluate_array go to the evaluation in blocks of this many, converted on the
+// stack: enough to keep the batch's lanes full, few enough to stay in the first-level cache.
+constexpr std::size_t kArrayBlock = 256;
+
+// A value as zv_to_double gives it: adding 0 turns a zero with its sign bit set into +0 and
+// leaves every other value, and the NaN of a maybeReal without one, as it is.
+double doubleOf(real value) {
+  return value.binary64() + 0.0;
+}
+
+// One block of zv_evaluate_array. A pair that is no pair of values is evaluated as 0, 0 to keep
+// the block whole, and its results are then marked. Each output has a loop of its own, so that
+// the test of a null array is made once a block.
+void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_outcome* outcome,
+                   zv_branch* branch, double* x, double* z) {
+  real bettaValues[kArrayBlock];
+  real cValues[kArrayBlock];
+  zv_outcome bad[kArrayBlock];
+  bool anyBad = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const maybeReal b = detail::rounded(betta[i]);
+    const maybeReal cs = detail::rounded(c[i]);
+    bettaValues[i] = b ? *b : real();
+    cValues[i] = cs ? *cs : real();
+    bad[i] = !b ? ZV_OUTCOME_BAD_BETTA : !cs ? ZV_OUTCOME_BAD_C : ZV_OUTCOME_VALUE;
+    anyBad |= !b || !cs;
+  }
+  Answer answers[kArrayBlock];
+  maybeReal xs[kArrayBlock];
+  evaluateBatch(bettaValues, cValues, count, answers, xs);
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  if (outcome != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) outcome[i] = outcomeOf(answers[i].kind);
+  }
+  if (branch != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) branch[i] = branchOf(answers[i].branch);
+  }
+  if (x != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) x[i] = xs[i] ? doubleOf(*xs[i]) : kNaN;
+  }
+  if (z != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) {
+      z[i] = answers[i].kind == Answer::value ? doubleOf(answers[i].z) : kNaN;
+    }
+  }
+  if (!anyBad) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bad[i] == ZV_OUTCOME_VALUE) continue;
+    if (outcome != nullptr) outcome[i] = bad[i];
+    if (branch != nullptr) branch[i] = ZV_BRANCH_NONE;
+    if (x != nullptr) x[i] = kNaN;
+    if (z != nullptr) z[i] = kNaN;
+  }
+}
+
 constexpr unsigned kKnownFlags = ZV_WITH_STEPS | ZV_WITHOUT_TEXTS;
 
 }  // namespace
@@ -383,6 +441,18 @@ zv_status zv_evaluate_text(const char* betta, const char* c, unsigned flags,
                            zv_evaluation* result) {
   if (betta == nullptr || c == nullptr) return ZV_INVALID_ARGUMENT;
   return zv_evaluate_text_n(betta, std::strlen(betta), c, std::strlen(c), flags, result);
+}
+
+zv_status zv_evaluate_array(const double* betta, const double* c, size_t count, zv_outcome* outcome,
+                            zv_branch* branch, double* x, double* z) {
+  if (count != 0 && (betta == nullptr || c == nullptr)) return ZV_INVALID_ARGUMENT;
+  for (std::size_t begin = 0; begin < count; begin += kArrayBlock) {
+    const std::size_t n = std::min(kArrayBlock, count - begin);
+    evaluateBlock(betta + begin, c + begin, n, outcome ? outcome + begin : nullptr,
+                  branch ? branch + begin : nullptr, x ? x + begin : nullptr,
+                  z ? z + begin : nullptr);
+  }
+  return ZV_OK;
 }
 
 }  // extern "C"

@@ -37,6 +37,13 @@ if(ZVALUE_TESTS)
     target_link_libraries(${tool} PRIVATE zvalue_checking PkgConfig::MPFR gmp Threads::Threads)
   endforeach()
 
+  # The batch evaluation against that of one pair, bit for bit: a small run here, 10^9 pairs by
+  # hand (make batch-differential).
+  add_executable(batch_differential tools/checking/batch_differential.cpp)
+  target_include_directories(batch_differential PRIVATE tests)
+  target_link_libraries(batch_differential PRIVATE zvalue_checking Threads::Threads)
+  add_test(NAME batch_differential COMMAND batch_differential 4000000 2)
+
   # The real program on a pseudo-terminal read through libvterm, for the screen and table tests.
   pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
   add_library(zvalue_pty_screen STATIC tests/screen/child_process.cpp tests/screen/pty_screen.cpp

@@ -245,17 +245,8 @@ struct Row {
 };
 constexpr std::int8_t kInvalid = 3;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-void putRow(const zv_evaluation& e, Row& row) {
-  row.kind = static_cast<std::int8_t>(e.outcome);
-  row.branch = static_cast<std::int8_t>(e.branch);
-  row.x = e.has_x ? zv_to_double(e.x) : kNaN;
-  row.z = e.outcome == ZV_OUTCOME_VALUE ? zv_to_double(e.z) : kNaN;
-}
-
-void putInvalid(Row& row) {
-  row = Row{kInvalid, 0, kNaN, kNaN};
-}
+// The pairs that a thread hands to zv_evaluate_array at a time, and converts on its stack.
+constexpr std::size_t kArrayBlock = 1024;
 
 // Runs work(begin, end) over 0 to count on as many threads as asked, this one among them. Each
 // thread takes the next block of pairs until none is left, so that a thread that gets less of a
@@ -325,15 +316,33 @@ class Operand {
                              py::str(py::handle(type)).cast<std::string>());
   }
 
-  // Whether the elements are texts, and element i's text (in room_ for UCS-4). Each thread
-  // reads through its own copy.
-  bool holdsTexts() const {
-    return form_ == Form::bytes || form_ == Form::ucs4 || form_ == Form::ucs4Swapped;
-  }
+  // Element i's text, of bytes or UCS-4 (in room_). Each thread reads through its own copy.
   std::string_view text(std::size_t i) {
     const char* element = data_ + i * width_;
     if (form_ == Form::bytes) return {element, width_};
     return {room_.data(), utf8(element)};
+  }
+
+  // Elements begin to begin + count as doubles for zv_evaluate_array, which rounds them as
+  // zv_from_double does: in place when they are float64 and aligned, else in room. A text or an
+  // object is read as its Real, which a double holds exactly; one that is no Real is a NaN,
+  // which zv_evaluate_array marks as no pair. Fails only for a status of this module's fault.
+  const double* doubles(std::size_t begin, std::size_t count, double* room, zv_status& failure) {
+    const char* first = data_ + begin * width_;
+    if (form_ == Form::doubles) {
+      if (reinterpret_cast<std::uintptr_t>(first) % alignof(double) == 0) {
+        return reinterpret_cast<const double*>(first);
+      }
+      std::memcpy(room, first, count * sizeof(double));
+      return room;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      zv_real value;
+      const zv_status status = read(begin + i, value);
+      if (status == ZV_INVALID_ARGUMENT) failure = status;
+      room[i] = status == ZV_OK ? zv_to_double(value) : kNaN;
+    }
+    return room;
   }
 
   // Element i as a Real; the status of the conversion.
@@ -442,8 +451,9 @@ class Operand {
   std::shared_ptr<const std::vector<zv_status>> statuses_;
 };
 
-// The rows for two operands of the size of out: a pair either of whose numbers is no Real is
-// invalid. The objects are read with the GIL, the rest without it.
+// The rows for two operands of the size of out, in blocks through zv_evaluate_array: a pair
+// either of whose numbers is no Real is invalid. The objects are read with the GIL, the rest
+// without it.
 void evaluateArrays(const py::array& betta, const py::array& c, py::array& out, int threads) {
   const std::size_t count = static_cast<std::size_t>(out.size());
   if (out.itemsize() != sizeof(Row) || !(out.flags() & py::array::c_style)) {
@@ -459,45 +469,29 @@ void evaluateArrays(const py::array& betta, const py::array& c, py::array& out, 
     split(count, n, [&](std::size_t begin, std::size_t end) {
       Operand b = bettaOperand;
       Operand cs = cOperand;
-      zv_evaluation e;
-      // Two texts go to the C API's evaluation of texts as they are.
-      if (b.holdsTexts() && cs.holdsTexts()) {
-        for (std::size_t i = begin; i < end; ++i) {
-          const std::string_view bettaText = b.text(i);
-          const std::string_view cText = cs.text(i);
-          const zv_status status = zv_evaluate_text_n(
-              bettaText.data(), bettaText.size(), cText.data(), cText.size(), ZV_WITHOUT_TEXTS, &e);
-          if (status != ZV_OK) {
-            failed.store(status, std::memory_order_relaxed);
-            return;
-          }
-          if (e.outcome == ZV_OUTCOME_BAD_BETTA || e.outcome == ZV_OUTCOME_BAD_C) {
-            putInvalid(rows[i]);
-          } else {
-            putRow(e, rows[i]);
-          }
+      double bettaRoom[kArrayBlock];
+      double cRoom[kArrayBlock];
+      zv_outcome outcome[kArrayBlock];
+      zv_branch branch[kArrayBlock];
+      double x[kArrayBlock];
+      double z[kArrayBlock];
+      for (std::size_t first = begin; first < end; first += kArrayBlock) {
+        const std::size_t size = std::min(kArrayBlock, end - first);
+        zv_status failure = ZV_OK;
+        const double* bettaValues = b.doubles(first, size, bettaRoom, failure);
+        const double* cValues = cs.doubles(first, size, cRoom, failure);
+        if (failure == ZV_OK) {
+          failure = zv_evaluate_array(bettaValues, cValues, size, outcome, branch, x, z);
         }
-        return;
-      }
-      for (std::size_t i = begin; i < end; ++i) {
-        zv_real bettaValue;
-        zv_real cValue;
-        const zv_status bettaStatus = b.read(i, bettaValue);
-        const zv_status cStatus = bettaStatus == ZV_OK ? cs.read(i, cValue) : ZV_OK;
-        if (bettaStatus == ZV_INVALID_ARGUMENT || cStatus == ZV_INVALID_ARGUMENT) {
-          failed.store(ZV_INVALID_ARGUMENT, std::memory_order_relaxed);
+        if (failure != ZV_OK) {
+          failed.store(failure, std::memory_order_relaxed);
           return;
         }
-        if (bettaStatus != ZV_OK || cStatus != ZV_OK) {
-          putInvalid(rows[i]);
-          continue;
+        for (std::size_t i = 0; i < size; ++i) {
+          const bool invalid = outcome[i] == ZV_OUTCOME_BAD_BETTA || outcome[i] == ZV_OUTCOME_BAD_C;
+          rows[first + i] = Row{invalid ? kInvalid : static_cast<std::int8_t>(outcome[i]),
+                                static_cast<std::int8_t>(branch[i]), x[i], z[i]};
         }
-        const zv_status status = zv_evaluate(bettaValue, cValue, ZV_WITHOUT_TEXTS, &e);
-        if (status != ZV_OK) {
-          failed.store(status, std::memory_order_relaxed);
-          return;
-        }
-        putRow(e, rows[i]);
       }
     });
   }

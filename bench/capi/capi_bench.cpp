@@ -1,6 +1,7 @@
 // libzvalue against the code it calls: zv_evaluate through the shared library against
 // evaluateZ linked statically, alone and with the same work (steps, answer text, both
-// charsets); the text forms of the C API against the programs' own.
+// charsets); zv_evaluate_array against evaluateBatch; the text forms of the C API against the
+// programs' own.
 #include <benchmark/benchmark.h>
 #include <zvalue/zvalue.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "../evaluation_inputs.h"
+#include "calculation/evaluate_batch.h"
 #include "number_text/number_text.h"
 #include "texts/answer_text.h"
 
@@ -120,6 +122,50 @@ void BM_zv_evaluate_shared_steps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_zv_evaluate_shared_steps);
+
+// The 1,000 pairs as one batch, and through the library's array entry from doubles to doubles
+// with every output wanted: the conversions at both ends are all it adds.
+void BM_evaluateBatch_static(benchmark::State& state) {
+  std::vector<real> betta;
+  std::vector<real> c;
+  for (const Pair& p : evaluationInputs()) {
+    betta.push_back(p.betta);
+    c.push_back(p.c);
+  }
+  std::vector<Answer> answers(kItems);
+  std::vector<maybeReal> x(kItems);
+  for (auto _ : state) {
+    evaluateBatch(betta.data(), c.data(), kItems, answers.data(), x.data());
+    benchmark::DoNotOptimize(answers.data());
+    benchmark::DoNotOptimize(x.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_evaluateBatch_static);
+
+// Every output wanted (range 1), or z alone (range 0).
+void BM_zv_evaluate_array_shared(benchmark::State& state) {
+  std::vector<double> betta;
+  std::vector<double> c;
+  for (const Pair& p : evaluationInputs()) {
+    betta.push_back(p.betta.binary64());
+    c.push_back(p.c.binary64());
+  }
+  std::vector<zv_outcome> outcome(kItems);
+  std::vector<zv_branch> branch(kItems);
+  std::vector<double> x(kItems);
+  std::vector<double> z(kItems);
+  const bool all = state.range(0) != 0;
+  for (auto _ : state) {
+    zv_evaluate_array(betta.data(), c.data(), kItems, all ? outcome.data() : nullptr,
+                      all ? branch.data() : nullptr, all ? x.data() : nullptr, z.data());
+    benchmark::DoNotOptimize(z.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_zv_evaluate_array_shared)->Arg(1)->Arg(0);
 
 void BM_shortestText_static(benchmark::State& state) {
   const auto& pairs = evaluationInputs();

@@ -38,10 +38,10 @@ def main():
     # Every branch: a third equal, the rest greater or smaller, angles up to 400 degrees.
     betta = rng.uniform(-400, 400, count)
     c = numpy.where(rng.random(count) < 1 / 3, betta, rng.uniform(-400, 400, count))
-    cores = os.cpu_count() or 1
+    cores = int(sys.argv[3]) if len(sys.argv) > 3 else os.cpu_count() or 1
     formula = best(lambda: numpy_formula(betta, c), repeats)
     one = best(lambda: zvalue.evaluate_array(betta, c, threads=1), repeats)
-    every = best(lambda: zvalue.evaluate_array(betta, c, threads=0), repeats)
+    every = best(lambda: zvalue.evaluate_array(betta, c, threads=cores), repeats)
     per_pair = 1e9 / count
     print(f"{count} pairs, best of {repeats}")
     print(f"numpy's double formula           {formula * per_pair:7.1f} ns a pair")

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -96,6 +97,54 @@ TEST(TableSessionC, TheFixturesGiveWhatZvalueTableGivesWholeAndInPieces) {
         EXPECT_EQ(output.status, expected.status);
         EXPECT_EQ(output.out, expected.out);
         EXPECT_EQ(output.err, expected.err);
+      }
+    }
+  }
+}
+
+// The rows of many records, pairs among invalid records and records passed over, are those of
+// each record in a session of its own: the pairs evaluated together give each pair's row.
+TEST(TableSessionC, ManyRecordsGiveTheRowsOfEachRecordAlone) {
+  std::mt19937 random(5);
+  std::vector<std::string> numbers = {"30",    "-12.5e-3", "1E10", "0",     "-0",
+                                      "1e38",  "1.5e38",   "90",   "180.5", "\"2,5\"",
+                                      "1e-37", "7",        "-360", "0.001", "123456789"};
+  // Texts long enough that a block of them fills its room for texts before its count.
+  numbers.push_back("0." + std::string(50, '0') + "123");
+  numbers.push_back("-1234567890123456789012345678901234.5678");
+  const std::vector<std::string> others = {"1.2.3 4", "30 10 5", "", "# a comment", "x 1"};
+  std::vector<std::string> records;
+  for (int i = 0; i < 1500; ++i) {
+    if (random() % 9 == 0) {
+      records.push_back(others[random() % others.size()]);
+      continue;
+    }
+    const std::string& betta = numbers[random() % numbers.size()];
+    const std::string& c = random() % 4 == 0 ? betta : numbers[random() % numbers.size()];
+    records.push_back(betta + (random() % 2 ? " " : "\t") + c);
+  }
+  for (int i = 0; i < 300; ++i)
+    records.push_back(numbers[numbers.size() - 1 - i % 2] + " " + numbers.back());
+  std::string input;
+  for (const std::string& record : records) input += record + "\n";
+  for (const zv_table_form form : {ZV_TABLE_TABS, ZV_TABLE_CSV, ZV_TABLE_DECIMAL_COMMA}) {
+    for (const int trace : {0, 1}) {
+      zv_table_options options{};
+      options.form = form;
+      options.trace = trace;
+      std::string expected;
+      int status = 0;
+      for (const std::string& record : records) {
+        const FixtureOutput alone = throughSession(options, record + "\n");
+        expected += alone.out.substr(expected.empty() ? 0 : alone.out.find('\n') + 1);
+        status = std::max(status, alone.status);
+      }
+      for (const std::size_t size : {0, 1, 7, 4096}) {
+        SCOPED_TRACE(testing::Message()
+                     << "form " << form << ", trace " << trace << ", pieces of " << size);
+        const FixtureOutput together = throughSession(options, input, size);
+        EXPECT_EQ(together.out, expected);
+        EXPECT_EQ(together.status, status);
       }
     }
   }

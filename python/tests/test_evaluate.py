@@ -113,6 +113,13 @@ def test_arrays_broadcast_and_mark_what_is_no_real():
     strided = numpy.arange(20.0)[::2]
     assert numpy.array_equal(zvalue.evaluate_array(strided, 1)["z"],
                              zvalue.evaluate_array(strided.copy(), 1)["z"], equal_nan=True)
+    # float64 that is not aligned, as a record of a file may hold it, is read as it is.
+    unaligned = numpy.frombuffer(b"\0" + strided.tobytes(), dtype=numpy.float64, offset=1)
+    assert not unaligned.flags.aligned
+    got = zvalue.evaluate_array(unaligned, strided[::-1])
+    wanted = zvalue.evaluate_array(strided, strided[::-1])
+    for field in zvalue.RESULT_DTYPE.names:
+        assert numpy.array_equal(got[field], wanted[field], equal_nan=field in ("x", "z"))
     assert zvalue.evaluate_array(30, 10).shape == ()
     assert zvalue.evaluate_array([], []).shape == (0,)
     with pytest.raises(ValueError, match="shape mismatch"):

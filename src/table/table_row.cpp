@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "calculation/evaluate_batch.h"
 #include "calculation/evaluate_z.h"
 #include "charset/shown_text.h"
 #include "io/write_fully.h"
@@ -153,6 +154,15 @@ void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {
   }
 }
 
+// The cells of the evaluation that every row of a pair has: branch, x and the answer's text.
+[[gnu::always_inline]] inline void appendAnswer(RowAppender& row, const Answer& answer,
+                                                const maybeReal& x) {
+  row.cell(branchName(answer.branch));
+  const NumberText xText = x ? shortestText(*x) : NumberText();
+  row.numberCell(xText.view());
+  row.cp866Cell(answerText(answer).view());
+}
+
 }  // namespace
 
 bool OutputBuffer::flush() {
@@ -196,11 +206,37 @@ void appendRow(OutputBuffer& out, const RowFormat& format, const PairLine& line)
   row.cell(line.cText);
   Steps steps;
   const Answer answer = evaluateZ(line.betta, line.c, steps);
-  row.cell(branchName(answer.branch));
-  const NumberText x = steps.x ? shortestText(*steps.x) : NumberText();
-  row.numberCell(x.view());
-  row.cp866Cell(answerText(answer).view());
+  appendAnswer(row, answer, steps.x);
   if (format.trace) appendSteps(row, steps, answer);
+  row.end();
+}
+
+void PendingPairs::add(const PairLine& line) {
+  betta[count] = line.betta;
+  c[count] = line.c;
+  const auto put = [this](std::string_view text) {
+    // An empty text may have no data pointer at all.
+    if (!text.empty()) std::memcpy(texts.data() + textSize, text.data(), text.size());
+    textSize += text.size();
+    return static_cast<std::uint32_t>(textSize);
+  };
+  textEnds[2 * count] = put(line.bettaText);
+  textEnds[2 * count + 1] = put(line.cText);
+  ++count;
+}
+
+void PendingPairs::evaluate() {
+  evaluateBatch(betta.data(), c.data(), count, answers.data(), x.data());
+}
+
+void PendingPairs::appendRow(OutputBuffer& out, const RowFormat& format, std::size_t i) const {
+  const char* const bettaBegin = texts.data() + (i == 0 ? 0 : textEnds[2 * i - 1]);
+  const char* const cBegin = texts.data() + textEnds[2 * i];
+  const char* const cEnd = texts.data() + textEnds[2 * i + 1];
+  RowAppender row(out, format);
+  row.cell({bettaBegin, cBegin});
+  row.cell({cBegin, cEnd});
+  appendAnswer(row, answers[i], x[i]);
   row.end();
 }
 

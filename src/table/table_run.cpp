@@ -47,16 +47,34 @@ std::string shownLine(std::string_view line, const LineRules& rules, bool cut) {
 }
 
 void TableRun::writeRow(const PairLine& line) {
-  if (!out.hasRoomForRow()) makeRoom();
+  const bool waits = line.kind == PairLine::pair && !format.trace && PendingPairs::keeps(line);
+  if (!waits || !pending_->hasRoomFor(line)) writePending();
   if (!headerWritten) {
+    if (!out.hasRoomForRow()) makeRoom();
     appendHeader(out, format);
     headerWritten = true;
-    if (!out.hasRoomForRow()) makeRoom();
   }
+  if (waits) {
+    pending_->add(line);
+    return;
+  }
+  if (!out.hasRoomForRow()) makeRoom();
   appendRow(out, format, line);
 }
 
+void TableRun::writePending() {
+  PendingPairs& pending = *pending_;
+  if (pending.count == 0) return;
+  pending.evaluate();
+  for (std::size_t i = 0; i < pending.count; ++i) {
+    if (!out.hasRoomForRow()) makeRoom();
+    pending.appendRow(out, format, i);
+  }
+  pending.clear();
+}
+
 void TableRun::finishRows() {
+  writePending();
   if (!headerWritten && status < kTroubleStatus) appendHeader(out, format);
 }
 

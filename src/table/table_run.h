@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,8 +51,11 @@ struct TableRun {
   bool headerPossible = true;
 
   // The header goes out with the first row, so that a run that fails before any row writes
-  // nothing.
+  // nothing. Without steps the rows of pairs wait, to be evaluated a block at a time, until
+  // another row comes, their block is full, or writePending.
   void writeRow(const PairLine& line);
+  // The rows that wait, evaluated, into out (making room as it needs).
+  void writePending();
   // The header of a run without rows, unless it failed.
   void finishRows();
 
@@ -79,6 +83,7 @@ struct TableRun {
                   const PairLine& pair);
   std::string messageText(std::string_view text) const;
 
+  std::unique_ptr<PendingPairs> pending_ = std::make_unique<PendingPairs>();
   // The lines so far of a record whose quote is open, joined by LF, from line recordNumber on.
   std::string record_;
   long recordNumber_ = 0;

@@ -34,13 +34,18 @@ TableSession::TableSession(const TableOptions& options, TableSink& sink)
   run_.rules = LineRules{options.charset.utf8, options.charset.c1Controls, options.bettaField,
                          options.cField};
   run_.englishMessages = options.englishMessages;
-  run_.makeRoom = [this] { flush(); };
+  run_.makeRoom = [this] { handRows(); };
   run_.message = [this](std::string_view text) { sink_.message(lineOfProgram(text)); };
   run_.note = [this](std::string_view text) { sink_.note(lineOfProgram(text)); };
   run_.startFile();
 }
 
 void TableSession::flush() {
+  run_.writePending();
+  handRows();
+}
+
+void TableSession::handRows() {
   if (run_.out.size == 0) return;
   const std::string_view rows(run_.out.data.data(), run_.out.size);
   run_.out.size = 0;

@@ -77,7 +77,10 @@ class TableSession {
   int end(bool failed = false);
 
  private:
+  // The rows that wait, evaluated, and every row to the sink.
   void flush();
+  // The rows in the buffer to the sink.
+  void handRows();
   void takeLines(const char* data, std::size_t size);
   void carryLine(const char* data, std::size_t size);
   void endCarriedLine(const char* data, std::size_t size);

@@ -220,8 +220,10 @@ describe('sizes', () => {
         // With the module's Russian catalog of the table's messages and the code that reads it,
         // 19 KB with the base64 copy (docs/translations.md), and the table session that the
         // module's table feeds, 7 KB with the copy; the notes on grouped digits in both
-        // languages, and the page kept hidden until its words are set, 2 KB.
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 432000 },
+        // languages, and the page kept hidden until its words are set, 2 KB; the table's rows
+        // of pairs waiting in blocks for the batch evaluation, and the form of the evaluation
+        // that it runs, 10 KB with the copy.
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 442000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),

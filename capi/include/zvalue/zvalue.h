@@ -198,6 +198,17 @@ ZV_API zv_status zv_evaluate_text(const char* betta, const char* c, unsigned fla
 ZV_API zv_status zv_evaluate_text_n(const char* betta, size_t betta_length, const char* c,
                                     size_t c_length, unsigned flags, zv_evaluation* result);
 
+/* The evaluation of count pairs of doubles at once (since 1.1, version node ZVALUE_1.1): for
+ * each i below count, betta[i] and c[i] rounded as zv_from_double rounds them and evaluated as
+ * zv_evaluate evaluates them, written to element i of each array that is not null: outcome[i],
+ * branch[i], x[i] (x exactly, or a NaN where the evaluation left the range before x was had) and
+ * z[i] (z exactly for ZV_OUTCOME_VALUE, else a NaN). A pair of which betta is a NaN or beyond the
+ * range is ZV_OUTCOME_BAD_BETTA, one of which c is so (betta not) ZV_OUTCOME_BAD_C; either has
+ * ZV_BRANCH_NONE and NaNs for x and z. No array may overlap another. Fails only with
+ * ZV_INVALID_ARGUMENT, for a null betta or c when count is not 0, writing nothing. */
+ZV_API zv_status zv_evaluate_array(const double* betta, const double* c, size_t count,
+                                   zv_outcome* outcome, zv_branch* branch, double* x, double* z);
+
 /* The table session (since 1.1, version node ZVALUE_1.1): zvalue-table's reader and rows for
  * bytes fed in pieces of any size, as zvalue-table reads its standard input. A record may span
  * pieces; the pieces change nothing of what comes out. The input and the rows are UTF-8. */
