@@ -10,7 +10,7 @@ if(ZVALUE_TESTS)
 
   file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/real/*.cpp tests/calculation/*.cpp
        tests/number_text/*.cpp tests/charset/*.cpp tests/io/*.cpp tests/console/*.cpp
-       tests/dialogue/*.cpp tests/messages/*.cpp)
+       tests/dialogue/*.cpp tests/messages/*.cpp tests/texts/*.cpp)
   add_executable(zvalue_tests ${UNIT_TEST_SOURCES})
   target_include_directories(zvalue_tests PRIVATE tests)
   target_link_libraries(zvalue_tests PRIVATE zvalue_lib zvalue_checking GTest::gtest
