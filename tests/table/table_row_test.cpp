@@ -53,6 +53,7 @@ std::string emptyCells(int count, char separator) {
   return std::string(static_cast<std::size_t>(count), separator);
 }
 
+// The steps of 30 10, as the fixtures' trace rows hold them (tests/table/fixtures/trace.*).
 const std::string kTrace3010 =
     "0.523598775598\t060a91c16b80\t30\t700000000085\t0.523598775598\t060a91c16b80\t900\t"
     "61000000008a\t930\t68800000008a\t6.83518458615\t5ab9d5067483\t2.27839486205\t11d138aef882\t"
@@ -98,7 +99,8 @@ const RowCase kRowCases[] = {
     {"field too long to show", Form::tsv, false, kInvalid, std::string(kMaxShownField + 1, '7'),
      "1", "\t1\tinvalid\t\t\n"},
 
-    // CSV: quotes around a separator, a quote, a line break, a semicolon and blanks at either end.
+    // CSV: quotes around a comma, a quote, a semicolon and blanks at either end; a line break of
+    // an invalid field is shown as \x0a.
     {"csv pair", Form::csv, false, kPair, "30", "10", "30,10,greater,30,-85.31\r\n"},
     {"csv comma", Form::csv, false, kPair, "0,5", "10",
      "\"0,5\",10,smaller,0.499980961532,-0.56\r\n"},
@@ -109,7 +111,7 @@ const RowCase kRowCases[] = {
      "\" q\",\"q \",invalid,,\r\n"},
     {"csv semicolon", Form::csv, false, kInvalid, "5", "x;y", "5,\"x;y\",invalid,,\r\n"},
     {"csv line break shown", Form::csv, false, kInvalid, "a\nb", "1", "a\\x0ab,1,invalid,,\r\n"},
-    {"csv no quotes needed", Form::csv, false, kInvalid, "#x", "a\"b\"",
+    {"csv quote in a field", Form::csv, false, kInvalid, "#x", "a\"b\"",
      "#x,\"a\"\"b\"\"\",invalid,,\r\n"},
 
     // Decimal comma: semicolons, a comma in the numbers written, blanks left unquoted.
