@@ -104,7 +104,7 @@ test-table-sanitize: ## zvalue-table's tests with it under AddressSanitizer and 
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue-table zvalue_table_tests
 	$(sanitizer_options) ZVALUE_TABLE_PROGRAM="$(CURDIR)/$(SANITIZE_BUILD)/zvalue-table" \
 	  ./$(SANITIZE_BUILD)/zvalue_table_tests --gtest_brief=1 \
-	  --gtest_filter='TableFilter.*:TableRecords.*:TableFixtures.*:TableSession.*:PairLine.*:MessagesLanguage.*'
+	  --gtest_filter='TableFilter.*:TableRecords.*:TableFixtures.*:TableSession.*:PairLine.*:TableRun.*:TableRow.*:MessagesLanguage.*'
 
 # The C API's tests, threads evaluating at once among them, with the library built under
 # ThreadSanitizer; any report fails the run.

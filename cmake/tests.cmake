@@ -10,7 +10,7 @@ if(ZVALUE_TESTS)
 
   file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/real/*.cpp tests/calculation/*.cpp
        tests/number_text/*.cpp tests/charset/*.cpp tests/io/*.cpp tests/console/*.cpp
-       tests/dialogue/*.cpp tests/messages/*.cpp)
+       tests/dialogue/*.cpp tests/messages/*.cpp tests/texts/*.cpp)
   # The tests of a room that run the programs as processes go with zvalue-table's tests.
   set(PROGRAM_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/console/windows_console_test.cpp
       ${CMAKE_SOURCE_DIR}/tests/messages/messages_language_test.cpp)

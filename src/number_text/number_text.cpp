@@ -397,38 +397,40 @@ constexpr double readingSlack(int s) {
 // doubles (below 10^12 × 2^-52).
 constexpr double kMargin = 1e-3;
 
-}  // namespace
+// Whether digits, count and E make a text that reads back as exactly magnitude.
+bool readsBackAs(real magnitude, std::uint64_t digits, int count, int E) {
+  const maybeReal r = readBack(digits, count, E);
+  return r && r->bits() == magnitude.bits();
+}
 
-ShortestDigits shortestDigits(real value) {
-  if (value.isZero()) return {};
-  const real magnitude = abs(value);
-  const double v = magnitude.binary64();
-  const auto readsBack = [&](std::uint64_t digits, int count, int E) {
-    const maybeReal r = readBack(digits, count, E);
-    return r && r->bits() == magnitude.bits();
-  };
-
-  // 10^E <= v < 10^(E+1), exactly; the estimate is the power or one more.
-  int E = ((value.exponentField() - 128) * 77 + 5) >> 8;
+// The power of ten of the first digit of v, the value of a nonzero `real` with that exponent
+// field: 10^E <= v < 10^(E+1), exactly; the estimate is the power or one more.
+int firstDigitPower(int exponentField, double v) {
+  int E = ((exponentField - 128) * 77 + 5) >> 8;
   while (v < doublePower(E)) --E;
   while (v >= doublePower(E + 1)) ++E;
+  return E;
+}
 
-  // v in units of the last of twelve digits at 10^E.
-  const int s12 = E - 11;
-  const double t12 = v * doublePower(-s12);
-  // A text of k digits reads back only where a multiple of 10^(12-k) lies within the bounds of
-  // its reading around t12: when not even a multiple of 10 does, no text of k < 12 digits can.
+// t12 is v in units of the last of twelve digits at 10^E. A text of k digits reads back only
+// where a multiple of 10^(12-k) lies within the bounds of its reading around t12: when not even
+// a multiple of 10 does, no text of k < 12 digits can.
+bool mayReadBackShorter(int E, double t12) {
   const double reach = std::max(readingSlack(E - 10), readingSlack(E)) * t12 + kMargin;
   const auto highest = static_cast<std::uint64_t>(t12 + reach);
-  const bool shorter = static_cast<double>(highest - highest % 10) >= t12 - reach;
+  return static_cast<double>(highest - highest % 10) >= t12 - reach;
+}
 
-  // With k digits up to 11, the last at 10^s, and t the value in units of that digit
-  // (t < 10^11), a text that reads back lies within 7 × 2^-40 × t < 0.64 units of t. So of the
-  // texts whose first digit stands at 10^E only the two next to t can; of those one place
-  // lower, below 10^E, which step by 0.1 units, none: they lie 0.1 or more below t, where the
-  // bound is below 7 × 2^-40 × 10^(k-1) < 0.064; of those one place higher, which step by 10,
-  // only 10^k itself, the carry of the upper neighbour. Each is read only within the bound.
-  for (int k = 1; shorter && k <= 11; ++k) {
+// The fewest digits up to 11 that read back; readsBack is false when there are none.
+//
+// With k digits up to 11, the last at 10^s, and t the value in units of that digit
+// (t < 10^11), a text that reads back lies within 7 × 2^-40 × t < 0.64 units of t. So of the
+// texts whose first digit stands at 10^E only the two next to t can; of those one place
+// lower, below 10^E, which step by 0.1 units, none: they lie 0.1 or more below t, where the
+// bound is below 7 × 2^-40 × 10^(k-1) < 0.064; of those one place higher, which step by 10,
+// only 10^k itself, the carry of the upper neighbour. Each is read only within the bound.
+ShortestDigits fewerThanTwelve(real magnitude, double v, int E) {
+  for (int k = 1; k <= 11; ++k) {
     const int s = E - k + 1;
     const double t = v * doublePower(-s);
     const double window = readingSlack(s) * t + kMargin;
@@ -449,40 +451,44 @@ ShortestDigits shortestDigits(real value) {
       }
       // Below 10^(k-1) only when t is a rounding just below it.
       if (digits < kWholePowers[k - 1]) continue;
-      if (readsBack(digits, k, e)) return {digits, k, e, true};
+      if (readsBackAs(magnitude, digits, k, e)) return {digits, k, e, true};
     }
   }
+  return {0, 11, E, false};
+}
 
-  // With 12 digits the bound reaches 6.4 units, and 64 units of the texts one place lower, so
-  // several texts and, next to 10^E, texts whose first digit stands at 10^(E-1) may read back.
-  // For one power of ten of the first digit the reading grows with the digits (the same
-  // rounded operations), so the digits that read back form one run: walking from the text
-  // nearest t towards v finds the nearest of them, or passes v.
-  const auto walk = [&](int e, double t, double window) -> std::optional<std::uint64_t> {
-    constexpr double kLeast = 1e11;
-    constexpr double kMost = 1e12 - 1;
-    const double first = std::max(std::ceil(t - window), kLeast);
-    const double last = std::min(std::floor(t + window), kMost);
-    if (first > last) return std::nullopt;
-    const auto lo = static_cast<std::uint64_t>(first);
-    const auto hi = static_cast<std::uint64_t>(last);
-    std::uint64_t d = std::clamp(static_cast<std::uint64_t>(std::llround(t)), lo, hi);
-    maybeReal r = readBack(d, 12, e);
+// With 12 digits the bound reaches 6.4 units, and 64 units of the texts one place lower, so
+// several texts and, next to 10^E, texts whose first digit stands at 10^(E-1) may read back.
+// For one power of ten of the first digit the reading grows with the digits (the same
+// rounded operations), so the digits that read back form one run: walking from the text
+// nearest t towards v finds the nearest of them, or passes v.
+std::optional<std::uint64_t> walkTwelve(real magnitude, int e, double t, double window) {
+  constexpr double kLeast = 1e11;
+  constexpr double kMost = 1e12 - 1;
+  const double first = std::max(std::ceil(t - window), kLeast);
+  const double last = std::min(std::floor(t + window), kMost);
+  if (first > last) return std::nullopt;
+  const auto lo = static_cast<std::uint64_t>(first);
+  const auto hi = static_cast<std::uint64_t>(last);
+  std::uint64_t d = std::clamp(static_cast<std::uint64_t>(std::llround(t)), lo, hi);
+  maybeReal r = readBack(d, 12, e);
+  if (r && r->bits() == magnitude.bits()) return d;
+  // A reading that fails lies beyond the largest `real`, above v.
+  const bool up = r && *r < magnitude;
+  while (up ? d < hi : d > lo) {
+    d = up ? d + 1 : d - 1;
+    r = readBack(d, 12, e);
     if (r && r->bits() == magnitude.bits()) return d;
-    // A reading that fails lies beyond the largest `real`, above v.
-    const bool up = r && *r < magnitude;
-    while (up ? d < hi : d > lo) {
-      d = up ? d + 1 : d - 1;
-      r = readBack(d, 12, e);
-      if (r && r->bits() == magnitude.bits()) return d;
-      if ((r && *r < magnitude) != up) break;
-    }
-    return std::nullopt;
-  };
-  // Texts from 10^E, from 10^(E-1) when v is near 10^E, and 1 at 10^(E+1) when v is near that:
-  // the nearest, in units of the last of 12 digits at 10^E.
-  const int s = s12;
-  const double t = t12;
+    if ((r && *r < magnitude) != up) break;
+  }
+  return std::nullopt;
+}
+
+// Of the twelve-digit texts that read back, the nearest, in units t of the last of 12 digits
+// at 10^E: those from 10^E, from 10^(E-1) when v is near 10^E, and 1 at 10^(E+1) when v is
+// near that. readsBack is false when there is none.
+ShortestDigits nearestOfTwelve(real magnitude, int E, double t) {
+  const int s = E - 11;
   const double window = readingSlack(s) * t + kMargin;
   ShortestDigits best{0, 12, E, false};
   double bestDistance = 0;
@@ -492,35 +498,52 @@ ShortestDigits shortestDigits(real value) {
       bestDistance = distance;
     }
   };
-  if (const auto d = walk(E, t, window)) take(*d, E, std::fabs(static_cast<double>(*d) - t));
+  if (const auto d = walkTwelve(magnitude, E, t, window)) {
+    take(*d, E, std::fabs(static_cast<double>(*d) - t));
+  }
   if (t - window < 1e11) {
     const double lower = 10 * t;
-    if (const auto d = walk(E - 1, lower, readingSlack(s - 1) * lower + 10 * kMargin)) {
+    if (const auto d =
+            walkTwelve(magnitude, E - 1, lower, readingSlack(s - 1) * lower + 10 * kMargin)) {
       take(*d, E - 1, std::fabs(static_cast<double>(*d) - lower) / 10);
     }
   }
-  if (t + window >= 1e12 && readsBack(kWholePowers[11], 12, E + 1)) {
+  if (t + window >= 1e12 && readsBackAs(magnitude, kWholePowers[11], 12, E + 1)) {
     take(kWholePowers[11], E + 1, 1e12 - t);
   }
-  if (best.readsBack) return best;
+  return best;
+}
 
-  // No text reads back: the exact value rounded to twelve digits, from t unless it lies near
-  // a half, where the exact value decides (twelve_digits.h).
-  ShortestDigits rounded{0, 12, E, false};
+// Where no text reads back: the exact value rounded to twelve digits, from t unless it lies
+// near a half, where the exact value decides (twelve_digits.h).
+ShortestDigits roundedToTwelve(double v, int E, double t) {
   const auto whole = static_cast<std::uint64_t>(t);
   const double part = t - static_cast<double>(whole);
   if (std::fabs(part - 0.5) > kMargin) {
-    rounded.digits = whole + (part > 0.5 ? 1 : 0);
-    if (rounded.digits == kWholePowers[12]) {
-      rounded.digits = kWholePowers[11];
-      ++rounded.E;
-    }
-    return rounded;
+    const std::uint64_t digits = whole + (part > 0.5 ? 1 : 0);
+    if (digits == kWholePowers[12]) return {kWholePowers[11], 12, E + 1, false};
+    return {digits, 12, E, false};
   }
   const TwelveDigits near = twelveDigitsNearHalf(v, whole, E);
-  rounded.digits = near.digits;
-  rounded.E = near.E;
-  return rounded;
+  return {near.digits, 12, near.E, false};
+}
+
+}  // namespace
+
+// Each step in turn fills the one result in place: a candidate built aside and copied over it
+// was measured to stall the load of its fields in shortestText, the hot path of zvalue-table.
+ShortestDigits shortestDigits(real value) {
+  ShortestDigits shortest;
+  if (value.isZero()) return shortest;
+  const real magnitude = abs(value);
+  const double v = magnitude.binary64();
+  const int E = firstDigitPower(value.exponentField(), v);
+  const double t12 = v * doublePower(11 - E);
+  shortest.readsBack = false;
+  if (mayReadBackShorter(E, t12)) shortest = fewerThanTwelve(magnitude, v, E);
+  if (!shortest.readsBack) shortest = nearestOfTwelve(magnitude, E, t12);
+  if (!shortest.readsBack) shortest = roundedToTwelve(v, E, t12);
+  return shortest;
 }
 
 NumberText shortestText(real value) {

@@ -154,15 +154,91 @@ void writeOrFail(std::string_view text) {
   if (const int error = writeFully(STDOUT_FILENO, text)) failedOutput(error);
 }
 
-int runTable(int argc, char** argv) {
-  zvalue::useBinaryStandardStreams();
-  std::vector<std::string_view> files;
-  TableOptions options;
-  options.charset = zvalue::localeCharset();
-  zvalue::startMessages(options.charset);
-  const LineRules rules{options.charset.utf8, options.charset.c1Controls, 0, 0};
-  const auto shown = [&](std::string_view text) { return shownText(text, rules); };
+// The long option that argument, "--NAME" or "--NAME=VALUE", names by its name or by a prefix
+// that no other option shares.
+const LongOption& findLongOption(std::string_view argument, const LineRules& rules) {
+  const std::size_t equals = argument.find('=');
+  const std::string_view name = argument.substr(2, equals - 2);
+  const LongOption* option = nullptr;
+  std::string possibilities;
+  int matches = 0;
+  for (const LongOption& candidate : kLongOptions) {
+    if (candidate.name == name) {
+      option = &candidate;
+      matches = 1;
+      break;
+    }
+    if (candidate.name.starts_with(name)) {
+      option = &candidate;
+      ++matches;
+      possibilities += " '--" + std::string(candidate.name) + "'";
+    }
+  }
+  if (matches == 0) {
+    usageError(withArguments(translated("unrecognized option '%s'"), {shownText(argument, rules)}));
+  }
+  if (matches > 1) {
+    usageError(withArguments(translated("option '%s' is ambiguous; possibilities:%s"),
+                             {shownText(argument.substr(0, equals), rules), possibilities}));
+  }
+  return *option;
+}
 
+// The value of the option: after its "=", or the next argument, which i then passes; none for
+// an option that takes none.
+std::string_view optionValue(const LongOption& option, std::string_view argument, int argc,
+                             char** argv, int& i) {
+  const std::string full = "--" + std::string(option.name);
+  const std::size_t equals = argument.find('=');
+  if (equals != std::string_view::npos) {
+    if (!option.hasArgument) {
+      usageError(withArguments(translated("option '%s' doesn't allow an argument"), {full}));
+    }
+    return argument.substr(equals + 1);
+  }
+  if (!option.hasArgument) return {};
+  if (i + 1 == argc) {
+    usageError(withArguments(translated("option '%s' requires an argument"), {full}));
+  }
+  return argv[++i];
+}
+
+// Sets what the option asks for; gives the text that --help and --version write instead of a
+// table.
+std::optional<std::string> takeOption(const LongOption& option, std::string_view value,
+                                      const LineRules& rules, TableOptions& options) {
+  if (option.name == "csv") {
+    if (options.form == TableForm::tabs) options.form = TableForm::csv;
+  } else if (option.name == "decimal-comma") {
+    options.form = TableForm::decimalComma;
+  } else if (option.name == "trace") {
+    options.trace = true;
+  } else if (option.name == "fields") {
+    if (!readFieldList(value, options.bettaField, options.cField)) {
+      usageError(withArguments(translated("invalid argument '%s' for '--fields'"),
+                               {shownText(value, rules)}) +
+                 "\n" +
+                 translated("The argument is two field numbers from 1, as in --fields=1,2."));
+    }
+  } else if (option.name == "help") {
+    std::string usage = translated(kUsage);
+#if defined(_WIN32)
+    usage += translated(kUsageConsole);
+#endif
+    usage += translated(kUsageRest);
+    return usage;
+  } else {
+    return std::string(kVersion);
+  }
+  return std::nullopt;
+}
+
+// The command line, in order, into options and files (standard input when none is named); gives
+// the text to write instead of a table when an option asks for one. A wrong option ends the
+// program.
+std::optional<std::string> readArguments(int argc, char** argv, const LineRules& rules,
+                                         TableOptions& options,
+                                         std::vector<std::string_view>& files) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -175,81 +251,28 @@ int runTable(int argc, char** argv) {
       continue;
     }
     if (argument[1] != '-') {
-      usageError(
-          withArguments(translated("invalid option -- '%s'"), {shown(argument.substr(1, 1))}));
+      usageError(withArguments(translated("invalid option -- '%s'"),
+                               {shownText(argument.substr(1, 1), rules)}));
     }
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(2, equals - 2);
-    const LongOption* option = nullptr;
-    std::string possibilities;
-    int matches = 0;
-    for (const LongOption& candidate : kLongOptions) {
-      if (candidate.name == name) {
-        option = &candidate;
-        matches = 1;
-        break;
-      }
-      if (candidate.name.starts_with(name)) {
-        option = &candidate;
-        ++matches;
-        possibilities += " '--" + std::string(candidate.name) + "'";
-      }
-    }
-    if (matches == 0)
-      usageError(withArguments(translated("unrecognized option '%s'"), {shown(argument)}));
-    if (matches > 1) {
-      usageError(withArguments(translated("option '%s' is ambiguous; possibilities:%s"),
-                               {shown(argument.substr(0, equals)), possibilities}));
-    }
-    const std::string full = "--" + std::string(option->name);
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      if (!option->hasArgument) {
-        usageError(withArguments(translated("option '%s' doesn't allow an argument"), {full}));
-      }
-      value = argument.substr(equals + 1);
-    } else if (option->hasArgument) {
-      if (i + 1 == argc) {
-        usageError(withArguments(translated("option '%s' requires an argument"), {full}));
-      }
-      value = argv[++i];
-    }
-
-    if (option->name == "csv") {
-      if (options.form == TableForm::tabs) options.form = TableForm::csv;
-    } else if (option->name == "decimal-comma") {
-      options.form = TableForm::decimalComma;
-    } else if (option->name == "trace") {
-      options.trace = true;
-    } else if (option->name == "fields") {
-      if (!readFieldList(value, options.bettaField, options.cField)) {
-        usageError(
-            withArguments(translated("invalid argument '%s' for '--fields'"), {shown(value)}) +
-            "\n" + translated("The argument is two field numbers from 1, as in --fields=1,2."));
-      }
-    } else if (option->name == "help") {
-      std::string usage = translated(kUsage);
-#if defined(_WIN32)
-      usage += translated(kUsageConsole);
-#endif
-      usage += translated(kUsageRest);
-      writeOrFail(usage);
-      return 0;
-    } else {
-      writeOrFail(kVersion);
-      return 0;
-    }
+    const LongOption& option = findLongOption(argument, rules);
+    const std::string_view value = optionValue(option, argument, argc, argv, i);
+    if (std::optional<std::string> text = takeOption(option, value, rules, options)) return text;
   }
   if (files.empty()) files.push_back("-");
+  return std::nullopt;
+}
 
-  StandardStreams streams;
-  TableSession session(options, streams);
+// Each file in turn into the session; gives kTroubleStatus when one could not be opened or read
+// to its end, or is the output itself, else 0.
+int feedFiles(TableSession& session, const std::vector<std::string_view>& files,
+              const LineRules& rules) {
   int status = 0;
   const std::optional<FileIdentity> output = zvalue::regularFileIdentity(STDOUT_FILENO);
   std::vector<char> buffer(kInputCapacity);
   for (std::string_view file : files) {
     const bool standardInput = file == "-";
-    const std::string name = standardInput ? translated("(standard input)") : shown(file);
+    const std::string name =
+        standardInput ? translated("(standard input)") : shownText(file, rules);
     const int fd = standardInput ? STDIN_FILENO : zvalue::openForReading(std::string(file).c_str());
     if (fd < 0) {
       message(name + ": " + errorText(errno));
@@ -265,6 +288,24 @@ int runTable(int argc, char** argv) {
     }
     if (!standardInput) ::close(fd);
   }
+  return status;
+}
+
+int runTable(int argc, char** argv) {
+  zvalue::useBinaryStandardStreams();
+  TableOptions options;
+  options.charset = zvalue::localeCharset();
+  zvalue::startMessages(options.charset);
+  const LineRules rules{options.charset.utf8, options.charset.c1Controls, 0, 0};
+  std::vector<std::string_view> files;
+  if (const std::optional<std::string> text = readArguments(argc, argv, rules, options, files)) {
+    writeOrFail(*text);
+    return 0;
+  }
+
+  StandardStreams streams;
+  TableSession session(options, streams);
+  const int status = feedFiles(session, files, rules);
   return std::max(status, session.end(status == kTroubleStatus));
 }
 

@@ -126,9 +126,7 @@ TEST(DialogueScreen, EmptyAndBlankLinesArePassedOverWithoutAnotherPrompt) {
 }
 
 TEST(DialogueScreen, EnterAsLineFeedOrCrLfIsOneEnter) {
-  if (underWine())
-    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
-                    "come as key events; those are WindowsKeys.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kTerminalKeysUnderWine;
   for (std::string_view enter : {"\n", "\r\n"}) {
     SCOPED_TRACE(enter.size());
     PtyScreen screen;
@@ -163,9 +161,7 @@ TEST(DialogueScreen, AnInvalidNumberEndsTheRunOnTheNextRow) {
 }
 
 TEST(DialogueScreen, AnyKeyEndsTheFinalWaitAsOneKey) {
-  if (underWine())
-    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
-                    "come as key events; those are WindowsKeys.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kTerminalKeysUnderWine;
   struct Case {
     const char* name;
     std::string_view keys;
@@ -190,9 +186,7 @@ TEST(DialogueScreen, AnyKeyEndsTheFinalWaitAsOneKey) {
 }
 
 TEST(DialogueScreen, BreakKeyWhileTypingEndsWithCaretC) {
-  if (underWine())
-    GTEST_SKIP() << "wine cannot produce Ctrl-Break, the break key of Windows; the control "
-                    "handler's decision is WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoBreakKeyUnderWine;
   PtyScreen screen;
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
   screen.type("12");
@@ -207,9 +201,7 @@ TEST(DialogueScreen, BreakKeyWhileTypingEndsWithCaretC) {
 }
 
 TEST(DialogueScreen, BreakKeyDiscardsTheKeysWaitingBeforeIt) {
-  if (underWine())
-    GTEST_SKIP() << "wine cannot produce Ctrl-Break, the break key of Windows; the control "
-                    "handler's decision is WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoBreakKeyUnderWine;
   PtyScreen screen;
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
   screen.type("30\r10\r\x1cx");
@@ -220,9 +212,7 @@ TEST(DialogueScreen, BreakKeyDiscardsTheKeysWaitingBeforeIt) {
 }
 
 TEST(DialogueScreen, BreakKeyAtTheFinalWait) {
-  if (underWine())
-    GTEST_SKIP() << "wine cannot produce Ctrl-Break, the break key of Windows; the control "
-                    "handler's decision is WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoBreakKeyUnderWine;
   PtyScreen screen;
   answer(screen, "30", "10");
   ASSERT_TRUE(screen.waitForCursor(3, 0)) << screen.dump();
@@ -235,9 +225,7 @@ TEST(DialogueScreen, BreakKeyAtTheFinalWait) {
 }
 
 TEST(DialogueScreen, InterruptAndQuitSignalsActAsTheBreakKey) {
-  if (underWine())
-    GTEST_SKIP() << "wine cannot produce Ctrl-Break, the break key of Windows; the control "
-                    "handler's decision is WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoBreakKeyUnderWine;
   for (int signal : {SIGINT, SIGQUIT}) {
     SCOPED_TRACE(signal);
     PtyScreen screen;
@@ -252,9 +240,7 @@ TEST(DialogueScreen, InterruptAndQuitSignalsActAsTheBreakKey) {
 }
 
 TEST(DialogueScreen, EndsAtOnceWhenTheTerminalGoesAway) {
-  if (underWine())
-    GTEST_SKIP() << "a hang-up of the terminal does not end a program under wine; the close of the "
-                    "console window is WindowsControlEvents.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kNoHangUpUnderWine;
   PtyScreen screen;
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
   screen.hangUp();
@@ -271,7 +257,7 @@ TEST(DialogueScreen, EndsAtOnceWhenTheTerminalGoesAway) {
 // program ends with the hang-up blocked: SIGCONT is sent again and again until the program has
 // gone, and each round is one more chance at that.
 TEST(DialogueScreen, EndsWhenTheTerminalGoesAwayWithItsShell) {
-  if (underWine()) GTEST_SKIP() << "a hang-up of the terminal does not end a program under wine";
+  if (underWine()) GTEST_SKIP() << kNoHangUpUnderWine;
   struct Case {
     const char* name;
     bool atTheResult;  // else at the first prompt

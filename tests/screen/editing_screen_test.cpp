@@ -71,9 +71,7 @@ TEST(EditingScreen, CtrlDAndCtrlFBringBackWhatWasTypedBefore) {
 }
 
 TEST(EditingScreen, KeysWithoutACharacterAndOtherControlKeysPutNothing) {
-  if (underWine())
-    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
-                    "come as key events; those are WindowsKeys.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kTerminalKeysUnderWine;
   struct Case {
     const char* name;
     std::string_view keys;
@@ -185,10 +183,7 @@ TEST(EditingScreen, ALineHoldsAtMost126Characters) {
 }
 
 TEST(EditingScreen, TheCursorMovesToTheNextRowAsSoonAsTheLastColumnIsFilled) {
-  if (underWine())
-    GTEST_SKIP()
-        << "wine shows a take back across a row boundary in two steps, the cursor and then the "
-           "blanked cell, so the screen is seen half drawn";
+  if (underWine()) GTEST_SKIP() << kTakeBackInTwoStepsUnderWine;
   Started run;
   PtyScreen& screen = run.screen;
   screen.type(std::string(60, '7'));
@@ -230,11 +225,7 @@ TEST(EditingScreen, WrapsAndScrollsAtTheBottomOfASmallScreen) {
 }
 
 TEST(EditingScreen, FillingTheBottomRowScrollsAtOnce) {
-  if (underWine()) {
-    GTEST_SKIP()
-        << "wine shows a take back across a row boundary in two steps, the cursor and then the "
-           "blanked cell, so the screen is seen half drawn";
-  }
+  if (underWine()) GTEST_SKIP() << kTakeBackInTwoStepsUnderWine;
   ScreenOptions options;
   options.rows = 2;
   options.columns = 30;
@@ -250,9 +241,7 @@ TEST(EditingScreen, FillingTheBottomRowScrollsAtOnce) {
 }
 
 TEST(EditingScreen, AWiderScreenWrapsAtItsOwnWidth) {
-  if (underWine())
-    GTEST_SKIP() << "wine leaves the terminal's echo on between two reads of the console, so keys "
-                    "typed ahead show twice";
+  if (underWine()) GTEST_SKIP() << kEchoBetweenReadsUnderWine;
   ScreenOptions options;
   options.rows = 40;
   options.columns = 132;
@@ -292,9 +281,7 @@ TEST(EditingScreen, AScreenThatReportsNoSizeIsTaken80By25) {
 
 // Keys are told by their bytes, not by how the reads fall.
 TEST(EditingScreen, KeysTypedAheadInOneReadAreEachTheirOwnKey) {
-  if (underWine())
-    GTEST_SKIP() << "wine leaves the terminal's echo on between two reads of the console, so keys "
-                    "typed ahead show twice";
+  if (underWine()) GTEST_SKIP() << kEchoBetweenReadsUnderWine;
   Started run;
   PtyScreen& screen = run.screen;
   // Esc before a digit is the Esc key, not Alt+3: the line is 34.
@@ -317,9 +304,7 @@ TEST(EditingScreen, KeysTypedAheadInOneReadAreEachTheirOwnKey) {
 // sequence or after it. The line is 3, as the screen shows. (How long the bytes of one key may
 // lie apart is TerminalConsole.* in the unit tests, on a clock of their own.)
 TEST(EditingScreen, EscAndAKeyInTwoReadsAreEscAndThenTheKey) {
-  if (underWine())
-    GTEST_SKIP() << "which bytes from a terminal make which key is wine's on Windows, where keys "
-                    "come as key events; those are WindowsKeys.* in the unit tests";
+  if (underWine()) GTEST_SKIP() << kTerminalKeysUnderWine;
   Started run;
   PtyScreen& screen = run.screen;
   typeAndSync(screen, "9", "9");

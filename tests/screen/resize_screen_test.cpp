@@ -14,10 +14,6 @@
 namespace zvalue::screen {
 namespace {
 
-constexpr const char* kNoResizeUnderWine =
-    "wine reports no resize; the take back at the width the console has then is "
-    "WindowsTakeBack.* in the unit tests";
-
 // Both prompts begin with it.
 constexpr std::string_view kPromptStart = "Введите ";
 

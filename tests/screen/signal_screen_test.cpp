@@ -16,10 +16,6 @@
 namespace zvalue::screen {
 namespace {
 
-constexpr const char* kNoSignalsUnderWine =
-    "Unix signals and job control, which a Windows program does not get; its console control "
-    "events are WindowsControlEvents.* in the unit tests";
-
 void startTyping(PtyScreen& screen, std::string_view typed) {
   ASSERT_TRUE(screen.waitForRow(0, kBettaPrompt)) << screen.dump();
   screen.type(typed);

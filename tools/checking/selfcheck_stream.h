@@ -204,7 +204,212 @@ inline void addAnswer(Digest& d, const Steps& steps, const Answer& answer) {
   d.add(answer.z);
 }
 
-// One call of one entry point, with its operands drawn from the stream.
+// The calls of the stream, one entry point or family each: each draws its operands, makes the
+// call, shows it to the check and folds the result into the digest.
+
+// kind 0 to 3: + - * / of an operand and one near it.
+template <typename Check>
+void callArithmetic(int kind, Random& random, Digest& d, Check& check) {
+  const std::uint64_t pattern = anyPattern(random);
+  const real a = real::fromBits(pattern);
+  const real b = nearReal(random, pattern);
+  const maybeReal r = kind == 0   ? add(a, b)
+                      : kind == 1 ? sub(a, b)
+                      : kind == 2 ? mul(a, b)
+                                  : div(a, b);
+  check.arithmetic("+-*/"[kind], a, b, r);
+  d.add(r);
+}
+
+template <typename Check>
+void callComparison(Random& random, Digest& d, Check& check) {
+  const std::uint64_t pattern = anyPattern(random);
+  const real a = real::fromBits(pattern);
+  const real b = random.below(8) == 0 ? a : nearReal(random, pattern);
+  const auto order = a <=> b;
+  const int sign = order < 0 ? -1 : (order > 0 ? 1 : 0);
+  const bool equal = a == b;
+  check.comparison(a, b, sign, equal);
+  d.add(static_cast<std::uint64_t>(sign + 1) * 2 + equal);
+}
+
+// negate, abs, trunc and frac of one value.
+template <typename Check>
+void callParts(Random& random, Digest& d, Check& check) {
+  const real a = anyReal(random);
+  const real n = negate(a), m = abs(a), w = checking::trunc(a), f = frac(a);
+  check.parts(a, n, m, w, f);
+  d.add(n);
+  d.add(m);
+  d.add(w);
+  d.add(f);
+}
+
+template <typename Check>
+void callFromInt(Random& random, Digest& d, Check& check) {
+  const int width = 1 + random.below(63);
+  const auto magnitude = static_cast<std::int64_t>(random.next() >> (64 - width));
+  const std::int64_t n = random.coin() ? -magnitude : magnitude;
+  const real r = real::fromInt(n);
+  check.fromInt(n, r);
+  d.add(r);
+}
+
+template <typename Check>
+void callBinary64(Random& random, Digest& d, Check& check) {
+  const real a = anyReal(random);
+  // The value as a binary64 number, every zero as +0.
+  const double x = a.isZero() ? 0.0 : a.binary64();
+  check.binary64(a, x);
+  d.add(std::bit_cast<std::uint64_t>(x));
+}
+
+// kind 8: sin, 9: cos, mostly of arguments of moderate size.
+template <typename Check>
+void callSinCos(int kind, Random& random, Digest& d, Check& check) {
+  const int range = random.below(10);
+  const real t = range < 6   ? withField(random, real::kBias - 30, real::kBias + 7)
+                 : range < 8 ? withField(random, 1, 255)
+                             : anyReal(random);
+  const real r = kind == 8 ? sin(t) : cos(t);
+  check.function(kind == 8 ? 's' : 'c', t, r);
+  d.add(r);
+}
+
+template <typename Check>
+void callLn(Random& random, Digest& d, Check& check) {
+  const real t = random.below(8) == 0 ? anyReal(random) : abs(withField(random, 1, 255));
+  const maybeReal r = ln(t);
+  check.function('l', t, r);
+  d.add(r);
+}
+
+template <typename Check>
+void callExp(Random& random, Digest& d, Check& check) {
+  const real v = random.below(6) == 0 ? anyReal(random) : withField(random, 1, real::kBias + 6);
+  const maybeReal r = exp(v);
+  check.function('e', v, r);
+  d.add(r);
+}
+
+// The shared rounding of a 128-bit significand at any exponent.
+template <typename Check>
+void callRoundPack(Random& random, Digest& d, Check& check) {
+  const bool negative = random.coin();
+  const int e = random.below(400) - 250;
+  std::uint64_t high = 0;
+  if (random.coin()) {
+    high = random.next();
+    high >>= random.below(64);
+  }
+  std::uint64_t low = random.next();
+  low >>= random.below(64);
+  const maybeReal r = detail::roundPack(negative, e, (wide::u128{high} << 64) | wide::u128{low});
+  check.rounding(negative, e, high, low, r);
+  d.add(r);
+}
+
+// The six bytes of a pattern and the pattern from them.
+template <typename Check>
+void callBytes(Random& random, Digest& d, Check& check) {
+  const std::uint64_t pattern = anyPattern(random);
+  const auto b = checking::bytesOf(pattern);
+  const std::uint64_t back = checking::patternOf(b);
+  check.bytes(pattern, b, back);
+  for (std::uint8_t byte : b) d.add(byte);
+  d.add(back);
+}
+
+// numberToText and decimalDigits of one value.
+template <typename Check>
+void callWriting(Random& random, Digest& d, Check& check) {
+  const real a = anyReal(random);
+  const int decimals = random.below(14) - 1;
+  const NumberText text = numberToText(a, decimals);
+  check.written(a, decimals, text.view());
+  d.add(text.view());
+  const DigitString ds = decimalDigits(a);
+  check.digits(a, ds);
+  for (std::uint8_t digit : ds.digits) d.add(digit);
+  d.add(static_cast<std::uint64_t>(ds.E + 100));
+}
+
+// A token to read: a decimal one, a written value, or one that is no number.
+inline std::string tokenToRead(Random& random) {
+  const int form = random.below(10);
+  if (form < 6) return decimalToken(random);
+  if (form < 9) {
+    const real v = withField(random, real::kBias - 33, real::kBias + 33);
+    // Written, then without the zeros that end its fraction: at most 11 significant digits,
+    // which the reader folds exactly.
+    std::string token(numberToText(v, random.below(12)).view());
+    if (token.find('.') != std::string::npos) {
+      token.erase(token.find_last_not_of('0') + 1);
+      if (token.back() == '.') token.pop_back();
+    }
+    return token;
+  }
+  return std::string(kOddTokens[static_cast<std::size_t>(random.below(kOddTokens.size()))]);
+}
+
+// Typed numbers read back, several on one line through the reader.
+template <typename Check>
+void callReading(Random& random, Digest& d, Check& check) {
+  std::string tokens[3];
+  const int count = 1 + random.below(3);
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    tokens[i] = tokenToRead(random);
+    line += (random.coin() ? " " : "\t") + tokens[i];
+  }
+  line += "\r\n";
+  bool given = false;
+  NumberReader reader([&]() -> std::string_view {
+    if (given) return {};
+    given = true;
+    return line;
+  });
+  for (int i = 0; i < count; ++i) {
+    const std::optional<ConvertedNumber> converted = numberFromText(tokens[i]);
+    check.read(tokens[i], converted);
+    d.add(converted ? converted->value.bits() : ~std::uint64_t{0});
+    d.add(converted ? static_cast<std::uint64_t>(converted->unconsumed) : 0);
+    const maybeReal r = reader.readNumber();
+    d.add(r);
+    if (!r) break;
+  }
+  reader.skipRestOfLine();
+}
+
+template <typename Check>
+void callScaling(Random& random, Digest& d, Check& check) {
+  const real a = anyReal(random);
+  const int n = random.below(61) - 30;
+  const maybeReal r = scaleByPowerOfTen(a, n);
+  check.scaled(a, n, r);
+  d.add(r);
+}
+
+template <typename Check>
+void callEvaluation(Random& random, Digest& d, Check& check) {
+  // Values such as typed ones: a few significant digits, moderate exponents.
+  const bool negative = random.coin();
+  const int field = real::kBias - 12 + random.below(40);
+  std::uint64_t fraction = random.next() & real::kFractionMask;
+  fraction &= ~((std::uint64_t{1} << random.below(40)) - 1);
+  const real betta = real::fromFields(negative, field, fraction);
+  const int choice = random.below(8);
+  const real c = choice == 0   ? betta
+                 : choice == 1 ? anyReal(random)
+                               : nearReal(random, betta.bits());
+  Steps steps;
+  const Answer answer = evaluateZ(betta, c, steps);
+  check.evaluation(betta, c, steps, answer);
+  addAnswer(d, steps, answer);
+}
+
+// One call of one entry point, with its operands drawn from the stream: one of 20 kinds, of which
+// the four operations and sin, cos, ln and exp take more than one.
 template <typename Check>
 void oneCall(Random& random, Digest& d, Check& check) {
   const int kind = random.below(20);
@@ -212,187 +417,37 @@ void oneCall(Random& random, Digest& d, Check& check) {
     case 0:
     case 1:
     case 2:
-    case 3: {
-      const std::uint64_t pattern = anyPattern(random);
-      const real a = real::fromBits(pattern);
-      const real b = nearReal(random, pattern);
-      const maybeReal r = kind == 0   ? add(a, b)
-                          : kind == 1 ? sub(a, b)
-                          : kind == 2 ? mul(a, b)
-                                      : div(a, b);
-      check.arithmetic("+-*/"[kind], a, b, r);
-      d.add(r);
-      break;
-    }
-    case 4: {
-      const std::uint64_t pattern = anyPattern(random);
-      const real a = real::fromBits(pattern);
-      const real b = random.below(8) == 0 ? a : nearReal(random, pattern);
-      const auto order = a <=> b;
-      const int sign = order < 0 ? -1 : (order > 0 ? 1 : 0);
-      const bool equal = a == b;
-      check.comparison(a, b, sign, equal);
-      d.add(static_cast<std::uint64_t>(sign + 1) * 2 + equal);
-      break;
-    }
-    case 5: {
-      const real a = anyReal(random);
-      const real n = negate(a), m = abs(a), w = checking::trunc(a), f = frac(a);
-      check.parts(a, n, m, w, f);
-      d.add(n);
-      d.add(m);
-      d.add(w);
-      d.add(f);
-      break;
-    }
-    case 6: {
-      const int width = 1 + random.below(63);
-      const auto magnitude = static_cast<std::int64_t>(random.next() >> (64 - width));
-      const std::int64_t n = random.coin() ? -magnitude : magnitude;
-      const real r = real::fromInt(n);
-      check.fromInt(n, r);
-      d.add(r);
-      break;
-    }
-    case 7: {
-      const real a = anyReal(random);
-      // The value as a binary64 number, every zero as +0.
-      const double x = a.isZero() ? 0.0 : a.binary64();
-      check.binary64(a, x);
-      d.add(std::bit_cast<std::uint64_t>(x));
-      break;
-    }
+    case 3:
+      return callArithmetic(kind, random, d, check);
+    case 4:
+      return callComparison(random, d, check);
+    case 5:
+      return callParts(random, d, check);
+    case 6:
+      return callFromInt(random, d, check);
+    case 7:
+      return callBinary64(random, d, check);
     case 8:
-    case 9: {
-      const int range = random.below(10);
-      const real t = range < 6   ? withField(random, real::kBias - 30, real::kBias + 7)
-                     : range < 8 ? withField(random, 1, 255)
-                                 : anyReal(random);
-      const real r = kind == 8 ? sin(t) : cos(t);
-      check.function(kind == 8 ? 's' : 'c', t, r);
-      d.add(r);
-      break;
-    }
+    case 9:
+      return callSinCos(kind, random, d, check);
     case 10:
-    case 11: {
-      const real t = random.below(8) == 0 ? anyReal(random) : abs(withField(random, 1, 255));
-      const maybeReal r = ln(t);
-      check.function('l', t, r);
-      d.add(r);
-      break;
-    }
+    case 11:
+      return callLn(random, d, check);
     case 12:
-    case 13: {
-      const real v = random.below(6) == 0 ? anyReal(random) : withField(random, 1, real::kBias + 6);
-      const maybeReal r = exp(v);
-      check.function('e', v, r);
-      d.add(r);
-      break;
-    }
-    case 14: {
-      const bool negative = random.coin();
-      const int e = random.below(400) - 250;
-      std::uint64_t high = 0;
-      if (random.coin()) {
-        high = random.next();
-        high >>= random.below(64);
-      }
-      std::uint64_t low = random.next();
-      low >>= random.below(64);
-      const maybeReal r =
-          detail::roundPack(negative, e, (wide::u128{high} << 64) | wide::u128{low});
-      check.rounding(negative, e, high, low, r);
-      d.add(r);
-      break;
-    }
-    case 15: {
-      const std::uint64_t pattern = anyPattern(random);
-      const auto b = checking::bytesOf(pattern);
-      const std::uint64_t back = checking::patternOf(b);
-      check.bytes(pattern, b, back);
-      for (std::uint8_t byte : b) d.add(byte);
-      d.add(back);
-      break;
-    }
-    case 16: {
-      const real a = anyReal(random);
-      const int decimals = random.below(14) - 1;
-      const NumberText text = numberToText(a, decimals);
-      check.written(a, decimals, text.view());
-      d.add(text.view());
-      const DigitString ds = decimalDigits(a);
-      check.digits(a, ds);
-      for (std::uint8_t digit : ds.digits) d.add(digit);
-      d.add(static_cast<std::uint64_t>(ds.E + 100));
-      break;
-    }
-    case 17: {
-      // Typed numbers read back, several on one line through the reader.
-      std::string tokens[3];
-      const int count = 1 + random.below(3);
-      std::string line;
-      for (int i = 0; i < count; ++i) {
-        const int form = random.below(10);
-        if (form < 6) {
-          tokens[i] = decimalToken(random);
-        } else if (form < 9) {
-          const real v = withField(random, real::kBias - 33, real::kBias + 33);
-          // Written, then without the zeros that end its fraction: at most 11 significant
-          // digits, which the reader folds exactly.
-          tokens[i] = numberToText(v, random.below(12)).view();
-          if (tokens[i].find('.') != std::string::npos) {
-            tokens[i].erase(tokens[i].find_last_not_of('0') + 1);
-            if (tokens[i].back() == '.') tokens[i].pop_back();
-          }
-        } else {
-          tokens[i] = kOddTokens[static_cast<std::size_t>(random.below(kOddTokens.size()))];
-        }
-        line += (random.coin() ? " " : "\t") + tokens[i];
-      }
-      line += "\r\n";
-      bool given = false;
-      NumberReader reader([&]() -> std::string_view {
-        if (given) return {};
-        given = true;
-        return line;
-      });
-      for (int i = 0; i < count; ++i) {
-        const std::optional<ConvertedNumber> converted = numberFromText(tokens[i]);
-        check.read(tokens[i], converted);
-        d.add(converted ? converted->value.bits() : ~std::uint64_t{0});
-        d.add(converted ? static_cast<std::uint64_t>(converted->unconsumed) : 0);
-        const maybeReal r = reader.readNumber();
-        d.add(r);
-        if (!r) break;
-      }
-      reader.skipRestOfLine();
-      break;
-    }
-    case 18: {
-      const real a = anyReal(random);
-      const int n = random.below(61) - 30;
-      const maybeReal r = scaleByPowerOfTen(a, n);
-      check.scaled(a, n, r);
-      d.add(r);
-      break;
-    }
-    default: {
-      // Values such as typed ones: a few significant digits, moderate exponents.
-      const bool negative = random.coin();
-      const int field = real::kBias - 12 + random.below(40);
-      std::uint64_t fraction = random.next() & real::kFractionMask;
-      fraction &= ~((std::uint64_t{1} << random.below(40)) - 1);
-      const real betta = real::fromFields(negative, field, fraction);
-      const int choice = random.below(8);
-      const real c = choice == 0   ? betta
-                     : choice == 1 ? anyReal(random)
-                                   : nearReal(random, betta.bits());
-      Steps steps;
-      const Answer answer = evaluateZ(betta, c, steps);
-      check.evaluation(betta, c, steps, answer);
-      addAnswer(d, steps, answer);
-      break;
-    }
+    case 13:
+      return callExp(random, d, check);
+    case 14:
+      return callRoundPack(random, d, check);
+    case 15:
+      return callBytes(random, d, check);
+    case 16:
+      return callWriting(random, d, check);
+    case 17:
+      return callReading(random, d, check);
+    case 18:
+      return callScaling(random, d, check);
+    default:
+      return callEvaluation(random, d, check);
   }
 }
 
