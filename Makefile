@@ -35,7 +35,7 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
   test-table-sanitize test-screen-sanitize test-python-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
   web-bench npm-package npm-test \
-  install uninstall package abi-check abi-record clean help
+  install uninstall package abi-check abi-record print-version clean help
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
 # BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
@@ -298,7 +298,7 @@ package: all python ## the Debian packages in build/
 # The ABI of libzvalue as abigail records it from the library's debugging information: what it
 # exports and every type those functions reach.
 ABIDW = abidw --no-corpus-path --no-comp-dir-path --no-show-locs --exported-interfaces-only \
-  --headers-dir include/zvalue
+  --headers-dir $(BUILD)/capi-include/zvalue
 
 # The built library against the record in abi/libzvalue.abi: any difference fails, with abidiff's
 # report (a removed or changed function or type breaks the ABI and needs a new soname; an added
@@ -316,6 +316,11 @@ abi-check: all ## libzvalue's ABI against abi/libzvalue.abi
 abi-record: all ## writes abi/libzvalue.abi afresh from the built library
 	@tools/ensure-packages abi
 	$(ABIDW) $(BUILD)/libzvalue.so > abi/libzvalue.abi
+
+# CMakeLists.txt's project() alone names the version; scripts and CI's steps ask here.
+print-version: ## prints the project's version, as the build in build/ has it
+	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
+	@sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt
 
 clean: ## removes every build folder
 	rm -rf $(foreach folder,$(build_folders),$($(firstword $(subst =, ,$(folder))))) build-cross \

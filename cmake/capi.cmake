@@ -33,7 +33,7 @@ endforeach()
 # The entry points, which see the table session but not the messages.
 file(GLOB zvalue_capi_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/capi/*.cpp)
 add_library(zvalue_capi OBJECT ${zvalue_capi_sources})
-target_include_directories(zvalue_capi PRIVATE ${CMAKE_SOURCE_DIR}/include
+target_include_directories(zvalue_capi PRIVATE ${ZVALUE_CAPI_INCLUDE}
   $<TARGET_PROPERTY:zvalue_table,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:zvalue_texts,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:zvalue_charset,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -69,7 +69,7 @@ target_link_options(zvalue_shared PRIVATE -Wl,--version-script=${zvalue_capi_map
 # The static library's code needs the C++ runtime of whatever links it.
 target_link_libraries(zvalue_static INTERFACE stdc++ m)
 foreach(library zvalue_shared zvalue_static)
-  target_include_directories(${library} INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
+  target_include_directories(${library} INTERFACE $<BUILD_INTERFACE:${ZVALUE_CAPI_INCLUDE}>
                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
 
@@ -89,7 +89,7 @@ install(TARGETS zvalue_shared EXPORT zvalueTargets
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(TARGETS zvalue_static EXPORT zvalueTargets
         ARCHIVE DESTINATION ${zvalue_libdir} COMPONENT development)
-install(FILES include/zvalue/zvalue.h include/zvalue/zvalue.hpp
+install(FILES ${ZVALUE_CAPI_INCLUDE}/zvalue/zvalue.h ${ZVALUE_CAPI_INCLUDE}/zvalue/zvalue.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zvalue COMPONENT development)
 install(FILES ${CMAKE_BINARY_DIR}/zvalue.pc
         DESTINATION ${zvalue_libdir}/pkgconfig COMPONENT development)
@@ -193,7 +193,8 @@ if(ZVALUE_TESTS)
     ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>"
     ZVALUE_EVALUATION_TABLE="${CMAKE_SOURCE_DIR}/tests/table/evaluation_table.txt"
     ZVALUE_TABLE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/table/fixtures"
-    ZVALUE_ROWS_PROGRAM="$<TARGET_FILE:zvalue_rows_example>")
+    ZVALUE_ROWS_PROGRAM="$<TARGET_FILE:zvalue_rows_example>"
+    ZVALUE_PROJECT_VERSION="${PROJECT_VERSION}")
   add_dependencies(zvalue_capi_tests zvalue-table zvalue_rows_example)
   target_compile_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})
   target_link_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})
@@ -204,7 +205,7 @@ endif()
 if(ZVALUE_BENCH)
   find_package(benchmark REQUIRED)
   add_executable(zvalue_capi_bench bench/capi/capi_bench.cpp)
-  target_include_directories(zvalue_capi_bench PRIVATE ${CMAKE_SOURCE_DIR}/include)
+  target_include_directories(zvalue_capi_bench PRIVATE ${ZVALUE_CAPI_INCLUDE})
   target_link_libraries(zvalue_capi_bench PRIVATE zvalue_shared zvalue_lib benchmark::benchmark)
   zvalue_optimise(zvalue_capi_bench)
 endif()
