@@ -43,6 +43,15 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
 # itself when CMakeLists.txt changes.
 configure = @tools/configure-build $(1) -DCMAKE_BUILD_TYPE=$(or $(3),$(BUILD_TYPE)) $(2)
 
+# Installs the JavaScript packages of FOLDER/package-lock.json by npm ci into TARGET, again only
+# when the lock file changed: $(call npm_install,FOLDER,TARGET). No package's own scripts run,
+# nor does puppeteer fetch a browser (the tests use Debian's chromium).
+npm_install = @mkdir -p $(2) && \
+  if ! cmp -s $(1)/package-lock.json $(2)/package-lock.json || [ ! -d $(2)/node_modules ]; then \
+    cp $(1)/package.json $(1)/package-lock.json $(2)/ && \
+    cd $(2) && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund; \
+  fi
+
 all: ## zvalue and zvalue-table in build/ (what make alone does)
 	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
@@ -55,13 +64,7 @@ run: all ## builds, then starts zvalue on this terminal and says how it ended
 # ci in $(TEST_BUILD)/npm, again only when the lock file changed.
 test: ## every test in build-test/, through ctest
 	@tools/ensure-packages test
-	@mkdir -p $(TEST_BUILD)/npm
-	@if ! cmp -s tests/table/csv-spectrum/package-lock.json $(TEST_BUILD)/npm/package-lock.json || \
-	    [ ! -d $(TEST_BUILD)/npm/node_modules ]; then \
-	  cp tests/table/csv-spectrum/package.json tests/table/csv-spectrum/package-lock.json \
-	    $(TEST_BUILD)/npm/ && \
-	  cd $(TEST_BUILD)/npm && npm ci --ignore-scripts --no-audit --no-fund; \
-	fi
+	$(call npm_install,tests/table/csv-spectrum,$(TEST_BUILD)/npm)
 	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -151,9 +154,10 @@ test-python-sanitize: ## the Python tests with the module under AddressSanitizer
 	  $(PYTHON) -m pytest -q --capture=sys -p no:cacheprovider $(CURDIR)/tests/python
 
 # The layering check: a file that includes a header of a layer its target does not use fails to
-# compile, and one that includes a header of a layer it uses compiles (check_layers in
-# cmake/layers.cmake). Needs nothing but the compiler; make test runs the same check.
-check-layers: ## the check that each folder includes only the layers below it
+# compile, and one that includes a header of a layer it uses compiles; and each target's declared
+# uses are just the layers its files include (check_layers in cmake/layers.cmake,
+# cmake/check_uses.cmake). Needs nothing but the compiler and CMake; make test runs the same.
+check-layers: ## the check that each folder includes only the layers below it, and those it declares
 	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
 	@cmake --build $(BUILD) --target check_layers -- --no-print-directory -s
 
@@ -220,12 +224,7 @@ fuzz: ## each fuzz target in build-fuzz/, run for FUZZ_SECONDS
 # only when the lock file changed).
 web: ## the web page in build-web/site and its npm module
 	@tools/ensure-packages web
-	@mkdir -p $(WEB_BUILD)/npm
-	@if ! cmp -s web/package-lock.json $(WEB_BUILD)/npm/package-lock.json || \
-	    [ ! -d $(WEB_BUILD)/npm/node_modules ]; then \
-	  cp web/package.json web/package-lock.json $(WEB_BUILD)/npm/ && \
-	  cd $(WEB_BUILD)/npm && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund; \
-	fi
+	$(call npm_install,web,$(WEB_BUILD)/npm)
 	$(call configure,$(WEB_BUILD),-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
 	  -DZVALUE_NPM_FOLDER=$(CURDIR)/$(WEB_BUILD)/npm,Release)
 	cmake --build $(WEB_BUILD) -j $(JOBS)

@@ -73,4 +73,7 @@ if(ZVALUE_TESTS)
   # Which sources each platform builds, by their names.
   add_test(NAME build.platform_sources
            COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tests/build/platform_sources_test.cmake)
+  # The check that declared uses are the includes, on a tree of its own.
+  add_test(NAME build.check_uses
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/build/check_uses_test.sh ${CMAKE_SOURCE_DIR})
 endif()
