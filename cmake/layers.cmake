@@ -81,7 +81,8 @@ zvalue_probe(integer_forms_in_detail zvalue_calculation
 # (cmake/check_uses.cmake): the manifest names each target's files, its own folder and its
 # uses, and what a use's headers are included by ("real/" for a folder, else the one header).
 set(manifest ${CMAKE_BINARY_DIR}/layers/uses.cmake)
-string(CONCAT manifest_text "# What cmake/check_uses.cmake compares, written by cmake/layers.cmake.\n"
+string(CONCAT manifest_text
+       "# What cmake/check_uses.cmake compares, written by cmake/layers.cmake.\n"
     "set(SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")\n")
 set(layers)
 get_property(libraries GLOBAL PROPERTY ZVALUE_LIBRARIES)
@@ -125,7 +126,8 @@ foreach(target IN LISTS users)
          "set(files_${target} \"${files}\")\n")
 endforeach()
 file(CONFIGURE OUTPUT ${manifest} CONTENT "${manifest_text}" @ONLY)
-set(uses_command ${CMAKE_COMMAND} -DMANIFEST=${manifest} -P ${CMAKE_SOURCE_DIR}/cmake/check_uses.cmake)
+set(uses_command ${CMAKE_COMMAND} -DMANIFEST=${manifest}
+    -P ${CMAKE_SOURCE_DIR}/cmake/check_uses.cmake)
 if(ZVALUE_TESTS)
   add_test(NAME layers.declared_uses COMMAND ${uses_command})
 endif()
