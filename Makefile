@@ -43,6 +43,17 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
 # itself when CMakeLists.txt changes.
 configure = @tools/configure-build $(1) -DCMAKE_BUILD_TYPE=$(or $(3),$(BUILD_TYPE)) $(2)
 
+# Debian's build flags, where dpkg-buildflags is there: the programs, the library and the Python
+# module of $(BUILD) and $(PYTHON_BUILD), which make package packs, build with the flags of a
+# Debian package (its hardening among them); the build's own flags come after them.
+ifneq ($(shell command -v dpkg-buildflags 2> /dev/null),)
+build_flag = $(shell dpkg-buildflags --get $(1))
+debian_flags = "-DCMAKE_C_FLAGS=$(call build_flag,CPPFLAGS) $(call build_flag,CFLAGS)" \
+  "-DCMAKE_CXX_FLAGS=$(call build_flag,CPPFLAGS) $(call build_flag,CXXFLAGS)" \
+  $(foreach kind,EXE SHARED MODULE,"-DCMAKE_$(kind)_LINKER_FLAGS=$(call build_flag,LDFLAGS)")
+endif
+build_configure = $(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF $(debian_flags))
+
 # Installs the JavaScript packages of FOLDER/package-lock.json by npm ci into TARGET, again only
 # when the lock file changed: $(call npm_install,FOLDER,TARGET). No package's own scripts run,
 # nor does puppeteer fetch a browser (the tests use Debian's chromium).
@@ -53,7 +64,7 @@ npm_install = @mkdir -p $(2) && \
   fi
 
 all: ## zvalue and zvalue-table in build/ (what make alone does)
-	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
+	$(build_configure)
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
 
 # A status other than 0 is said in words (tools/run-zvalue), not reported by make as a failure.
@@ -78,7 +89,7 @@ test-spreadsheet: all ## zvalue-table --decimal-comma against LibreOffice Calc
 # and built in $(PYTHON_BUILD)/cmake.
 python_configure = $(call configure,$(PYTHON_BUILD)/cmake,-DZVALUE_PYTHON=ON \
   -DPython_EXECUTABLE=$(PYTHON) -DZVALUE_PYTHON_PACKAGE_DIR=$(CURDIR)/$(PYTHON_BUILD) \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_TARGET_MESSAGES=OFF)
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_TARGET_MESSAGES=OFF $(debian_flags))
 python: ## the Python package zvalue in build-python/
 	@tools/ensure-packages python
 	$(python_configure)
@@ -158,7 +169,7 @@ test-python-sanitize: ## the Python tests with the module under AddressSanitizer
 # uses are just the layers its files include (check_layers in cmake/layers.cmake,
 # cmake/check_uses.cmake). Needs nothing but the compiler and CMake; make test runs the same.
 check-layers: ## the check that each folder includes only the layers below it, and those it declares
-	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
+	$(build_configure)
 	@cmake --build $(BUILD) --target check_layers -- --no-print-directory -s
 
 # The arithmetic in binary64 against its exact integer forms on DIFFERENTIAL_COUNT random
@@ -318,7 +329,7 @@ abi-record: all ## writes abi/libzvalue.abi afresh from the built library
 
 # CMakeLists.txt's project() alone names the version; scripts and CI's steps ask here.
 print-version: ## prints the project's version, as the build in build/ has it
-	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
+	$(build_configure)
 	@sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt
 
 clean: ## removes every build folder

@@ -38,6 +38,11 @@ install(FILES ${CMAKE_BINARY_DIR}/gz/zvalue.1.gz ${CMAKE_BINARY_DIR}/gz/zvalue-t
 # them out.
 install(FILES package/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zvalue COMPONENT package EXCLUDE_FROM_ALL)
+# The tag that lintian gives programs without checked calls, and why it does not apply
+# (package/lintian-overrides/, one file a package).
+install(FILES package/lintian-overrides/zvalue
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT package
+        EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zvalue)
