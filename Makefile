@@ -35,7 +35,9 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
   test-table-sanitize test-screen-sanitize test-python-sanitize \
   check-layers differential cross windows windows-test windows-package bench fuzz web web-test \
   web-bench npm-package npm-test \
-  install uninstall package abi-check abi-record print-version clean help
+  install uninstall package abi-check abi-record print-version check-manual-pages check-install \
+  check-library-examples check-python check-package check-fresh-machine check-reproducible \
+  clean help
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
 # BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
@@ -326,6 +328,34 @@ abi-check: all ## libzvalue's ABI against abi/libzvalue.abi
 abi-record: all ## writes abi/libzvalue.abi afresh from the built library
 	@tools/ensure-packages abi
 	$(ABIDW) $(BUILD)/libzvalue.so > abi/libzvalue.abi
+
+# The checks that CI runs beyond the tests, each a script of tools/ that builds what it needs
+# with the targets above; each says what it checks at its top.
+check-manual-pages: ## every manual page formats without a warning under groff and mandoc
+	@tools/ensure-packages lint
+	@tools/check-manual-pages
+
+check-install: ## make install and uninstall into a scratch DESTDIR and /usr/local (as root)
+	@tools/ensure-packages translations
+	@JOBS=$(JOBS) tools/check-install
+
+check-library-examples: ## the examples built against an installed libzvalue, against zvalue-table
+	@tools/ensure-packages test
+	@JOBS=$(JOBS) tools/check-library-examples
+
+check-python: ## pip install of the tree into a virtual environment, and the Python examples
+	@tools/ensure-packages python python-examples
+	@JOBS=$(JOBS) tools/check-python
+
+check-package: ## make package, then the packages' files, fields, lintian and programs
+	@tools/ensure-packages package
+	@JOBS=$(JOBS) tools/check-package
+
+check-fresh-machine: ## make in a clean clone with the tests' libraries hidden (as root)
+	@JOBS=$(JOBS) tools/check-fresh-machine
+
+check-reproducible: ## two builds of the commit give the same packages, zip and site
+	@JOBS=$(JOBS) tools/check-reproducible
 
 # CMakeLists.txt's project() alone names the version; scripts and CI's steps ask here.
 print-version: ## prints the project's version, as the build in build/ has it
