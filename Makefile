@@ -35,7 +35,9 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
   test-table-sanitize test-screen-sanitize test-python-sanitize \
   check-layers differential batch-differential cross windows windows-test windows-package bench fuzz web web-test \
   web-bench npm-package npm-test \
-  install uninstall package abi-check abi-record clean help
+  install uninstall package abi-check abi-record print-version check-manual-pages check-install \
+  check-library-examples check-python check-package check-fresh-machine check-reproducible \
+  clean help
 
 # Configures a build folder: $(call configure,FOLDER,OPTIONS[,BUILD TYPE]), the build type
 # BUILD_TYPE unless one is given. Nothing happens when the folder was configured with the same
@@ -43,8 +45,28 @@ sanitizer_options = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1$(1) \
 # itself when CMakeLists.txt changes.
 configure = @tools/configure-build $(1) -DCMAKE_BUILD_TYPE=$(or $(3),$(BUILD_TYPE)) $(2)
 
+# Debian's build flags, where dpkg-buildflags is there: the programs, the library and the Python
+# module of $(BUILD) and $(PYTHON_BUILD), which make package packs, build with the flags of a
+# Debian package (its hardening among them); the build's own flags come after them.
+ifneq ($(shell command -v dpkg-buildflags 2> /dev/null),)
+build_flag = $(shell dpkg-buildflags --get $(1))
+debian_flags = "-DCMAKE_C_FLAGS=$(call build_flag,CPPFLAGS) $(call build_flag,CFLAGS)" \
+  "-DCMAKE_CXX_FLAGS=$(call build_flag,CPPFLAGS) $(call build_flag,CXXFLAGS)" \
+  $(foreach kind,EXE SHARED MODULE,"-DCMAKE_$(kind)_LINKER_FLAGS=$(call build_flag,LDFLAGS)")
+endif
+build_configure = $(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF $(debian_flags))
+
+# Installs the JavaScript packages of FOLDER/package-lock.json by npm ci into TARGET, again only
+# when the lock file changed: $(call npm_install,FOLDER,TARGET). No package's own scripts run,
+# nor does puppeteer fetch a browser (the tests use Debian's chromium).
+npm_install = @mkdir -p $(2) && \
+  if ! cmp -s $(1)/package-lock.json $(2)/package-lock.json || [ ! -d $(2)/node_modules ]; then \
+    cp $(1)/package.json $(1)/package-lock.json $(2)/ && \
+    cd $(2) && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund; \
+  fi
+
 all: ## zvalue and zvalue-table in build/ (what make alone does)
-	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
+	$(build_configure)
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
 
 # A status other than 0 is said in words (tools/run-zvalue), not reported by make as a failure.
@@ -55,13 +77,7 @@ run: all ## builds, then starts zvalue on this terminal and says how it ended
 # ci in $(TEST_BUILD)/npm, again only when the lock file changed.
 test: ## every test in build-test/, through ctest
 	@tools/ensure-packages test
-	@mkdir -p $(TEST_BUILD)/npm
-	@if ! cmp -s tests/table/csv-spectrum/package-lock.json $(TEST_BUILD)/npm/package-lock.json || \
-	    [ ! -d $(TEST_BUILD)/npm/node_modules ]; then \
-	  cp tests/table/csv-spectrum/package.json tests/table/csv-spectrum/package-lock.json \
-	    $(TEST_BUILD)/npm/ && \
-	  cd $(TEST_BUILD)/npm && npm ci --ignore-scripts --no-audit --no-fund; \
-	fi
+	$(call npm_install,tests/table/csv-spectrum,$(TEST_BUILD)/npm)
 	$(call configure,$(TEST_BUILD),$(TEST_OPTIONS))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -75,7 +91,7 @@ test-spreadsheet: all ## zvalue-table --decimal-comma against LibreOffice Calc
 # and built in $(PYTHON_BUILD)/cmake.
 python_configure = $(call configure,$(PYTHON_BUILD)/cmake,-DZVALUE_PYTHON=ON \
   -DPython_EXECUTABLE=$(PYTHON) -DZVALUE_PYTHON_PACKAGE_DIR=$(CURDIR)/$(PYTHON_BUILD) \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_TARGET_MESSAGES=OFF)
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_TARGET_MESSAGES=OFF $(debian_flags))
 python: ## the Python package zvalue in build-python/
 	@tools/ensure-packages python
 	$(python_configure)
@@ -151,10 +167,11 @@ test-python-sanitize: ## the Python tests with the module under AddressSanitizer
 	  $(PYTHON) -m pytest -q --capture=sys -p no:cacheprovider $(CURDIR)/python/tests
 
 # The layering check: a file that includes a header of a layer its target does not use fails to
-# compile, and one that includes a header of a layer it uses compiles (check_layers in
-# cmake/layers.cmake). Needs nothing but the compiler; make test runs the same check.
-check-layers: ## the check that each folder includes only the layers below it
-	$(call configure,$(BUILD),-DCMAKE_TARGET_MESSAGES=OFF)
+# compile, and one that includes a header of a layer it uses compiles; and each target's declared
+# uses are just the layers its files include (check_layers in cmake/layers.cmake,
+# cmake/check_uses.cmake). Needs nothing but the compiler and CMake; make test runs the same.
+check-layers: ## the check that each folder includes only the layers below it, and those it declares
+	$(build_configure)
 	@cmake --build $(BUILD) --target check_layers -- --no-print-directory -s
 
 # The arithmetic in binary64 against its exact integer forms on DIFFERENTIAL_COUNT random
@@ -229,12 +246,7 @@ fuzz: ## each fuzz target in build-fuzz/, run for FUZZ_SECONDS
 # only when the lock file changed).
 web: ## the web page in build-web/site and its npm module
 	@tools/ensure-packages web
-	@mkdir -p $(WEB_BUILD)/npm
-	@if ! cmp -s web/package-lock.json $(WEB_BUILD)/npm/package-lock.json || \
-	    [ ! -d $(WEB_BUILD)/npm/node_modules ]; then \
-	  cp web/package.json web/package-lock.json $(WEB_BUILD)/npm/ && \
-	  cd $(WEB_BUILD)/npm && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund; \
-	fi
+	$(call npm_install,web,$(WEB_BUILD)/npm)
 	$(call configure,$(WEB_BUILD),-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-wasm32-wasi.cmake \
 	  -DZVALUE_NPM_FOLDER=$(CURDIR)/$(WEB_BUILD)/npm,Release)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
@@ -307,7 +319,7 @@ package: all python ## the Debian packages in build/
 # The ABI of libzvalue as abigail records it from the library's debugging information: what it
 # exports and every type those functions reach.
 ABIDW = abidw --no-corpus-path --no-comp-dir-path --no-show-locs --exported-interfaces-only \
-  --headers-dir capi/include/zvalue
+  --headers-dir $(BUILD)/capi-include/zvalue
 
 # The built library against the record in abi/libzvalue.abi: any difference fails, with abidiff's
 # report (a removed or changed function or type breaks the ABI and needs a new soname; an added
@@ -325,6 +337,39 @@ abi-check: all ## libzvalue's ABI against abi/libzvalue.abi
 abi-record: all ## writes abi/libzvalue.abi afresh from the built library
 	@tools/ensure-packages abi
 	$(ABIDW) $(BUILD)/libzvalue.so > abi/libzvalue.abi
+
+# The checks that CI runs beyond the tests, each a script of tools/ that builds what it needs
+# with the targets above; each says what it checks at its top.
+check-manual-pages: ## every manual page formats without a warning under groff and mandoc
+	@tools/ensure-packages lint
+	@tools/check-manual-pages
+
+check-install: ## make install and uninstall into a scratch DESTDIR and /usr/local (as root)
+	@tools/ensure-packages translations
+	@JOBS=$(JOBS) tools/check-install
+
+check-library-examples: ## the examples built against an installed libzvalue, against zvalue-table
+	@tools/ensure-packages test
+	@JOBS=$(JOBS) tools/check-library-examples
+
+check-python: ## pip install of the tree into a virtual environment, and the Python examples
+	@tools/ensure-packages python python-examples
+	@JOBS=$(JOBS) tools/check-python
+
+check-package: ## make package, then the packages' files, fields, lintian and programs
+	@tools/ensure-packages package
+	@JOBS=$(JOBS) tools/check-package
+
+check-fresh-machine: ## make in a clean clone with the tests' libraries hidden (as root)
+	@JOBS=$(JOBS) tools/check-fresh-machine
+
+check-reproducible: ## two builds of the commit give the same packages, zip and site
+	@JOBS=$(JOBS) tools/check-reproducible
+
+# CMakeLists.txt's project() alone names the version; scripts and CI's steps ask here.
+print-version: ## prints the project's version, as the build in build/ has it
+	$(build_configure)
+	@sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt
 
 clean: ## removes every build folder
 	rm -rf $(foreach folder,$(build_folders),$($(firstword $(subst =, ,$(folder))))) build-cross \

@@ -34,7 +34,7 @@ endforeach()
 # The entry points, which see the table session but not the messages.
 file(GLOB zvalue_capi_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/capi/*.cpp)
 add_library(zvalue_capi OBJECT ${zvalue_capi_sources})
-target_include_directories(zvalue_capi PRIVATE ${CMAKE_SOURCE_DIR}/capi/include
+target_include_directories(zvalue_capi PRIVATE ${ZVALUE_CAPI_INCLUDE}
   $<TARGET_PROPERTY:zvalue_table,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:zvalue_texts,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:zvalue_charset,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -70,7 +70,7 @@ target_link_options(zvalue_shared PRIVATE -Wl,--version-script=${zvalue_capi_map
 # The static library's code needs the C++ runtime of whatever links it.
 target_link_libraries(zvalue_static INTERFACE stdc++ m)
 foreach(library zvalue_shared zvalue_static)
-  target_include_directories(${library} INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/capi/include>
+  target_include_directories(${library} INTERFACE $<BUILD_INTERFACE:${ZVALUE_CAPI_INCLUDE}>
                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
 
@@ -90,7 +90,7 @@ install(TARGETS zvalue_shared EXPORT zvalueTargets
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(TARGETS zvalue_static EXPORT zvalueTargets
         ARCHIVE DESTINATION ${zvalue_libdir} COMPONENT development)
-install(FILES capi/include/zvalue/zvalue.h capi/include/zvalue/zvalue.hpp
+install(FILES ${ZVALUE_CAPI_INCLUDE}/zvalue/zvalue.h ${ZVALUE_CAPI_INCLUDE}/zvalue/zvalue.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zvalue COMPONENT development)
 install(FILES ${CMAKE_BINARY_DIR}/zvalue.pc
         DESTINATION ${zvalue_libdir}/pkgconfig COMPONENT development)

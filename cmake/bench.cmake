@@ -11,7 +11,7 @@ if(ZVALUE_BENCH)
   # libzvalue's entry points through the shared library, where it is built.
   if(TARGET zvalue_shared)
     add_executable(zvalue_capi_bench bench/capi/capi_bench.cpp)
-    target_include_directories(zvalue_capi_bench PRIVATE ${CMAKE_SOURCE_DIR}/capi/include)
+    target_include_directories(zvalue_capi_bench PRIVATE ${ZVALUE_CAPI_INCLUDE})
     target_link_libraries(zvalue_capi_bench PRIVATE zvalue_shared zvalue_lib benchmark::benchmark)
     zvalue_optimise(zvalue_capi_bench)
   endif()

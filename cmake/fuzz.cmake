@@ -13,5 +13,5 @@ if(ZVALUE_FUZZ)
   # The C API's text entries: the library's source over the same libraries, as the npm module
   # builds it.
   target_sources(fuzz_capi_text PRIVATE capi/capi.cpp)
-  target_include_directories(fuzz_capi_text PRIVATE ${CMAKE_SOURCE_DIR}/capi/include)
+  target_include_directories(fuzz_capi_text PRIVATE ${ZVALUE_CAPI_INCLUDE})
 endif()

@@ -80,4 +80,58 @@ zvalue_probe(cp866_text_with_a_character_it_lacks zvalue_texts
 zvalue_probe(integer_forms_in_detail zvalue_calculation
              "#include \"real/real.h\"\nauto kept = &zvalue::roundPack;"
              FAILS "roundPack[^ ]* is not a member|no member named 'roundPack'")
-add_custom_target(check_layers ${probe_commands} VERBATIM)
+# And each target declares the uses that its files' includes make, no more and no fewer
+# (cmake/check_uses.cmake): the manifest names each target's files, its own folder and its
+# uses, and what a use's headers are included by ("real/" for a folder, else the one header).
+set(manifest ${CMAKE_BINARY_DIR}/layers/uses.cmake)
+string(CONCAT manifest_text
+       "# What cmake/check_uses.cmake compares, written by cmake/layers.cmake.\n"
+    "set(SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")\n")
+set(layers)
+get_property(libraries GLOBAL PROPERTY ZVALUE_LIBRARIES)
+foreach(target IN LISTS users)
+  get_property(uses TARGET ${target} PROPERTY ZVALUE_USES)
+  list(APPEND layers ${uses})
+endforeach()
+list(APPEND layers ${libraries})
+list(REMOVE_DUPLICATES layers)
+string(APPEND manifest_text "set(layers \"${layers}\")\n")
+foreach(layer IN LISTS layers)
+  get_target_property(header ${layer} ZVALUE_HEADER)
+  get_filename_component(folder "${header}" DIRECTORY)
+  if(folder)
+    set(header ${folder}/)
+  endif()
+  string(APPEND manifest_text "set(form_${layer} \"${header}\")\n")
+endforeach()
+foreach(target IN LISTS users)
+  get_property(uses TARGET ${target} PROPERTY ZVALUE_USES)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} ZVALUE_FOLDER)
+  set(files)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+    # Generated sources include nothing of the layers.
+    if(NOT source MATCHES "\\$<" AND NOT source MATCHES "^${CMAKE_BINARY_DIR}/")
+      list(APPEND files ${source})
+    endif()
+  endforeach()
+  set(own "")
+  if(folder)
+    file(GLOB headers ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    zvalue_keep_platform_sources(headers)
+    list(APPEND files ${headers})
+    get_filename_component(own ${folder} NAME)
+    set(own ${own}/)
+  endif()
+  string(APPEND manifest_text "list(APPEND targets ${target})\n"
+         "set(own_${target} \"${own}\")\nset(uses_${target} \"${uses}\")\n"
+         "set(files_${target} \"${files}\")\n")
+endforeach()
+file(CONFIGURE OUTPUT ${manifest} CONTENT "${manifest_text}" @ONLY)
+set(uses_command ${CMAKE_COMMAND} -DMANIFEST=${manifest}
+    -P ${CMAKE_SOURCE_DIR}/cmake/check_uses.cmake)
+if(ZVALUE_TESTS)
+  add_test(NAME layers.declared_uses COMMAND ${uses_command})
+endif()
+add_custom_target(check_layers ${probe_commands} COMMAND ${uses_command} VERBATIM)

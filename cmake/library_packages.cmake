@@ -7,6 +7,10 @@ foreach(package libzvalue1 libzvalue-dev)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
           COMPONENT ${package}-documents EXCLUDE_FROM_ALL)
 endforeach()
+# The tag that lintian gives a library without checked calls, and why it does not apply.
+install(FILES package/lintian-overrides/libzvalue1
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        COMPONENT libzvalue1-documents EXCLUDE_FROM_ALL)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL programs package library libzvalue1-documents development

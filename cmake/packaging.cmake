@@ -1,13 +1,20 @@
 # The manual pages, make install, and the Debian package (make package).
-# The manual pages and the package's changelog, compressed as Debian has them, in gz/; -n leaves
-# out the name and time, so that the same sources give the same bytes.
+# The manual pages, with the version of the project written in, and the package's changelog,
+# compressed as Debian has them, in gz/; -n leaves out the name and time, so that the same
+# sources give the same bytes.
 set(compressed)
 foreach(source man/zvalue.1 man/zvalue-table.1 man/zvalue.3 package/changelog)
   get_filename_component(name ${source} NAME)
+  if(source MATCHES "^man/")
+    configure_file(${source} man/${name} @ONLY)
+    set(written ${CMAKE_BINARY_DIR}/man/${name})
+  else()
+    set(written ${CMAKE_SOURCE_DIR}/${source})
+  endif()
   add_custom_command(OUTPUT gz/${name}.gz
-                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} gz/${name}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${written} gz/${name}
                      COMMAND gzip -9nf gz/${name}
-                     DEPENDS ${source} VERBATIM)
+                     DEPENDS ${written} VERBATIM)
   list(APPEND compressed gz/${name}.gz)
 endforeach()
 add_custom_target(zvalue_compressed ALL DEPENDS ${compressed})
@@ -31,6 +38,11 @@ install(FILES ${CMAKE_BINARY_DIR}/gz/zvalue.1.gz ${CMAKE_BINARY_DIR}/gz/zvalue-t
 # them out.
 install(FILES package/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zvalue COMPONENT package EXCLUDE_FROM_ALL)
+# The tag that lintian gives programs without checked calls, and why it does not apply
+# (package/lintian-overrides/, one file a package).
+install(FILES package/lintian-overrides/zvalue
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT package
+        EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zvalue)

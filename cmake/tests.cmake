@@ -56,8 +56,9 @@ if(ZVALUE_TESTS)
   file(GLOB SCREEN_TEST_SOURCES CONFIGURE_DEPENDS tests/screen/*_test.cpp)
   add_executable(zvalue_screen_tests ${SCREEN_TEST_SOURCES})
   target_link_libraries(zvalue_screen_tests PRIVATE zvalue_pty_screen)
-  # tools/run-zvalue, which make run starts the program with.
-  target_compile_definitions(zvalue_screen_tests PRIVATE ZVALUE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # tools/run-zvalue, which make run starts the program with; the version --version must say.
+  target_compile_definitions(zvalue_screen_tests PRIVATE ZVALUE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             ZVALUE_PROJECT_VERSION="${PROJECT_VERSION}")
   gtest_discover_tests(zvalue_screen_tests DISCOVERY_TIMEOUT 60)
 
   # zvalue-table as a process, and its z column against the dialogue on a pseudo-terminal.
@@ -68,7 +69,8 @@ if(ZVALUE_TESTS)
   set(ZVALUE_CSV_SPECTRUM "" CACHE PATH "Where npm ci installed the csv-spectrum package")
   target_compile_definitions(zvalue_table_tests PRIVATE ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>"
                              ZVALUE_CSV_SPECTRUM="${ZVALUE_CSV_SPECTRUM}"
-                             ZVALUE_TABLE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/table/fixtures")
+                             ZVALUE_TABLE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/table/fixtures"
+                             ZVALUE_PROJECT_VERSION="${PROJECT_VERSION}")
   add_dependencies(zvalue_table_tests zvalue-table zvalue_catalogs)
   # The catalogs of the build, and where the tests generate the locales the system lacks.
   target_compile_definitions(zvalue_table_tests PRIVATE
@@ -87,4 +89,7 @@ if(ZVALUE_TESTS)
   if(TARGET zvalue_shared)
     include(capi/tests/tests.cmake)
   endif()
+  # The check that declared uses are the includes, on a tree of its own.
+  add_test(NAME build.check_uses
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/build/check_uses_test.sh ${CMAKE_SOURCE_DIR})
 endif()

@@ -79,11 +79,12 @@ if(NOT ZVALUE_WEB)
   set(pages)
   foreach(page zvalue.1 zvalue-table.1)
     set(compressed ${CMAKE_BINARY_DIR}/gz/ru/${page}.gz)
+    configure_file(man/ru/man1/${page} man/ru/${page} @ONLY)
     add_custom_command(OUTPUT ${compressed}
-                       COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/man/ru/man1/${page}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/man/ru/${page}
                                ${CMAKE_BINARY_DIR}/gz/ru/${page}
                        COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/gz/ru/${page}
-                       DEPENDS ${CMAKE_SOURCE_DIR}/man/ru/man1/${page} VERBATIM)
+                       DEPENDS ${CMAKE_BINARY_DIR}/man/ru/${page} VERBATIM)
     list(APPEND pages ${compressed})
   endforeach()
   add_custom_target(zvalue_russian_pages ALL DEPENDS ${pages})

@@ -1,7 +1,7 @@
 # The npm package's module, zvalue.wasm in npm-package/ with the package's other files, for
 # npm pack (make npm-package): zvalue-table and the C API's evaluation, without the dialogue.
 add_executable(zvalue_npm npm/zvalue_npm.cpp capi/capi.cpp)
-target_include_directories(zvalue_npm PRIVATE ${CMAKE_SOURCE_DIR}/capi/include)
+target_include_directories(zvalue_npm PRIVATE ${ZVALUE_CAPI_INCLUDE})
 target_link_libraries(zvalue_npm PRIVATE zvalue_table zvalue_number_text
                       zvalue_calculation zvalue_real zvalue_charset zvalue_io)
 target_link_options(zvalue_npm PRIVATE -Wl,--strip-all)
@@ -20,8 +20,10 @@ add_custom_command(
           -DINPUTS=${CMAKE_SOURCE_DIR}/web/zvalue-table.js "-DAFTER=export { zvalueTableOf }"
           -P ${CMAKE_SOURCE_DIR}/web/join-scripts.cmake
   DEPENDS web/zvalue-table.js web/join-scripts.cmake VERBATIM)
-set(npm_files ${npm_package}/zvalue.wasm ${npm_package}/zvalue-table.mjs)
-foreach(file package.json index.mjs node.mjs zvalue-core.mjs index.d.ts README.md)
+# The manifest with the version of the project written in.
+configure_file(npm/package.json ${npm_package}/package.json @ONLY)
+set(npm_files ${npm_package}/zvalue.wasm ${npm_package}/zvalue-table.mjs ${npm_package}/package.json)
+foreach(file index.mjs node.mjs zvalue-core.mjs index.d.ts README.md)
   add_custom_command(OUTPUT ${npm_package}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/npm/${file} ${npm_package}/${file}
                      DEPENDS npm/${file} VERBATIM)

@@ -52,6 +52,9 @@ install(CODE "
 install(FILES package/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-zvalue
         COMPONENT python3-zvalue-documents EXCLUDE_FROM_ALL)
+install(FILES package/lintian-overrides/python3-zvalue
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        COMPONENT python3-zvalue-documents EXCLUDE_FROM_ALL)
 
 # The Debian package python3-zvalue, which make package builds in the Python build alone.
 list(APPEND CPACK_COMPONENTS_ALL python python3-zvalue-documents)

@@ -24,7 +24,8 @@ target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
 # number reader reads lines, the reader, the console and the page's transport. Writing reaches
 # zv_read_keys too, but only to look for a break without waiting (a timeout of 0), which never
 # unwinds; so do the table's functions, which never wait. A function that came to wait and is
-# missing here breaks the dialogue in the browser, as the dialogue tests show.
+# missing here breaks the dialogue in the browser, as the dialogue tests show; a name here that
+# the module lacks fails the build (web/check-waiting-names.cmake).
 set(waiting zvDialogue *runDialogue* zvalue::NumberReader::* zvalue::console::EditingConsole::*
             zvalue::console::TerminalConsole::* zvalue::console::*PageTransport::*)
 string(REPLACE ";" "," waiting "${waiting}")
@@ -33,11 +34,13 @@ set(wasm ${site}/zvalue.wasm)
 add_custom_command(
   OUTPUT ${wasm}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+  COMMAND ${CMAKE_COMMAND} -DWASM_OPT=${WASM_OPT} -DMODULE=$<TARGET_FILE:zvalue_web>
+          -DNAMES=${waiting} -P ${CMAKE_SOURCE_DIR}/web/check-waiting-names.cmake
   COMMAND ${WASM_OPT} -O3 --asyncify
           --pass-arg=asyncify-imports@env.zv_read_keys,env.zv_finish
           --pass-arg=asyncify-onlylist@${waiting} --strip-producers --strip-target-features
           $<TARGET_FILE:zvalue_web> -o ${wasm}
-  DEPENDS zvalue_web VERBATIM)
+  DEPENDS zvalue_web web/check-waiting-names.cmake VERBATIM)
 # The module as a classic script too, for pages opened from disk, where nothing can be fetched.
 add_custom_command(
   OUTPUT ${site}/zvalue-wasm.js

@@ -49,7 +49,7 @@ std::string textOf(zv_real value) {
 }
 
 TEST(CApi, VersionAndStatusTexts) {
-  EXPECT_STREQ(zv_version(), ZV_VERSION_STRING);
+  EXPECT_STREQ(zv_version(), ZVALUE_PROJECT_VERSION);
   EXPECT_STREQ(zv_status_text(ZV_OUT_OF_RANGE), "out of range");
   EXPECT_STREQ(zv_status_text(static_cast<zv_status>(99)), "unknown status");
 }

@@ -17,7 +17,8 @@ target_compile_definitions(zvalue_capi_tests PRIVATE
   ZVALUE_TABLE_PROGRAM="$<TARGET_FILE:zvalue-table>"
   ZVALUE_EVALUATION_TABLE="${CMAKE_SOURCE_DIR}/tests/table/evaluation_table.txt"
   ZVALUE_TABLE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/table/fixtures"
-  ZVALUE_ROWS_PROGRAM="$<TARGET_FILE:zvalue_rows_example>")
+  ZVALUE_ROWS_PROGRAM="$<TARGET_FILE:zvalue_rows_example>"
+  ZVALUE_PROJECT_VERSION="${PROJECT_VERSION}")
 add_dependencies(zvalue_capi_tests zvalue-table zvalue_rows_example)
 target_compile_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})
 target_link_options(zvalue_capi_tests PRIVATE ${zvalue_thread_sanitizer})

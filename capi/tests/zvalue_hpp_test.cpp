@@ -40,7 +40,7 @@ TEST(CppHeader, ValuesCompareAndConvert) {
   EXPECT_EQ(zv::real::from_text("1,5").status(), ZV_SYNTAX);
   EXPECT_THROW(number("1").fixed(-1), std::invalid_argument);
   EXPECT_EQ(zv::real().text(), "0");
-  EXPECT_EQ(zv::version(), ZV_VERSION_STRING);
+  EXPECT_EQ(zv::version(), ZVALUE_PROJECT_VERSION);
 }
 
 TEST(CppHeader, EvaluateFromValuesAndTexts) {

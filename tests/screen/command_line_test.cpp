@@ -41,7 +41,7 @@ TEST(CommandLine, VersionGivesTheVersionAndTheCopyright) {
   EXPECT_EQ(run.status, 0) << run.standardError;
   EXPECT_EQ(run.standardError, "");
   EXPECT_EQ(run.standardOutput,
-            "zvalue (zvalue) 1.1.0\n"
+            "zvalue (zvalue) " ZVALUE_PROJECT_VERSION "\n"
             "Copyright (C) 2026 zvalue developers\n"
             "This is free software; see the source for copying conditions. There is NO "
             "warranty.\n");

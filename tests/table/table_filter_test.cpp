@@ -280,7 +280,7 @@ TEST(TableFilter, HelpAndVersionInTheGnuForm) {
     const TableRun version = runTable({option}, "");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out,
-              "zvalue-table (zvalue) 1.1.0\n"
+              "zvalue-table (zvalue) " ZVALUE_PROJECT_VERSION "\n"
               "Copyright (C) 2026 zvalue developers\n"
               "This is free software; see the source for copying conditions. There is NO "
               "warranty.\n");

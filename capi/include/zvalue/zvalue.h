@@ -18,10 +18,11 @@ extern "C" {
 #define ZV_API
 #endif
 
-#define ZV_VERSION_MAJOR 1
-#define ZV_VERSION_MINOR 1
-#define ZV_VERSION_PATCH 0
-#define ZV_VERSION_STRING "1.1.0"
+/* The version of this header, the project's (the build writes it in). */
+#define ZV_VERSION_MAJOR @PROJECT_VERSION_MAJOR@
+#define ZV_VERSION_MINOR @PROJECT_VERSION_MINOR@
+#define ZV_VERSION_PATCH @PROJECT_VERSION_PATCH@
+#define ZV_VERSION_STRING "@PROJECT_VERSION@"
 
 /* The version of the library that runs, "MAJOR.MINOR.PATCH"; it may be newer than the header's
  * ZV_VERSION_STRING, never of another major version. */
