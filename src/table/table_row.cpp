@@ -124,18 +124,6 @@ std::string_view hexBits(real value, std::array<char, 12>& room) {
   return {room.data(), room.size()};
 }
 
-std::string_view branchName(Answer::Branch branch) {
-  switch (branch) {
-    case Answer::equal:
-      return "equal";
-    case Answer::greater:
-      return "greater";
-    case Answer::smaller:
-      break;
-  }
-  return "smaller";
-}
-
 void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {
   bool marked = false;
   for (const auto step : stepsInOrder) {
