@@ -8,8 +8,8 @@ set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 # table session behind their scripts' table(), and the buffer of their input.
 add_library(zvalue_module_table OBJECT web/module_table.cpp)
 zvalue_expose(zvalue_module_table PUBLIC web)
-target_link_libraries(zvalue_module_table PUBLIC zvalue_table zvalue_messages)
-zvalue_declare_uses(zvalue_module_table zvalue_table zvalue_messages)
+target_link_libraries(zvalue_module_table PUBLIC zvalue_table zvalue_messages zvalue_calculation)
+zvalue_declare_uses(zvalue_module_table zvalue_table zvalue_messages zvalue_calculation)
 zvalue_optimise(zvalue_module_table)
 
 zvalue_program(zvalue_web web/zvalue_web.cpp
