@@ -642,7 +642,7 @@ std::string formatFixed(const Real& r, const std::string& form) {
     ++pos;
   }
   if (!fillGiven && pos < form.size() && form[pos] == '0') {
-    fill = "0";
+    fill.assign(1, '0');  // not = "0", which GCC 12 takes for an overlapping copy
     if (!alignGiven) align = '=';
     ++pos;
   }
