@@ -19,8 +19,8 @@ constexpr bool isBlank(char ch) {
   return ch == ' ' || ch == '\t';
 }
 
-// Where a step left the range of `real`, in place of its value.
-constexpr std::string_view kOutOfRangeMark = "out of range";
+// Where a step left the range of `real`, in place of its value: the name of the answer's kind.
+constexpr std::string_view kOutOfRangeMark = kindName(Answer::outOfRange);
 
 class RowAppender {
  public:
