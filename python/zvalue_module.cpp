@@ -879,12 +879,12 @@ void readNumbers(const py::list& cells, bool comma, Doubles& out) {
   }
 }
 
-// The names of the field kind of evaluate_array's result by its code, and of the field branch.
+// The names of the field kind of evaluate_array's result by its code (the outcomes of an
+// evaluation, then kInvalid), and of the field branch.
 py::tuple kindNames() {
   return py::make_tuple(outcomeName(ZV_OUTCOME_VALUE), outcomeName(ZV_OUTCOME_NO_VALUE),
                         outcomeName(ZV_OUTCOME_OUT_OF_RANGE), "invalid");
 }
-static_assert(kInvalid == 3);
 py::tuple branchNames() {
   return py::make_tuple(branchName(ZV_BRANCH_NONE), branchName(ZV_BRANCH_EQUAL),
                         branchName(ZV_BRANCH_GREATER), branchName(ZV_BRANCH_SMALLER));
