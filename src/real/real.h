@@ -18,11 +18,11 @@
 
 namespace zvalue {
 
-// Each rounds its exact result to the nearest `real` once: beyond the largest a failure
-// (Failure::outOfRange; div by zero Failure::divisionByZero), below the smallest positive value
-// 0 (all bits clear). For add and sub the exact result is that of the
-// operand of larger exponent and the other one cut to 8 bits below its last significand bit;
-// from 41 binades apart it is the larger operand alone.
+// Each rounds its exact result to the nearest `real` once: beyond the largest a failure (out of
+// range; div by zero a division by zero), below the smallest positive value 0 (all bits clear).
+// For add and sub the exact result is that of the operand of larger exponent and the other one
+// cut to 8 bits below its last significand bit; from 41 binades apart it is the larger operand
+// alone.
 inline maybeReal add(real a, real b);
 inline maybeReal sub(real a, real b);
 inline maybeReal mul(real a, real b);

@@ -9,7 +9,6 @@
 #include <compare>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 
 namespace zvalue {
@@ -105,7 +104,8 @@ enum class Failure : std::uint8_t { none, outOfRange, divisionByZero, notPositiv
 // turns into a failure again, so that an operation on a failed operand fails by itself, without a
 // test. It behaves as std::optional<real>. The NaN says why the operation that made it failed,
 // in payload bits above the 13 low ones (which stay 0); a failure passed on from a failed operand
-// says that of the operand where the machine keeps a NaN's payload, and out of range where not.
+// says the operand's where the processor keeps a NaN's payload (x86, ARM), and may say another
+// where it need not (WebAssembly).
 class maybeReal {
  public:
   constexpr maybeReal() : maybeReal(Failure::outOfRange) {}
