@@ -14,7 +14,7 @@
 
 #include "calculation/evaluate_batch.h"
 #include "calculation/evaluate_z.h"
-#include "charset/cp866.h"
+#include "charset/charset.h"
 #include "number_text/number_text.h"
 #include "real/elementary.h"
 #include "real/real.h"
@@ -53,12 +53,21 @@ void put(real value, zv_real& out) {
   }
 }
 
-// A result of an operation whose only failure is a result beyond the range.
+// A result of an operation, with the status of its failure.
 zv_status put(maybeReal value, zv_real* result) {
   if (result == nullptr) return ZV_INVALID_ARGUMENT;
-  if (!value) return ZV_OUT_OF_RANGE;
-  put(*value, *result);
-  return ZV_OK;
+  switch (value.failure()) {
+    case Failure::none:
+      put(*value, *result);
+      return ZV_OK;
+    case Failure::divisionByZero:
+      return ZV_DIVISION_BY_ZERO;
+    case Failure::notPositive:
+      return ZV_NOT_POSITIVE;
+    case Failure::outOfRange:
+      break;
+  }
+  return ZV_OUT_OF_RANGE;
 }
 
 zv_status putText(std::string_view text, char* buffer, std::size_t size) {
@@ -69,27 +78,15 @@ zv_status putText(std::string_view text, char* buffer, std::size_t size) {
   return ZV_OK;
 }
 
-constexpr bool isSeparator(char ch) {
-  return static_cast<unsigned char>(ch) <= 32;
-}
-
-// One token with separators around it, read as the number reader reads a typed one.
+// One number with separators around it, read as the number reader reads a typed one.
 zv_status numberOfText(std::string_view text, real& value) {
-  std::size_t begin = 0;
-  while (begin < text.size() && isSeparator(text[begin])) ++begin;
-  std::size_t end = begin;
-  while (end < text.size() && !isSeparator(text[end])) ++end;
-  const std::string_view token = text.substr(begin, end - begin);
-  for (std::size_t i = end; i < text.size(); ++i) {
-    if (!isSeparator(text[i])) return ZV_SYNTAX;
-  }
-  if (token.size() > static_cast<std::size_t>(kMaxTokenLength)) return ZV_TOO_LONG;
-  const auto converted = numberFromText(token);
-  if (converted && converted->unconsumed == 0) {
-    value = converted->value;
-    return ZV_OK;
-  }
-  switch (numberFault(token)) {
+  const OneNumber number = readOneNumber(text, Around::separators);
+  switch (number.fault) {
+    case NumberFault::none:
+      value = number.value;
+      return ZV_OK;
+    case NumberFault::tooLong:
+      return ZV_TOO_LONG;
     case NumberFault::digits:
       return ZV_TOO_MANY_DIGITS;
     case NumberFault::exponent:
@@ -98,9 +95,10 @@ zv_status numberOfText(std::string_view text, real& value) {
       return ZV_SCALE;
     case NumberFault::range:
       return ZV_OUT_OF_RANGE;
-    default:
-      return ZV_SYNTAX;
+    case NumberFault::syntax:
+      break;
   }
+  return ZV_SYNTAX;
 }
 
 // Code page 866 bytes as UTF-8, with the terminating 0; out has room for three bytes a byte.
@@ -111,19 +109,8 @@ void putUtf8(std::string_view cp866, bool ascii, char* out) {
     out[cp866.size()] = '\0';
     return;
   }
-  for (const char byte : cp866) {
-    const char32_t u = codePointOfCp866(static_cast<unsigned char>(byte));
-    if (u < 0x80) {
-      *out++ = static_cast<char>(u);
-    } else if (u < 0x800) {
-      *out++ = static_cast<char>(0xc0 | u >> 6);
-      *out++ = static_cast<char>(0x80 | (u & 0x3f));
-    } else {
-      *out++ = static_cast<char>(0xe0 | u >> 12);
-      *out++ = static_cast<char>(0x80 | (u >> 6 & 0x3f));
-      *out++ = static_cast<char>(0x80 | (u & 0x3f));
-    }
-  }
+  constexpr Charset kUtf8;
+  for (const char byte : cp866) out += encodeCp866(kUtf8, static_cast<unsigned char>(byte), out);
   *out = '\0';
 }
 
@@ -361,7 +348,6 @@ zv_status zv_mul(zv_real a, zv_real b, zv_real* result) {
 }
 
 zv_status zv_div(zv_real a, zv_real b, zv_real* result) {
-  if (result != nullptr && realOf(b).isZero()) return ZV_DIVISION_BY_ZERO;
   return put(div(realOf(a), realOf(b)), result);
 }
 
@@ -393,9 +379,7 @@ zv_status zv_cos(zv_real a, zv_real* result) {
 }
 
 zv_status zv_ln(zv_real a, zv_real* result) {
-  const real t = realOf(a);
-  if (result != nullptr && (t.isZero() || t.isNegative())) return ZV_NOT_POSITIVE;
-  return put(ln(t), result);
+  return put(ln(realOf(a)), result);
 }
 
 zv_status zv_exp(zv_real a, zv_real* result) {
@@ -406,6 +390,36 @@ const char* zv_step_name(int index) {
   if (index < 0 || index >= ZV_STEP_COUNT) return nullptr;
   // Each name is a literal, ended by its 0.
   return stepNames[static_cast<std::size_t>(index)].data();
+}
+
+const char* zv_outcome_name(zv_outcome outcome) {
+  switch (outcome) {
+    case ZV_OUTCOME_VALUE:
+      return kindName(Answer::value).data();
+    case ZV_OUTCOME_NO_VALUE:
+      return kindName(Answer::noValue).data();
+    case ZV_OUTCOME_OUT_OF_RANGE:
+      return kindName(Answer::outOfRange).data();
+    case ZV_OUTCOME_BAD_BETTA:
+      return "bad betta";
+    case ZV_OUTCOME_BAD_C:
+      return "bad c";
+  }
+  return nullptr;
+}
+
+const char* zv_branch_name(zv_branch branch) {
+  switch (branch) {
+    case ZV_BRANCH_NONE:
+      return "";
+    case ZV_BRANCH_EQUAL:
+      return branchName(Answer::equal).data();
+    case ZV_BRANCH_GREATER:
+      return branchName(Answer::greater).data();
+    case ZV_BRANCH_SMALLER:
+      return branchName(Answer::smaller).data();
+  }
+  return nullptr;
 }
 
 zv_status zv_evaluate(zv_real betta, zv_real c, unsigned flags, zv_evaluation* result) {

@@ -6,16 +6,13 @@ import { zvalueTableOf } from './zvalue-table.mjs';
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-const KINDS = ['value', 'no value', 'out of range'];
-const BRANCHES = ['', 'equal', 'greater', 'smaller'];
 const OUTCOME_BAD_BETTA = 3;
 const STATUS_OUT_OF_RANGE = 1;
 const STATUS_TOO_MANY_DIGITS = 6;
 const STEP_HAS_VALUE = 1;
-const STEP_COUNT = 14;
-// The record of zvalue_npm.cpp: int32 outcome, fault, branch, the steps' states, then doubles.
-const RECORD = { outcome: 0, fault: 4, branch: 8, states: 12, betta: 72, c: 80, x: 88, z: 96,
-                 steps: 104 };
+// The fields of the record of zvalue_npm.cpp in the order its record_offset numbers them: int32
+// outcome, fault, branch, the steps' states, then doubles. Their offsets come from the module.
+const RECORD_FIELDS = ['outcome', 'fault', 'branch', 'states', 'betta', 'c', 'x', 'z', 'steps'];
 
 // The module needs nothing from its host; an import it names all the same fails when called.
 function importsOf(module) {
@@ -50,8 +47,22 @@ export async function instantiate(source) {
     if (pointer === 0) throw new Error(`zvalue: the module's ${what} failed`);
     return pointer;
   };
-  const stepNames = Array.from({ length: STEP_COUNT },
-                               (_, i) => stringAt(checked(e.step_name(i), 'step_name')));
+  // The layout and the names, as the module gives them.
+  const stepCount = e.step_count();
+  const layout = Object.fromEntries(RECORD_FIELDS.map((name, i) => {
+    const offset = e.record_offset(i);
+    if (offset < 0) throw new Error('zvalue: the module\'s record_offset failed');
+    return [name, offset];
+  }));
+  const namesOf = (name, count) =>
+    Array.from({ length: count }, (_, i) => stringAt(checked(e[name](i), name)));
+  const stepNames = namesOf('step_name', stepCount);
+  // The kinds are the outcomes of an evaluation, before those of a text that is no number.
+  const kinds = namesOf('outcome_name', OUTCOME_BAD_BETTA);
+  const branches = [];
+  for (let pointer; (pointer = e.branch_name(branches.length)) !== 0;) {
+    branches.push(stringAt(pointer));
+  }
 
   function fail(which, given, fault) {
     const reason = stringAt(e.status_text(fault));
@@ -65,28 +76,28 @@ export async function instantiate(source) {
   }
 
   function answerOf(pointer, betta, c) {
-    const view = new DataView(e.memory.buffer, pointer, RECORD.steps + 8 * STEP_COUNT);
-    const outcome = view.getInt32(RECORD.outcome, true);
+    const view = new DataView(e.memory.buffer, pointer, layout.steps + 8 * stepCount);
+    const outcome = view.getInt32(layout.outcome, true);
     if (outcome >= OUTCOME_BAD_BETTA) {
       const bad = outcome === OUTCOME_BAD_BETTA;
-      fail(bad ? 'betta' : 'c', bad ? betta : c, view.getInt32(RECORD.fault, true));
+      fail(bad ? 'betta' : 'c', bad ? betta : c, view.getInt32(layout.fault, true));
     }
     const number = (offset) => {
       const value = view.getFloat64(offset, true);
       return Number.isNaN(value) ? null : value;
     };
     const steps = {};
-    for (let i = 0; i < STEP_COUNT; ++i) {
-      steps[stepNames[i]] = view.getInt32(RECORD.states + 4 * i, true) === STEP_HAS_VALUE
-        ? view.getFloat64(RECORD.steps + 8 * i, true) : null;
+    for (let i = 0; i < stepCount; ++i) {
+      steps[stepNames[i]] = view.getInt32(layout.states + 4 * i, true) === STEP_HAS_VALUE
+        ? view.getFloat64(layout.steps + 8 * i, true) : null;
     }
     return Object.freeze({
-      kind: KINDS[outcome],
-      branch: BRANCHES[view.getInt32(RECORD.branch, true)],
-      betta: view.getFloat64(RECORD.betta, true),
-      c: view.getFloat64(RECORD.c, true),
-      x: number(RECORD.x),
-      z: number(RECORD.z),
+      kind: kinds[outcome],
+      branch: branches[view.getInt32(layout.branch, true)],
+      betta: view.getFloat64(layout.betta, true),
+      c: view.getFloat64(layout.c, true),
+      x: number(layout.x),
+      z: number(layout.z),
       text: output(),
       steps: Object.freeze(steps),
     });

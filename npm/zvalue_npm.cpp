@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "table/table_module_web.h"
@@ -18,7 +19,9 @@ using namespace zvalue;
 
 std::string output;
 
-// The answer as zvalue.mjs reads it: numbers as doubles, exact; a NaN where there is none.
+// The answer as zvalue-core.mjs reads it: numbers as doubles, exact; a NaN where there is none.
+// The script takes the fields' offsets and the count of steps from record_offset and
+// step_count.
 struct Record {
   std::int32_t outcome;
   std::int32_t fault;
@@ -30,9 +33,14 @@ struct Record {
   double z;
   double steps[ZV_STEP_COUNT];
 };
-static_assert(offsetof(Record, stepStates) == 12 && offsetof(Record, betta) == 72 &&
-              offsetof(Record, steps) == 104 && sizeof(Record) == 216);
 Record record;
+
+// The offsets of the record's fields, in the order record_offset numbers them.
+constexpr std::size_t kRecordOffsets[] = {
+    offsetof(Record, outcome),    offsetof(Record, fault), offsetof(Record, branch),
+    offsetof(Record, stepStates), offsetof(Record, betta), offsetof(Record, c),
+    offsetof(Record, x),          offsetof(Record, z),     offsetof(Record, steps),
+};
 
 constexpr double kNaN = __builtin_nan("");
 
@@ -98,9 +106,23 @@ const Record* zvEvaluatePair(std::int32_t bettaSize, double bettaNumber, std::in
   return &record;
 }
 
-// The name of a step and a status, for the script to read once.
+// The layout of the record, the names of the steps, outcomes and branches, and a status's
+// text, for the script to read once: -1 or null beyond the last.
+ZV_EXPORT("record_offset") std::int32_t zvRecordOffset(int field) {
+  if (field < 0 || field >= static_cast<int>(std::size(kRecordOffsets))) return -1;
+  return static_cast<std::int32_t>(kRecordOffsets[field]);
+}
+ZV_EXPORT("step_count") std::int32_t zvStepCount() {
+  return ZV_STEP_COUNT;
+}
 ZV_EXPORT("step_name") const char* zvStepName(int index) {
   return zv_step_name(index);
+}
+ZV_EXPORT("outcome_name") const char* zvOutcomeName(int outcome) {
+  return zv_outcome_name(static_cast<zv_outcome>(outcome));
+}
+ZV_EXPORT("branch_name") const char* zvBranchName(int branch) {
+  return zv_branch_name(static_cast<zv_branch>(branch));
 }
 ZV_EXPORT("status_text") const char* zvStatusText(int status) {
   return zv_status_text(static_cast<zv_status>(status));

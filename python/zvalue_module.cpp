@@ -198,8 +198,17 @@ std::optional<int> compare(const Real& a, const py::handle& other) {
   return std::nullopt;
 }
 
-constexpr const char* kKinds[] = {"value", "no value", "out of range"};
-constexpr const char* kBranches[] = {"", "equal", "greater", "smaller"};
+// The library's names of an outcome and of a branch.
+std::string outcomeName(zv_outcome outcome) {
+  const char* name = zv_outcome_name(outcome);
+  if (name == nullptr) throw std::runtime_error("zvalue: zv_outcome_name failed");
+  return name;
+}
+std::string branchName(zv_branch branch) {
+  const char* name = zv_branch_name(branch);
+  if (name == nullptr) throw std::runtime_error("zvalue: zv_branch_name failed");
+  return name;
+}
 
 struct Answer {
   std::string kind;
@@ -218,8 +227,8 @@ Answer evaluate(const py::handle& bettaArgument, const py::handle& cArgument) {
   zv_evaluation e;
   check(zv_evaluate(betta.value, c.value, ZV_WITH_STEPS, &e), "zv_evaluate");
   Answer answer;
-  answer.kind = kKinds[e.outcome];
-  answer.branch = kBranches[e.branch];
+  answer.kind = outcomeName(e.outcome);
+  answer.branch = branchName(e.branch);
   answer.betta = zv_to_double(e.betta);
   answer.c = zv_to_double(e.c);
   if (e.has_x) answer.x = zv_to_double(e.x);
@@ -243,7 +252,8 @@ struct Row {
   double x;
   double z;
 };
-constexpr std::int8_t kInvalid = 3;
+// The kind of a pair that is no two Reals, after the outcomes of an evaluation.
+constexpr std::int8_t kInvalid = ZV_OUTCOME_OUT_OF_RANGE + 1;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The pairs that a thread hands to zv_evaluate_array at a time, and converts on its stack.
 constexpr std::size_t kArrayBlock = 1024;
@@ -626,7 +636,7 @@ std::string formatFixed(const Real& r, const std::string& form) {
     ++pos;
   }
   if (!fillGiven && pos < form.size() && form[pos] == '0') {
-    fill = "0";
+    fill.assign(1, '0');  // not = "0", which GCC 12 takes for an overlapping copy
     if (!alignGiven) align = '=';
     ++pos;
   }
@@ -863,10 +873,21 @@ void readNumbers(const py::list& cells, bool comma, Doubles& out) {
   }
 }
 
-}  // namespace
+// The names of the field kind of evaluate_array's result by its code (the outcomes of an
+// evaluation, then kInvalid), and of the field branch.
+py::tuple kindNames() {
+  return py::make_tuple(outcomeName(ZV_OUTCOME_VALUE), outcomeName(ZV_OUTCOME_NO_VALUE),
+                        outcomeName(ZV_OUTCOME_OUT_OF_RANGE), "invalid");
+}
+py::tuple branchNames() {
+  return py::make_tuple(branchName(ZV_BRANCH_NONE), branchName(ZV_BRANCH_EQUAL),
+                        branchName(ZV_BRANCH_GREATER), branchName(ZV_BRANCH_SMALLER));
+}
 
-PYBIND11_MODULE(_zvalue, m) {
-  m.doc() = "The compiled part of zvalue; use the package zvalue.";
+// The module's parts, each made by one step of its initialisation.
+
+// zvalue.RangeError, and the version.
+void defineErrors(py::module_& m) {
   const py::object exceptions = py::module_::import("builtins");
   rangeError = PyErr_NewExceptionWithDoc(
       "zvalue.RangeError",
@@ -876,7 +897,10 @@ PYBIND11_MODULE(_zvalue, m) {
       nullptr);
   m.attr("RangeError") = py::handle(rangeError);
   m.attr("__version__") = zv_version();
+}
 
+// Real itself: its constructors, conversions, texts and exact operations.
+py::class_<Real> defineReal(py::module_& m) {
   py::class_<Real> real(m, "Real", R"(A 48-bit real of zvalue: 40 significant bits, from about
 2.9387e-39 to 1.7014118346e38 in magnitude, every operation rounded once to the nearest value
 (a tie away from zero), the same to the last bit on every machine.
@@ -918,7 +942,11 @@ sign, width and grouping of the form as Python lays out a float's; other types f
            "Fixed notation with the given decimals (at most 11), at most 11 significant "
            "digits, rounded half away from zero: Real('-85.3125').fixed(2) is '-85.31'; "
            "ValueError for decimals below 0.");
+  return real;
+}
 
+// + - * / with a Real, an int or a float on either side.
+void defineArithmetic(py::class_<Real>& real) {
   const struct {
     const char* name;
     const char* reflected;
@@ -948,6 +976,10 @@ sign, width and grouping of the form as Python lays out a float's; other types f
         },
         py::is_operator());
   }
+}
+
+// == != < <= > >= with a Real, an int or a float.
+void defineComparisons(py::class_<Real>& real) {
   const struct {
     const char* name;
     bool (*holds)(int);
@@ -969,7 +1001,10 @@ sign, width and grouping of the form as Python lays out a float's; other types f
         },
         py::is_operator());
   }
+}
 
+// sin, cos, ln and exp of the module.
+void defineFunctions(py::module_& m) {
   const struct {
     const char* name;
     Unary operation;
@@ -985,7 +1020,10 @@ sign, width and grouping of the form as Python lays out a float's; other types f
         name, [=](const py::handle& x) { return apply(operation, name, toReal(x, "x")); },
         py::arg("x"), function.doc);
   }
+}
 
+// Answer and evaluate().
+void defineEvaluation(py::module_& m) {
   py::class_<Answer>(m, "Answer", R"(The answer of evaluate(betta, c).
 
 kind: "value", "no value" or "out of range"; branch: "equal", "greater" or "smaller";
@@ -1016,7 +1054,11 @@ number c, x chosen by comparing them: 2·betta when equal, betta when betta is g
 cos(betta°)·betta when it is smaller; all in Real arithmetic. betta and c may each be a Real,
 a str (read as the program reads a typed number; ValueError with the reader's reason), an int
 or a float (rounded to the nearest Real; RangeError beyond its range). Gives an Answer.)");
+}
 
+// The parts that zvalue/__init__.py wraps: the loops over arrays, the table session, and the
+// layouts, codes and names it builds its own from.
+void defineInternals(py::module_& m) {
   m.def("_evaluate_arrays", &evaluateArrays);
   m.def("_storage_to_doubles", &storageToDoubles);
   m.def("_doubles_to_storage", &doublesToStorage);
@@ -1030,10 +1072,25 @@ or a float (rounded to the nearest Real; RangeError beyond its range). Gives an 
   m.attr("_TABLE_TABS") = static_cast<int>(ZV_TABLE_TABS);
   m.attr("_TABLE_CSV") = static_cast<int>(ZV_TABLE_CSV);
   m.attr("_TABLE_DECIMAL_COMMA") = static_cast<int>(ZV_TABLE_DECIMAL_COMMA);
-  // The package is where they are found, also by pickle.
-  real.attr("__module__") = "zvalue";
-  m.attr("Answer").attr("__module__") = "zvalue";
   m.attr("_row_size") = sizeof(Row);
   m.attr("_row_offsets") = py::make_tuple(offsetof(Row, kind), offsetof(Row, branch),
                                           offsetof(Row, x), offsetof(Row, z));
+  m.attr("_kinds") = kindNames();
+  m.attr("_branches") = branchNames();
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_zvalue, m) {
+  m.doc() = "The compiled part of zvalue; use the package zvalue.";
+  defineErrors(m);
+  py::class_<Real> real = defineReal(m);
+  defineArithmetic(real);
+  defineComparisons(real);
+  defineFunctions(m);
+  defineEvaluation(m);
+  defineInternals(m);
+  // The package is where they are found, also by pickle.
+  real.attr("__module__") = "zvalue";
+  m.attr("Answer").attr("__module__") = "zvalue";
 }

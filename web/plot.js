@@ -3,8 +3,9 @@
 // and a legend. The axes fit the points that have a z; a mark further out is drawn at the edge
 // with an arrow. An axis whose values span many decades can be drawn on a symmetric
 // logarithmic scale (sign(v) · log10(1 + |v| / t), linear near 0 below the threshold t).
-//   zvaluePlot({ points, stride }, axis, { logX, logZ }, say) -> { svg, wide: { x, z } }
-// points: the rows' { betta, c, branch, z }, z as the row writes it; say: the page's words.
+//   zvaluePlot({ points, stride, branches }, axis, { logX, logZ }, say) -> { svg, wide: { x, z } }
+// points: the rows' { betta, c, branch, z }, z as the row writes it; branches: the names of the
+// branches as the rows write them, in the evaluation's order; say: the page's words.
 function zvaluePlot(plot, axis, options, say) {
   'use strict';
   const kSvg = 'http://www.w3.org/2000/svg';
@@ -13,11 +14,13 @@ function zvaluePlot(plot, axis, options, say) {
   const margin = { left: 72, right: 160, top: 16, bottom: 44 };
   // Values whose magnitudes span this many decades are offered the logarithmic scale.
   const kWideDecades = 6;
-  const kBranches = [
-    { name: 'equal', label: 'betta = c', colour: '#1f77b4' },
-    { name: 'greater', label: 'betta > c', colour: '#d62728' },
-    { name: 'smaller', label: 'betta < c', colour: '#2ca02c' },
+  // The branches by the names the module gives (plot.branches), in the evaluation's order.
+  const kBranchLooks = [
+    { label: 'betta = c', colour: '#1f77b4' },
+    { label: 'betta > c', colour: '#d62728' },
+    { label: 'betta < c', colour: '#2ca02c' },
   ];
+  const kBranches = plot.branches.map((name, i) => ({ name, ...kBranchLooks[i] }));
   const kNoValue = 'Не существует';
   const kOutOfRange = 'Вне диапазона';
 

@@ -203,7 +203,9 @@ function zvalueTableWorker(self) {
     });
     keepMessages();
     const seconds = (performance.now() - started) / 1000;
-    self.postMessage({ kind: 'done', id, status, seconds, ...rows.finish(), messages,
+    const { count, shown, plot } = rows.finish();
+    plot.branches = (await tables).branches;
+    self.postMessage({ kind: 'done', id, status, seconds, count, shown, plot, messages,
                        messageCount, notes, blob: output.finish(),
                        messageBlob: messageText.finish() });
   }

@@ -91,7 +91,7 @@ function zvalueApiDefine(global) {
     e._initialize();
     // The language of the messages of a table whose options give none.
     let messagesLanguage = '';
-    const { table, tableResult, tableBytes } = zvalueTableOf(e, () => messagesLanguage);
+    const { table, tableResult, tableBytes, branches } = zvalueTableOf(e, () => messagesLanguage);
 
     // The messages from now on in the language of a tag such as 'ru' or 'en-GB', from the same
     // catalogs as zvalue-table's; English for a language without one.
@@ -111,7 +111,7 @@ function zvalueApiDefine(global) {
       return decoder.decode(new Uint8Array(e.memory.buffer, e.zv_output(), e.zv_output_size()));
     }
 
-    return { table, tableResult, tableBytes, evaluate, language };
+    return { table, tableResult, tableBytes, branches, evaluate, language };
   }
 
   // One dialogue on a terminal: terminal.write(text) shows its output; keys(bytes) is to be

@@ -143,5 +143,14 @@ function zvalueTableOf(e, defaultLanguage) {
     return tableResult(text, options).text;
   }
 
-  return { tableBytes, tableResult, table };
+  // The branch cells of a pair's row, from the module.
+  const branches = [];
+  for (let pointer; (pointer = e.table_branch_name(branches.length)) !== 0;) {
+    const memory = new Uint8Array(e.memory.buffer);
+    let end = pointer;
+    while (memory[end] !== 0) ++end;
+    branches.push(decoder.decode(memory.subarray(pointer, end)));
+  }
+
+  return { tableBytes, tableResult, table, branches };
 }

@@ -208,6 +208,7 @@ TEST(CApi, OperationsGiveAStatusAndAResult) {
       {"div", zv_div, nullptr, "1", "3", ZV_OK, "0.333333333333"},
       {"div", zv_div, nullptr, "1", "0", ZV_DIVISION_BY_ZERO, nullptr},
       {"div", zv_div, nullptr, "0", "0", ZV_DIVISION_BY_ZERO, nullptr},
+      {"div", zv_div, nullptr, "-1e-30", "-0", ZV_DIVISION_BY_ZERO, nullptr},
       {"div", zv_div, nullptr, "1e30", "1e-30", ZV_OUT_OF_RANGE, nullptr},
       {"negate", nullptr, zv_negate, "2.5", nullptr, ZV_OK, "-2.5"},
       {"negate", nullptr, zv_negate, "0", nullptr, ZV_OK, "0"},
@@ -221,6 +222,7 @@ TEST(CApi, OperationsGiveAStatusAndAResult) {
       {"ln", nullptr, zv_ln, "1", nullptr, ZV_OK, "0"},
       {"ln", nullptr, zv_ln, "0", nullptr, ZV_NOT_POSITIVE, nullptr},
       {"ln", nullptr, zv_ln, "-1", nullptr, ZV_NOT_POSITIVE, nullptr},
+      {"ln", nullptr, zv_ln, "-0", nullptr, ZV_NOT_POSITIVE, nullptr},
       {"exp", nullptr, zv_exp, "0", nullptr, ZV_OK, "1"},
       {"exp", nullptr, zv_exp, "100", nullptr, ZV_OUT_OF_RANGE, nullptr},
       {"exp", nullptr, zv_exp, "-100", nullptr, ZV_OK, "0"},
@@ -362,6 +364,9 @@ TEST(CApi, EvaluationGivesTheRowsOfZvalueTable) {
     ASSERT_EQ(zv_evaluate_text(row[0].c_str(), row[1].c_str(), ZV_WITH_STEPS, &e), ZV_OK);
     ++outcomes[e.outcome];
     EXPECT_EQ(branchName(e.branch), row[2]);
+    if (e.branch != ZV_BRANCH_NONE) {
+      EXPECT_EQ(zv_branch_name(e.branch), row[2]);
+    }
     EXPECT_EQ(e.has_x ? textOf(e.x) : "", row[3]);
     EXPECT_EQ(e.text_utf8, row[4]);
     if (e.branch == ZV_BRANCH_NONE) continue;
@@ -386,6 +391,29 @@ TEST(CApi, EvaluationGivesTheRowsOfZvalueTable) {
   for (int outcome = ZV_OUTCOME_VALUE; outcome <= ZV_OUTCOME_BAD_C; ++outcome) {
     EXPECT_GT(outcomes[static_cast<std::size_t>(outcome)], 0) << "outcome " << outcome;
   }
+}
+
+TEST(CApi, OutcomesAndBranchesHaveTheirNames) {
+  const struct {
+    zv_outcome outcome;
+    const char* name;
+  } outcomes[] = {{ZV_OUTCOME_VALUE, "value"},
+                  {ZV_OUTCOME_NO_VALUE, "no value"},
+                  {ZV_OUTCOME_OUT_OF_RANGE, "out of range"},
+                  {ZV_OUTCOME_BAD_BETTA, "bad betta"},
+                  {ZV_OUTCOME_BAD_C, "bad c"}};
+  for (const auto& row : outcomes) EXPECT_STREQ(zv_outcome_name(row.outcome), row.name);
+  const struct {
+    zv_branch branch;
+    const char* name;
+  } branches[] = {{ZV_BRANCH_NONE, ""},
+                  {ZV_BRANCH_EQUAL, "equal"},
+                  {ZV_BRANCH_GREATER, "greater"},
+                  {ZV_BRANCH_SMALLER, "smaller"}};
+  for (const auto& row : branches) EXPECT_STREQ(zv_branch_name(row.branch), row.name);
+  EXPECT_EQ(zv_outcome_name(static_cast<zv_outcome>(5)), nullptr);
+  EXPECT_EQ(zv_outcome_name(static_cast<zv_outcome>(-1)), nullptr);
+  EXPECT_EQ(zv_branch_name(static_cast<zv_branch>(4)), nullptr);
 }
 
 TEST(CApi, EvaluationOutcomesAndTexts) {

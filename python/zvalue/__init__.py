@@ -28,12 +28,14 @@ __all__ = [
     "table", "table_rows", "Table", "TableRows",
 ]
 
-#: The codes of the field kind of evaluate_array's result, and their names: KINDS[code].
-VALUE, NO_VALUE, OUT_OF_RANGE, INVALID = 0, 1, 2, 3
-KINDS = ("value", "no value", "out of range", "invalid")
-#: The codes of the field branch, and their names: BRANCHES[code] ("" for an invalid pair).
-EQUAL, GREATER, SMALLER = 1, 2, 3
-BRANCHES = ("", "equal", "greater", "smaller")
+#: The names of the codes of the field kind of evaluate_array's result: KINDS[code], as the
+#: library names them ("value", "no value", "out of range"), and "invalid"; and the codes.
+KINDS = _zvalue._kinds
+VALUE, NO_VALUE, OUT_OF_RANGE, INVALID = range(len(KINDS))
+#: The names of the codes of the field branch: BRANCHES[code] ("" for an invalid pair), as
+#: zvalue-table writes them; and the codes.
+BRANCHES = _zvalue._branches
+EQUAL, GREATER, SMALLER = range(1, len(BRANCHES))
 
 #: The dtype of evaluate_array's result: kind and branch as int8 codes, x and z as float64.
 RESULT_DTYPE = _numpy.dtype({

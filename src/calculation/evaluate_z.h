@@ -30,6 +30,31 @@ struct Answer {
   Branch branch;
 };
 
+// The names of the kinds and of the branches, as zvalue-table writes a branch and every binding
+// gives both; each a literal, ended by its 0.
+constexpr std::string_view kindName(Answer::Kind kind) {
+  switch (kind) {
+    case Answer::value:
+      return "value";
+    case Answer::noValue:
+      return "no value";
+    case Answer::outOfRange:
+      break;
+  }
+  return "out of range";
+}
+constexpr std::string_view branchName(Answer::Branch branch) {
+  switch (branch) {
+    case Answer::equal:
+      return "equal";
+    case Answer::greater:
+      return "greater";
+    case Answer::smaller:
+      break;
+  }
+  return "smaller";
+}
+
 // Every intermediate value of one evaluation, in the order the evaluation computes them. A step
 // that was not reached has no value; when the answer is out of range, the first step without a
 // value is the one that left the range.

@@ -238,6 +238,25 @@ NumberFault numberFault(std::string_view token) {
   return converted ? NumberFault::none : why;
 }
 
+OneNumber readOneNumber(std::string_view text, Around around) {
+  std::string_view token = text;
+  if (around == Around::separators) {
+    std::size_t begin = 0;
+    while (begin < text.size() && isSeparator(text[begin])) ++begin;
+    std::size_t end = begin;
+    while (end < text.size() && !isSeparator(text[end])) ++end;
+    for (std::size_t i = end; i < text.size(); ++i) {
+      if (!isSeparator(text[i])) return {real(), NumberFault::syntax};
+    }
+    token = text.substr(begin, end - begin);
+  }
+  if (token.size() > static_cast<std::size_t>(kMaxTokenLength))
+    return {real(), NumberFault::tooLong};
+  const auto converted = numberFromText(token);
+  if (converted && converted->unconsumed == 0) return {converted->value, NumberFault::none};
+  return {real(), numberFault(token)};
+}
+
 DigitString decimalDigits(real value) {
   DigitString out;
   if (value.isZero()) return out;

@@ -62,9 +62,25 @@ enum class NumberFault : std::uint8_t {
   exponent,  // a written exponent outside −63 to 63
   scale,     // the exponent less the digits after the point outside −74 to 38
   range,     // the value lies beyond the largest `real`
+  tooLong,   // longer than kMaxTokenLength (readOneNumber alone finds it)
 };
 // Reads the token again for its fault: meant for the tokens that failed.
 NumberFault numberFault(std::string_view token);
+
+// A text that is one number: its value, or why it is none.
+struct OneNumber {
+  real value;
+  NumberFault fault = NumberFault::none;
+};
+// What may stand around the number in the text readOneNumber reads.
+enum class Around : std::uint8_t {
+  nothing,     // the text is the token
+  separators,  // codes 0 to 32 before and after it
+};
+// Reads the text as readNumber takes a token, the whole token a number: syntax when anything
+// but what `around` allows stands beside it, tooLong for a token longer than kMaxTokenLength
+// (where a prompt would cut it and drop the rest), then what numberFault finds.
+OneNumber readOneNumber(std::string_view text, Around around);
 
 // The magnitude of a non-zero value is about d0.d1…d11 × 10^E with d0 in 1 to 9; zero gives
 // twelve zeros and E = 0. The digits are those of the value scaled by one rounded division or

@@ -206,7 +206,7 @@ template <bool fused>
 
 template <bool fused>
 [[gnu::always_inline]] inline maybeReal lnOf(real t) {
-  if (!(t.binary64() > 0)) return std::nullopt;
+  if (!(t.binary64() > 0)) return maybeReal(Failure::notPositive);
   const auto bits = std::bit_cast<u64>(t.binary64());
   const double y = lnBeforeRounding<fused>(bits & ((u64{1} << 52) - 1), bits >> 52);
   if (detail::nearMidpoint(y, kLogUnits)) [[unlikely]]

@@ -16,7 +16,7 @@ inline constexpr real twoPi = real::fromFields(false, pi.exponentField() + 1, pi
 real sin(real t);
 // The cosine of t is the sine of pi/2 - t.
 real cos(real t);
-// Fails for t <= 0.
+// Fails for t <= 0, with Failure::notPositive.
 maybeReal ln(real t);
 // Fails beyond the largest `real`; below the smallest positive value it is 0.
 maybeReal exp(real v);

@@ -60,7 +60,7 @@ maybeReal integerProduct(real a, real b) {
 }
 
 maybeReal integerQuotient(real a, real b) {
-  if (b.isZero()) return std::nullopt;
+  if (b.isZero()) return maybeReal(Failure::divisionByZero);
   if (a.isZero()) return real();
   // 62 or 63 quotient bits are plenty for the rounding decision: with ties away from zero, the
   // bits below the first dropped one never matter.
@@ -174,7 +174,7 @@ real integerSineOfReduced(u64 m, int e) {
 // |ln t| >= ln 2 - 0.35 when k != 0; the table's logarithms are good to 2^-119. Relative error
 // before the one rounding: below 2^-61.
 maybeReal integerLn(real t) {
-  if (t.isZero() || t.isNegative()) return std::nullopt;
+  if (t.isZero() || t.isNegative()) return maybeReal(Failure::notPositive);
   const u64 m = t.significand();
   const int j = static_cast<int>((m - (u64{1} << 39) + (u64{1} << 31)) >> 32);
   const bool upper = j >= kLogUpper;

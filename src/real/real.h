@@ -18,10 +18,11 @@
 
 namespace zvalue {
 
-// Each rounds its exact result to the nearest `real` once: beyond the largest a failure, below
-// the smallest positive value 0 (all bits clear). For add and sub the exact result is that of the
-// operand of larger exponent and the other one cut to 8 bits below its last significand bit;
-// from 41 binades apart it is the larger operand alone.
+// Each rounds its exact result to the nearest `real` once: beyond the largest a failure (out of
+// range; div by zero a division by zero), below the smallest positive value 0 (all bits clear).
+// For add and sub the exact result is that of the operand of larger exponent and the other one
+// cut to 8 bits below its last significand bit; from 41 binades apart it is the larger operand
+// alone.
 inline maybeReal add(real a, real b);
 inline maybeReal sub(real a, real b);
 inline maybeReal mul(real a, real b);
@@ -82,10 +83,21 @@ inline constexpr std::uint64_t kInRangeWidth =
   return std::nullopt;
 }
 
+[[gnu::always_inline]] constexpr bool roundsIntoRange(double y) {
+  return (std::bit_cast<std::uint64_t>(y) << 1) - kLowestInRange <= kInRangeWidth;
+}
 [[gnu::always_inline]] constexpr maybeReal rounded(double y) {
-  if ((std::bit_cast<std::uint64_t>(y) << 1) - kLowestInRange <= kInRangeWidth) [[likely]]
+  if (roundsIntoRange(y)) [[likely]]
     return realOf(target::roundedTo40Bits(y));
   return roundedOutsideRange(y);
+}
+// The same for a quotient: of two values only a division by zero gives no finite number (an
+// infinity, or the NaN of 0 / 0); a failed operand's NaN passes its failure on.
+[[gnu::noinline, gnu::cold]] constexpr maybeReal quotientOutsideRange(double q) {
+  const bool finite = q == q && !__builtin_isinf(q);
+  if (!finite && (q == q || maybeReal::failureCode(q) == 0))
+    return maybeReal(Failure::divisionByZero);
+  return roundedOutsideRange(q);
 }
 // The same for a y that is 0 or known to round into the range, as the results of the functions
 // that cannot leave it are: no check.
@@ -186,7 +198,9 @@ template <bool negateB>
   const double q = a.binary64() / b.binary64();
   if (detail::nearMidpoint(q, 0)) [[unlikely]]
     return detail::integerQuotient(a, b);
-  return detail::rounded(q);
+  if (detail::roundsIntoRange(q)) [[likely]]
+    return detail::roundedWithin(q);
+  return detail::quotientOutsideRange(q);
 }
 
 [[gnu::always_inline]] inline maybeReal operator+(maybeReal a, maybeReal b) {

@@ -9,7 +9,6 @@
 #include <compare>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 
 namespace zvalue {
@@ -95,15 +94,23 @@ constexpr real detail::realOf(double value) {
   return real(value);
 }
 
+// Why a result failed; none for a value.
+enum class Failure : std::uint8_t { none, outOfRange, divisionByZero, notPositive };
+
 // A result that may have failed: no value means the result lies beyond the largest `real`, a
 // division by zero, or a logarithm of a value that is not positive. This is the one failure
 // mechanism of the arithmetic; nothing outside it sees an infinity or a NaN. A failed result
 // holds a NaN in place of the value, which every binary64 operation passes on and every rounding
 // turns into a failure again, so that an operation on a failed operand fails by itself, without a
-// test. It behaves as std::optional<real>.
+// test. It behaves as std::optional<real>. The NaN says why the operation that made it failed,
+// in payload bits above the 13 low ones (which stay 0); a failure passed on from a failed operand
+// says the operand's where the processor keeps a NaN's payload (x86, ARM), and may say another
+// where it need not (WebAssembly).
 class maybeReal {
  public:
-  constexpr maybeReal() : value_(detail::realOf(std::numeric_limits<double>::quiet_NaN())) {}
+  constexpr maybeReal() : maybeReal(Failure::outOfRange) {}
+  constexpr explicit maybeReal(Failure failure)
+      : value_(detail::realOf(std::bit_cast<double>(kFailedBits | failureBits(failure)))) {}
   constexpr maybeReal(std::nullopt_t) : maybeReal() {}
   constexpr maybeReal(real value) : value_(value) {}
   constexpr maybeReal(const std::optional<real>& value) : maybeReal() {
@@ -120,8 +127,27 @@ class maybeReal {
     if (!has_value()) std::abort();
     return value_;
   }
+  constexpr Failure failure() const {
+    if (has_value()) return Failure::none;
+    return failureOf(value_.binary64());
+  }
+
+  // The failure a NaN says, of one made here or passed on from one; 0 for another NaN.
+  static constexpr unsigned failureCode(double nan) {
+    return static_cast<unsigned>(std::bit_cast<std::uint64_t>(nan) >> kFailureShift & 3);
+  }
 
  private:
+  static constexpr std::uint64_t kFailedBits = 0x7ff8000000000000;
+  static constexpr int kFailureShift = 48;
+  static constexpr std::uint64_t failureBits(Failure failure) {
+    return std::uint64_t{static_cast<std::uint8_t>(failure)} << kFailureShift;
+  }
+  static constexpr Failure failureOf(double nan) {
+    const unsigned code = failureCode(nan);
+    return code == 0 ? Failure::outOfRange : static_cast<Failure>(code);
+  }
+
   real value_;
 };
 

@@ -402,13 +402,13 @@ std::string_view numberOfField(const Field& field, bool point, bool groups, bool
     if (!foldedNumber(text, point, groups, minus, utf8, folded, length)) return texts.tooLong;
     text = {folded, length};
   }
-  if (text.size() > static_cast<std::size_t>(kMaxTokenLength)) return texts.tooLong;
-  const auto converted = numberFromText(text);
-  if (converted && converted->unconsumed == 0) {
-    value = converted->value;
-    return {};
-  }
-  switch (numberFault(text)) {
+  const OneNumber number = readOneNumber(text, Around::nothing);
+  switch (number.fault) {
+    case NumberFault::none:
+      value = number.value;
+      return {};
+    case NumberFault::tooLong:
+      return texts.tooLong;
     case NumberFault::digits:
       return texts.tooManyDigits;
     case NumberFault::exponent:

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "calculation/evaluate_z.h"
 #include "messages/messages.h"
 #include "table/table_run.h"
 #include "table/table_session.h"
@@ -133,4 +134,12 @@ ZV_EXPORT("zv_table_texts") const zvalue::module::Texts* zvTableTexts(ScriptTabl
 
 ZV_EXPORT("zv_table_free") void zvTableFree(ScriptTable* table) {
   delete table;
+}
+
+// The branch cell of a pair's row, for the branches in the evaluation's order from 0 (equal,
+// greater, smaller); null beyond the last. Each a literal, ended by its 0.
+ZV_EXPORT("table_branch_name") const char* zvTableBranchName(int branch) {
+  using zvalue::Answer;
+  if (branch < Answer::equal || branch > Answer::smaller) return nullptr;
+  return zvalue::branchName(static_cast<Answer::Branch>(branch)).data();
 }

@@ -20,8 +20,8 @@ constexpr bool isBlank(char ch) {
   return ch == ' ' || ch == '\t';
 }
 
-// Where a step left the range of `real`, in place of its value.
-constexpr std::string_view kOutOfRangeMark = "out of range";
+// Where a step left the range of `real`, in place of its value: the name of the answer's kind.
+constexpr std::string_view kOutOfRangeMark = kindName(Answer::outOfRange);
 
 class RowAppender {
  public:
@@ -123,18 +123,6 @@ std::string_view hexBits(real value, std::array<char, 12>& room) {
   std::uint64_t bits = value.bits();
   for (int i = 11; i >= 0; --i, bits >>= 4) room[static_cast<std::size_t>(i)] = kHex[bits & 15];
   return {room.data(), room.size()};
-}
-
-std::string_view branchName(Answer::Branch branch) {
-  switch (branch) {
-    case Answer::equal:
-      return "equal";
-    case Answer::greater:
-      return "greater";
-    case Answer::smaller:
-      break;
-  }
-  return "smaller";
 }
 
 void appendSteps(RowAppender& row, const Steps& steps, const Answer& answer) {

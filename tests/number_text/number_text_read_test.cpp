@@ -367,6 +367,48 @@ TEST(NumberFault, SaysWhyATokenIsNotWhollyANumber) {
   }
 }
 
+// One number read whole, as the C library and zvalue-table's fields read it: only separators
+// around it where they are allowed, the token at most 64 characters, its fault otherwise.
+TEST(ReadOneNumber, TakesTheWholeTextOrSaysWhyNot) {
+  const std::string longest = "0." + std::string(62, '0');
+  const struct {
+    std::string text;
+    Around around;
+    NumberFault fault;
+    const char* value;  // its shortest text where it is a number
+  } rows[] = {
+      {"30", Around::nothing, NumberFault::none, "30"},
+      {"-12.5e-3", Around::nothing, NumberFault::none, "-0.0125"},
+      {" 30", Around::nothing, NumberFault::syntax, nullptr},
+      {"30\t", Around::nothing, NumberFault::syntax, nullptr},
+      {" \t30\r\n", Around::separators, NumberFault::none, "30"},
+      {std::string("\0"
+                   "1e3\x01",
+                   5),
+       Around::separators, NumberFault::none, "1000"},
+      {"30 10", Around::separators, NumberFault::syntax, nullptr},
+      {"  ", Around::separators, NumberFault::syntax, nullptr},
+      {"", Around::nothing, NumberFault::syntax, nullptr},
+      {longest, Around::nothing, NumberFault::none, "0"},
+      {longest + "0", Around::nothing, NumberFault::tooLong, nullptr},
+      {" " + longest + "0 ", Around::separators, NumberFault::tooLong, nullptr},
+      // What stands beside the number counts before its length.
+      {longest + "0 x", Around::separators, NumberFault::syntax, nullptr},
+      {std::string(39, '9'), Around::nothing, NumberFault::digits, nullptr},
+      {"1E64", Around::separators, NumberFault::exponent, nullptr},
+      {"0E39", Around::nothing, NumberFault::scale, nullptr},
+      {" 1E39", Around::separators, NumberFault::range, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    const OneNumber number = readOneNumber(row.text, row.around);
+    EXPECT_EQ(number.fault, row.fault);
+    if (row.value != nullptr) {
+      EXPECT_EQ(shortestText(number.value).view(), row.value);
+    }
+  }
+}
+
 // Every digit is folded by rounded operations (the fast integer fold must agree with them),
 // and the decimal scale goes through scaleByPowerOfTen, dividing first by 10^36 below −36.
 TEST(NumberFromText, MatchesTheModelOfEachOperation) {

@@ -153,6 +153,14 @@ TEST(ElementaryFailures, LogarithmOfZeroOrNegativeAndExponentialBeyondTheRange) 
   EXPECT_EQ(exp(negate(kLargest))->bits(), 0u);
   EXPECT_TRUE(ln(kLargest));
   EXPECT_TRUE(ln(kSmallest));
+  // Each failure says why, in the fused form and the plain one alike.
+  for (const real t : {real(), real::fromFields(true, 0, 12345), negate(kOne), negate(kLargest)}) {
+    EXPECT_EQ(ln(t).failure(), Failure::notPositive);
+    EXPECT_EQ(detail::lnPlain(t).failure(), Failure::notPositive);
+    EXPECT_EQ(detail::integerLn(t).failure(), Failure::notPositive);
+  }
+  EXPECT_EQ(exp(kLargest).failure(), Failure::outOfRange);
+  EXPECT_EQ(ln(kOne).failure(), Failure::none);
 }
 
 // Angles in degrees converted as the evaluation does, pi / (180 / deg), then their cosine.

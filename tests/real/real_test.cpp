@@ -116,8 +116,11 @@ TEST(RealArithmetic, RangeEdges) {
       {"largest + less than half a unit", add(kLargest, value(false, 126 - 41)), kLargest},
       {"largest * 1", mul(kLargest, kOne), kLargest},
       {"-largest - largest", sub(negate(kLargest), kLargest), std::nullopt},
-      {"1 / 0", div(kOne, real()), std::nullopt},
-      {"0 / 0", div(real(), real()), std::nullopt},
+      {"1 / 0", div(kOne, real()), maybeReal(Failure::divisionByZero)},
+      {"-1 / -0", div(negate(kOne), real::fromFields(true, 0, 1)),
+       maybeReal(Failure::divisionByZero)},
+      {"0 / 0", div(real(), real()), maybeReal(Failure::divisionByZero)},
+      {"largest / smallest", div(kLargest, kSmallest), std::nullopt},
       {"0 / 5", div(real(), real::fromInt(5)), real()},
       {"smallest / 2 underflows", div(kSmallest, real::fromInt(2)), real()},
       {"-smallest * 0.5 underflows to +0", mul(negate(kSmallest), half), real()},
@@ -134,6 +137,8 @@ TEST(RealArithmetic, RangeEdges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expectSame(c.expected, c.actual);
+    // Each failure says why: out of range unless a division by zero.
+    EXPECT_EQ(c.expected.failure(), c.actual.failure());
     if (c.actual && c.actual->isZero()) {
       EXPECT_EQ(c.actual->bits(), 0u);
     }
@@ -149,6 +154,9 @@ TEST(RealArithmetic, ZeroPatternsActAsZero) {
   expectSame(real::fromInt(-3), sub(dirtyZero, real::fromInt(3)));
   expectSame(real(), mul(dirtyZero, real::fromInt(3)));
   expectSame(std::nullopt, div(real::fromInt(3), dirtyZero));
+  EXPECT_EQ(div(real::fromInt(3), dirtyZero).failure(), Failure::divisionByZero);
+  EXPECT_EQ(detail::integerQuotient(real::fromInt(3), dirtyZero).failure(),
+            Failure::divisionByZero);
   EXPECT_EQ(add(dirtyZero, dirtyZero)->bits(), 0u);
   EXPECT_EQ(negate(dirtyZero).bits(), 0u);
   EXPECT_EQ(negate(real()).bits(), 0u);

@@ -128,6 +128,12 @@ typedef enum zv_branch {
   ZV_BRANCH_SMALLER = 3  /* betta < c */
 } zv_branch;
 
+/* The names of an outcome ("value", "no value", "out of range", "bad betta", "bad c") and of a
+ * branch ("equal", "greater", "smaller"; "" for ZV_BRANCH_NONE), as zvalue-table writes the
+ * branch and the bindings give both; null for a value outside the enumeration. Since 1.1. */
+ZV_API const char* zv_outcome_name(zv_outcome outcome);
+ZV_API const char* zv_branch_name(zv_branch branch);
+
 /* The steps of the evaluation, in the order it computes them. */
 enum {
   ZV_STEP_BETTA_RAD,
