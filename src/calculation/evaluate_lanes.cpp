@@ -1,0 +1,336 @@
+// The evaluation of z in vector lanes: the operations of `real` and the binary64 kernels of sin,
+// ln and exp written on vectors, step for step as evaluateZ and real/elementary.cpp take them,
+// compiled once for each instruction set Highway targets here (this file includes itself through
+// foreach_target.h) and chosen at run time.
+#if defined(ZVALUE_LANES)
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "calculation/evaluate_lanes.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#ifndef ZVALUE_EVALUATE_LANES_ONCE
+#define ZVALUE_EVALUATE_LANES_ONCE
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <type_traits>
+
+#include "calculation/evaluate_lanes.h"
+#include "real/elementary.h"
+#include "real/elementary_binary64.h"
+
+namespace zvalue::detail {
+// The lanes load and store `real` values as the binary64 numbers they hold.
+static_assert(std::is_standard_layout_v<real> && sizeof(real) == sizeof(double));
+// The nearest whole number of exp is found by the rounding of a binary64 sum.
+static_assert(FLT_EVAL_METHOD == 0);
+}  // namespace zvalue::detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace zvalue::detail::HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+using D = hn::ScalableTag<double>;
+using DU = hn::RebindToUnsigned<D>;
+using DI = hn::RebindToSigned<D>;
+using V = hn::Vec<D>;
+using VU = hn::Vec<DU>;
+using VI = hn::Vec<DI>;
+using M = hn::Mask<D>;
+using u64 = std::uint64_t;
+// The most binary64 lanes of this target.
+constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
+
+// One block of pairs. Each operation gives its result in every lane and sets `rare` in the lanes
+// where evaluateZ might give another one: there the pair is evaluated again alone, so a lane may
+// be marked more often than needed, never less.
+struct Lanes {
+  D d;
+  DU du;
+  DI di;
+  M rare;
+
+  VU bits(V v) const { return hn::BitCast(du, v); }
+  V fromBits(VU u) const { return hn::BitCast(d, u); }
+  M mask(hn::Mask<DU> m) const { return hn::RebindMask(d, m); }
+  void markWhere(M m) { rare = hn::Or(rare, m); }
+
+  // target::roundedTo40Bits.
+  V roundedTo40Bits(V y) const {
+    return fromBits(hn::And(hn::Add(bits(y), hn::Set(du, target::kMidpointPattern)),
+                            hn::Set(du, ~target::kDroppedMask)));
+  }
+  // detail::rounded: below the smallest `real` +0; beyond the largest, an infinity or a NaN, a
+  // failure, which evaluateZ reports.
+  V rounded(V y) {
+    const VU shifted = hn::Sub(hn::ShiftLeft<1>(bits(y)), hn::Set(du, kLowestInRange));
+    const M outside = mask(hn::Gt(shifted, hn::Set(du, kInRangeWidth)));
+    const V r = roundedTo40Bits(y);
+    const M tiny = hn::Lt(hn::Abs(r), hn::Set(d, kSmallest));
+    markWhere(hn::AndNot(tiny, outside));
+    return hn::IfThenZeroElse(tiny, r);
+  }
+  // detail::nearMidpoint.
+  M nearMidpoint(V y, unsigned units) const {
+    const VU shifted = hn::And(hn::Add(bits(y), hn::Set(du, u64{units} - target::kMidpointPattern)),
+                               hn::Set(du, target::kDroppedMask));
+    return mask(hn::Gt(hn::Set(du, 2 * u64{units} + 1), shifted));
+  }
+
+  V mul(V a, V b) {
+    const V p = hn::Mul(a, b);
+    markWhere(nearMidpoint(p, 0));
+    return rounded(p);
+  }
+  V div(V a, V b) {
+    const V q = hn::Div(a, b);
+    markWhere(nearMidpoint(q, 0));
+    return rounded(q);
+  }
+  // detail::addSigned: a sum that needs the exponents and whose operands lie more than
+  // kGuardBits binades apart is the integer form's.
+  template <bool negateB>
+  V add(V a, V b) {
+    const V s = negateB ? hn::Sub(a, b) : hn::Add(a, b);
+    constexpr u64 kOutsideTop39 = ~(real::kFractionMask << target::kDroppedBits);
+    const M belowPowerOfTwo =
+        mask(hn::Eq(hn::Or(bits(s), hn::Set(du, kOutsideTop39)), hn::Set(du, ~u64{0})));
+    const M needsExponents = hn::Or(nearMidpoint(s, kCutUnits), belowPowerOfTwo);
+    const VU field = hn::Set(du, 0x7ff);
+    const VU fa = hn::And(hn::ShiftRight<52>(bits(a)), field);
+    const VU fb = hn::And(hn::ShiftRight<52>(bits(b)), field);
+    // |fa - fb| > kGuardBits, in unsigned arithmetic that wraps.
+    const M farApart = mask(hn::Gt(hn::Add(hn::Sub(fa, fb), hn::Set(du, u64{kGuardBits})),
+                                   hn::Set(du, 2 * u64{kGuardBits})));
+    markWhere(hn::And(needsExponents, farApart));
+    return rounded(s);
+  }
+  V add(V a, V b) { return add<false>(a, b); }
+  V sub(V a, V b) { return add<true>(a, b); }
+
+  // negate: never a negative zero.
+  V negate(V a) const { return hn::IfThenZeroElse(hn::Eq(a, hn::Zero(d)), hn::Neg(a)); }
+  // frac: below 2^39 in magnitude the truncation is exact, from there on a is whole.
+  V frac(V a) const {
+    const M small = hn::Lt(hn::Abs(a), hn::Set(d, 0x1p39));
+    return hn::IfThenElseZero(small, hn::Add(hn::Sub(a, hn::Trunc(a)), hn::Zero(d)));
+  }
+
+  // sineOfReduced: plain products and sums, as the error bound of the one-value form counts them.
+  V sineOfReduced(V u) {
+    using binary64::sineTaylor;
+    const auto c = [&](int k) { return hn::Set(d, sineTaylor[k]); };
+    const V x = hn::Mul(u, u);
+    const V x2 = hn::Mul(x, x);
+    const V x4 = hn::Mul(x2, x2);
+    const V p01 = hn::Add(c(0), hn::Mul(x, c(1))), p23 = hn::Add(c(2), hn::Mul(x, c(3)));
+    const V p45 = hn::Add(c(4), hn::Mul(x, c(5))), p67 = hn::Add(c(6), hn::Mul(x, c(7)));
+    const V p89 = hn::Add(c(8), hn::Mul(x, c(9)));
+    const V p = hn::Add(hn::Add(p01, hn::Mul(x2, p23)),
+                        hn::Mul(x4, hn::Add(hn::Add(p45, hn::Mul(x2, p67)), hn::Mul(x4, p89))));
+    const V s = hn::Add(u, hn::Mul(hn::Mul(u, x), p));
+    markWhere(nearMidpoint(s, binary64::kSineUnits));
+    return hn::IfThenZeroElse(hn::Eq(u, hn::Zero(d)), roundedTo40Bits(s));
+  }
+  // sin, its range reduction in `real` operations; the steps a lane does not take do not mark it.
+  V sin(V t) {
+    const V piValue = hn::Set(d, pi.binary64()), twoPiValue = hn::Set(d, twoPi.binary64());
+    V u = t;
+    const M large = hn::Ge(hn::Abs(u), twoPiValue);
+    if (!hn::AllFalse(d, large)) {
+      const M before = rare;
+      const V reduced = mul(twoPiValue, frac(div(u, twoPiValue)));
+      rare = hn::Or(before, hn::And(large, rare));
+      u = hn::IfThenElse(large, reduced, u);
+    }
+    const M negativeU = hn::Lt(u, hn::Zero(d));
+    if (!hn::AllFalse(d, negativeU)) {
+      const M before = rare;
+      const V shifted = add(u, twoPiValue);
+      rare = hn::Or(before, hn::And(negativeU, rare));
+      u = hn::IfThenElse(negativeU, shifted, u);
+    }
+    const M negative = hn::Ge(u, piValue);
+    const V v = hn::IfThenElse(negative, hn::Sub(u, piValue), u);
+    const V piLessV = hn::Sub(piValue, v);
+    const V w = hn::IfThenElse(hn::Lt(piLessV, v), piLessV, v);
+    const V s = sineOfReduced(w);
+    return hn::IfThenElse(negative, negate(s), s);
+  }
+  V cos(V t) { return sin(sub(hn::Set(d, halfPi.binary64()), t)); }
+
+  // lnBeforeRounding and its rounding, with MulAdd where the one-value form has multiplyAdd:
+  // fused where the target has the instruction, a product and a sum where it has not, the two
+  // forms whose bound the one-value code states.
+  V ln(V t) {
+    using namespace binary64;
+    markWhere(hn::Not(hn::Gt(t, hn::Zero(d))));
+    static_assert(sizeof(logTableBinary64[0]) == 4 * sizeof(double));
+    const double* table = &logTableBinary64[0].invc;
+    const VU tBits = bits(t);
+    const VU f = hn::And(tBits, hn::Set(du, (u64{1} << 52) - 1));
+    const VU field = hn::ShiftRight<52>(tBits);
+    const VU j = hn::ShiftRight<44>(hn::Add(f, hn::Set(du, u64{1} << 43)));
+    const VI at = hn::BitCast(di, hn::ShiftLeft<2>(j));
+    const V invc = hn::GatherIndex(d, table, at);
+    const V logCHigh = hn::GatherIndex(d, table + 1, at);
+    const V logCLow = hn::GatherIndex(d, table + 2, at);
+    const V kLessField = hn::GatherIndex(d, table + 3, at);
+    const V z = fromBits(hn::Or(f, hn::Set(du, u64{kBinary64Bias} << 52)));
+    const V r = hn::MulAdd(z, invc, hn::Set(d, -1.0));
+    const auto c = [&](int k) { return hn::Set(d, logTaylor[k]); };
+    const V r2 = hn::Mul(r, r);
+    const V p = hn::MulAdd(hn::Mul(r2, r2), c(4),
+                           hn::MulAdd(r2, hn::MulAdd(r, c(3), c(2)), hn::MulAdd(r, c(1), c(0))));
+    // The field as a binary64 number, exactly, by its place in the significand of 2^52.
+    const V fieldValue = hn::Sub(fromBits(hn::Or(field, hn::Set(du, std::bit_cast<u64>(0x1p52)))),
+                                 hn::Set(d, 0x1p52));
+    const V kd = hn::Add(fieldValue, kLessField);
+    const V ln2High = hn::Set(d, ln2Binary64.high);
+    const V a = hn::MulAdd(kd, ln2High, logCHigh);
+    const V aLow = hn::Add(hn::MulAdd(kd, ln2High, hn::Neg(a)), logCHigh);
+    const V y = hn::Add(
+        a, hn::Add(
+               r, hn::Add(aLow, hn::MulAdd(r2, p,
+                                           hn::MulAdd(kd, hn::Set(d, ln2Binary64.low), logCLow)))));
+    markWhere(nearMidpoint(y, kLogUnits));
+    return roundedTo40Bits(y);
+  }
+
+  // expBeforeRounding and its rounding, where e^v rounds into the range without a check.
+  V exp(V v) {
+    using namespace binary64;
+    markWhere(hn::Not(hn::Lt(hn::Abs(v), hn::Set(d, kExpWithinRange))));
+    static_assert(sizeof(powersOfTwoBinary64[0]) == 2 * sizeof(double));
+    const double* table = &powersOfTwoBinary64[0].high;
+    constexpr double shifter = 0x1.8p52;
+    const V shifted = hn::Add(hn::Mul(v, hn::Set(d, kStepsPerUnit)), hn::Set(d, shifter));
+    const V stepsD = hn::Sub(shifted, hn::Set(d, shifter));
+    const VI steps =
+        hn::Sub(hn::BitCast(di, shifted), hn::Set(di, std::bit_cast<std::int64_t>(shifter)));
+    const V minusSteps = hn::Neg(stepsD);
+    const V r = hn::MulAdd(minusSteps, hn::Set(d, ln2Over256Binary64.low),
+                           hn::MulAdd(minusSteps, hn::Set(d, ln2Over256Binary64.high), v));
+    const VI at = hn::ShiftLeft<1>(hn::And(steps, hn::Set(di, kExp64Steps - 1)));
+    const V powerHigh = hn::GatherIndex(d, table, at);
+    const V powerLow = hn::GatherIndex(d, table + 1, at);
+    const auto c = [&](int k) { return hn::Set(d, expTaylor[k]); };
+    const V r2 = hn::Mul(r, r);
+    const V q = hn::MulAdd(r2, c(2), hn::MulAdd(r, c(1), c(0)));
+    const V expMinusOne = hn::MulAdd(r2, q, r);
+    const V scale = hn::BitCast(
+        d, hn::ShiftLeft<52>(hn::Add(hn::ShiftRight<8>(steps), hn::Set(di, kBinary64Bias))));
+    const V high = hn::Mul(powerHigh, scale), low = hn::Mul(powerLow, scale);
+    const V y = hn::Add(high, hn::MulAdd(high, expMinusOne, low));
+    markWhere(nearMidpoint(y, kExpUnits));
+    return roundedTo40Bits(y);
+  }
+
+  // toRadians: pi / (180 / angle), and 0 for an angle of 0.
+  V toRadians(V angle) {
+    const M zero = hn::Eq(angle, hn::Zero(d));
+    const M before = rare;
+    const V radians = div(hn::Set(d, pi.binary64()), div(hn::Set(d, 180.0), angle));
+    rare = hn::Or(before, hn::AndNot(zero, rare));
+    return hn::IfThenZeroElse(zero, radians);
+  }
+};
+
+// The steps of evaluateZ for one block, in its order; x and z in every lane that `rare` leaves
+// clear, where the answer is a value.
+struct BlockResult {
+  V x, z;
+  M rare;
+};
+
+HWY_INLINE BlockResult evaluateBlock(V betta, V c) {
+  const D d;
+  Lanes l{d, DU(), DI(), hn::FirstN(d, 0)};
+  const M equal = hn::Eq(betta, c);
+  const M smaller = hn::Lt(betta, c);
+
+  const V bettaRad = l.toRadians(betta);
+  V x = betta;
+  if (!hn::AllFalse(d, equal)) {
+    const M before = l.rare;
+    const V doubled = l.mul(hn::Set(d, 2.0), betta);
+    l.rare = hn::Or(before, hn::And(equal, l.rare));
+    x = hn::IfThenElse(equal, doubled, x);
+  }
+  if (!hn::AllFalse(d, smaller)) {
+    const M before = l.rare;
+    const V scaled = l.mul(l.cos(bettaRad), betta);
+    l.rare = hn::Or(before, hn::And(smaller, l.rare));
+    x = hn::IfThenElse(smaller, scaled, x);
+  }
+  l.markWhere(hn::Eq(x, hn::Zero(d)));
+  const V xRad = l.toRadians(x);
+
+  const V bettaSquare = l.mul(betta, betta);
+  const V sum = l.add(bettaSquare, x);
+  const V square = l.mul(x, x);
+  const V lnSum = l.ln(hn::Abs(sum));
+  const V lnSquare = l.ln(square);
+  const V cosine = l.cos(xRad);
+  const V lnSumThird = l.mul(lnSum, hn::Set(d, oneThird.binary64()));
+  const V root = l.exp(lnSumThird);
+  const V cubeRoot = hn::IfThenElse(hn::Lt(sum, hn::Zero(d)), l.negate(root), root);
+  const V difference = l.sub(cosine, bettaSquare);
+  const V quotient = l.div(difference, cubeRoot);
+  const V z = l.add(quotient, lnSquare);
+  return {x, z, l.rare};
+}
+
+}  // namespace
+
+void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
+                     maybeReal* x) {
+  const D d;
+  const DU du;
+  const std::size_t lanes = hn::Lanes(d);
+  HWY_ALIGN double xs[kMaxLanes], zs[kMaxLanes];
+  HWY_ALIGN u64 rare[kMaxLanes];
+  std::size_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    const BlockResult block =
+        evaluateBlock(hn::LoadU(d, reinterpret_cast<const double*>(betta + i)),
+                      hn::LoadU(d, reinterpret_cast<const double*>(c + i)));
+    hn::Store(block.x, d, xs);
+    hn::Store(block.z, d, zs);
+    hn::Store(hn::BitCast(du, hn::VecFromMask(d, block.rare)), du, rare);
+    for (std::size_t k = 0; k < lanes; ++k) {
+      const std::size_t at = i + k;
+      if (rare[k] != 0) {
+        answers[at] = evaluateZ(betta[at], c[at], x[at]);
+        continue;
+      }
+      const Answer::Branch branch = betta[at] == c[at]  ? Answer::equal
+                                    : betta[at] > c[at] ? Answer::greater
+                                                        : Answer::smaller;
+      x[at] = realOf(xs[k]);
+      answers[at] = {Answer::value, realOf(zs[k]), branch};
+    }
+  }
+  for (; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
+}
+
+}  // namespace zvalue::detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace zvalue::detail {
+
+HWY_EXPORT(evaluateInLanes);
+
+void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
+                     maybeReal* x) {
+  HWY_DYNAMIC_DISPATCH(evaluateInLanes)(betta, c, count, answers, x);
+}
+
+}  // namespace zvalue::detail
+#endif
+
+#endif
