@@ -178,7 +178,10 @@ struct Lanes {
     const V invc = hn::GatherIndex(d, table, at);
     const V logCHigh = hn::GatherIndex(d, table + 1, at);
     const V logCLow = hn::GatherIndex(d, table + 2, at);
-    const V kLessField = hn::GatherIndex(d, table + 3, at);
+    // kLessField: -1023, or -1022 from entry kLog64Upper on; compared rather than gathered.
+    const V kLessField =
+        hn::IfThenElse(mask(hn::Gt(j, hn::Set(du, u64{kLog64Upper} - 1))),
+                       hn::Set(d, 1.0 - kBinary64Bias), hn::Set(d, -1.0 * kBinary64Bias));
     const V z = fromBits(hn::Or(f, hn::Set(du, u64{kBinary64Bias} << 52)));
     const V r = hn::MulAdd(z, invc, hn::Set(d, -1.0));
     const auto c = [&](int k) { return hn::Set(d, logTaylor[k]); };
@@ -289,29 +292,34 @@ HWY_INLINE BlockResult evaluateBlock(V betta, V c) {
 void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
                      maybeReal* x) {
   const D d;
-  const DU du;
+  const DI di;
   const std::size_t lanes = hn::Lanes(d);
-  HWY_ALIGN double xs[kMaxLanes], zs[kMaxLanes];
-  HWY_ALIGN u64 rare[kMaxLanes];
+  HWY_ALIGN double zs[kMaxLanes];
+  HWY_ALIGN std::int64_t branches[kMaxLanes];
+  HWY_ALIGN std::int64_t rare[kMaxLanes];
   std::size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
-    const BlockResult block =
-        evaluateBlock(hn::LoadU(d, reinterpret_cast<const double*>(betta + i)),
-                      hn::LoadU(d, reinterpret_cast<const double*>(c + i)));
-    hn::Store(block.x, d, xs);
+    const V b = hn::LoadU(d, reinterpret_cast<const double*>(betta + i));
+    const V cc = hn::LoadU(d, reinterpret_cast<const double*>(c + i));
+    const BlockResult block = evaluateBlock(b, cc);
+    const VI branch =
+        hn::IfThenElse(hn::RebindMask(di, hn::Eq(b, cc)), hn::Set(di, Answer::equal),
+                       hn::IfThenElse(hn::RebindMask(di, hn::Gt(b, cc)),
+                                      hn::Set(di, Answer::greater), hn::Set(di, Answer::smaller)));
+    hn::StoreU(block.x, d, reinterpret_cast<double*>(x + i));
     hn::Store(block.z, d, zs);
-    hn::Store(hn::BitCast(du, hn::VecFromMask(d, block.rare)), du, rare);
+    hn::Store(branch, di, branches);
+    if (hn::AllFalse(d, block.rare)) {
+      for (std::size_t k = 0; k < lanes; ++k)
+        answers[i + k] = {Answer::value, realOf(zs[k]), static_cast<Answer::Branch>(branches[k])};
+      continue;
+    }
+    hn::Store(hn::VecFromMask(di, hn::RebindMask(di, block.rare)), di, rare);
     for (std::size_t k = 0; k < lanes; ++k) {
       const std::size_t at = i + k;
-      if (rare[k] != 0) {
-        answers[at] = evaluateZ(betta[at], c[at], x[at]);
-        continue;
-      }
-      const Answer::Branch branch = betta[at] == c[at]  ? Answer::equal
-                                    : betta[at] > c[at] ? Answer::greater
-                                                        : Answer::smaller;
-      x[at] = realOf(xs[k]);
-      answers[at] = {Answer::value, realOf(zs[k]), branch};
+      answers[at] = rare[k] != 0 ? evaluateZ(betta[at], c[at], x[at])
+                                 : Answer{Answer::value, realOf(zs[k]),
+                                          static_cast<Answer::Branch>(branches[k])};
     }
   }
   for (; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
