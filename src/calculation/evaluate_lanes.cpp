@@ -90,11 +90,15 @@ struct Lanes {
     markWhere(nearMidpoint(q, 0));
     return rounded(q);
   }
-  // detail::addSigned: a sum that needs the exponents and whose operands lie more than
-  // kGuardBits binades apart is the integer form's.
+  // detail::addSigned. A sum that needs the exponents and whose operands lie more than kGuardBits
+  // binades apart is the integer form's (sumWithGuardBits): the operand of larger exponent A and
+  // the other one cut toward zero to a multiple of 2^-kGuardBits units of A's last bit, whose sum
+  // is exact in binary64 (at most 49 bits), rounded once; from kNoEffectDifference binades apart
+  // A alone.
   template <bool negateB>
   V add(V a, V b) {
-    const V s = negateB ? hn::Sub(a, b) : hn::Add(a, b);
+    const V addend = negateB ? hn::Neg(b) : b;
+    const V s = hn::Add(a, addend);
     constexpr u64 kOutsideTop39 = ~(real::kFractionMask << target::kDroppedBits);
     const M belowPowerOfTwo =
         mask(hn::Eq(hn::Or(bits(s), hn::Set(du, kOutsideTop39)), hn::Set(du, ~u64{0})));
@@ -102,11 +106,27 @@ struct Lanes {
     const VU field = hn::Set(du, 0x7ff);
     const VU fa = hn::And(hn::ShiftRight<52>(bits(a)), field);
     const VU fb = hn::And(hn::ShiftRight<52>(bits(b)), field);
-    // |fa - fb| > kGuardBits, in unsigned arithmetic that wraps.
-    const M farApart = mask(hn::Gt(hn::Add(hn::Sub(fa, fb), hn::Set(du, u64{kGuardBits})),
-                                   hn::Set(du, 2 * u64{kGuardBits})));
-    markWhere(hn::And(needsExponents, farApart));
-    return rounded(s);
+    // |fa - fb| > n, in unsigned arithmetic that wraps.
+    const VU difference = hn::Sub(fa, fb);
+    const auto apartMoreThan = [&](u64 n) {
+      return mask(hn::Gt(hn::Add(difference, hn::Set(du, n)), hn::Set(du, 2 * n)));
+    };
+    const M cut = hn::And(needsExponents, apartMoreThan(kGuardBits));
+    if (hn::AllFalse(d, cut)) [[likely]]
+      return rounded(s);
+    const M aFirst = mask(hn::Gt(fa, fb));
+    const V first = hn::IfThenElse(aFirst, a, addend);
+    const V second = hn::IfThenElse(aFirst, addend, a);
+    // 2^-kGuardBits units of the last bit of `first`, and its inverse: powers of two, by their
+    // exponent fields.
+    const VU firstField = hn::IfThenElse(hn::RebindMask(du, aFirst), fa, fb);
+    constexpr u64 kBelowLastBit = real::kFractionBits + kGuardBits;
+    const V unit = fromBits(hn::ShiftLeft<52>(hn::Sub(firstField, hn::Set(du, kBelowLastBit))));
+    const V inverse = fromBits(hn::ShiftLeft<52>(
+        hn::Sub(hn::Set(du, 2 * u64{binary64::kBinary64Bias} + kBelowLastBit), firstField)));
+    const V secondCut = hn::Mul(hn::Trunc(hn::Mul(second, inverse)), unit);
+    const V r = rounded(hn::IfThenElse(cut, hn::Add(first, secondCut), s));
+    return hn::IfThenElse(hn::And(cut, apartMoreThan(kNoEffectDifference - 1)), first, r);
   }
   V add(V a, V b) { return add<false>(a, b); }
   V sub(V a, V b) { return add<true>(a, b); }
