@@ -64,8 +64,10 @@ struct Lanes {
                             hn::Set(du, ~target::kDroppedMask)));
   }
   // detail::rounded: below the smallest `real` +0; beyond the largest, an infinity or a NaN, a
-  // failure, which evaluateZ reports.
+  // failure, which evaluateZ reports. `within`: where y is known to round into the range.
+  template <bool within = false>
   V rounded(V y) {
+    if constexpr (within) return roundedTo40Bits(y);
     const VU shifted = hn::Sub(hn::ShiftLeft<1>(bits(y)), hn::Set(du, kLowestInRange));
     const M outside = mask(hn::Gt(shifted, hn::Set(du, kInRangeWidth)));
     const V r = roundedTo40Bits(y);
@@ -80,23 +82,25 @@ struct Lanes {
     return mask(hn::Gt(hn::Set(du, 2 * u64{units} + 1), shifted));
   }
 
+  template <bool within = false>
   V mul(V a, V b) {
     const V p = hn::Mul(a, b);
     markWhere(nearMidpoint(p, 0));
-    return rounded(p);
+    return rounded<within>(p);
   }
+  template <bool within = false>
   V div(V a, V b) {
     const V q = hn::Div(a, b);
     markWhere(nearMidpoint(q, 0));
-    return rounded(q);
+    return rounded<within>(q);
   }
   // detail::addSigned. A sum that needs the exponents and whose operands lie more than kGuardBits
   // binades apart is the integer form's (sumWithGuardBits): the operand of larger exponent A and
   // the other one cut toward zero to a multiple of 2^-kGuardBits units of A's last bit, whose sum
   // is exact in binary64 (at most 49 bits), rounded once; from kNoEffectDifference binades apart
   // A alone.
-  template <bool negateB>
-  V add(V a, V b) {
+  template <bool negateB, bool within>
+  V addSigned(V a, V b) {
     const V addend = negateB ? hn::Neg(b) : b;
     const V s = hn::Add(a, addend);
     constexpr u64 kOutsideTop39 = ~(real::kFractionMask << target::kDroppedBits);
@@ -113,7 +117,7 @@ struct Lanes {
     };
     const M cut = hn::And(needsExponents, apartMoreThan(kGuardBits));
     if (hn::AllFalse(d, cut)) [[likely]]
-      return rounded(s);
+      return rounded<within>(s);
     const M aFirst = mask(hn::Gt(fa, fb));
     const V first = hn::IfThenElse(aFirst, a, addend);
     const V second = hn::IfThenElse(aFirst, addend, a);
@@ -125,11 +129,17 @@ struct Lanes {
     const V inverse = fromBits(hn::ShiftLeft<52>(
         hn::Sub(hn::Set(du, 2 * u64{binary64::kBinary64Bias} + kBelowLastBit), firstField)));
     const V secondCut = hn::Mul(hn::Trunc(hn::Mul(second, inverse)), unit);
-    const V r = rounded(hn::IfThenElse(cut, hn::Add(first, secondCut), s));
+    const V r = rounded<within>(hn::IfThenElse(cut, hn::Add(first, secondCut), s));
     return hn::IfThenElse(hn::And(cut, apartMoreThan(kNoEffectDifference - 1)), first, r);
   }
-  V add(V a, V b) { return add<false>(a, b); }
-  V sub(V a, V b) { return add<true>(a, b); }
+  template <bool within = false>
+  V add(V a, V b) {
+    return addSigned<false, within>(a, b);
+  }
+  template <bool within = false>
+  V sub(V a, V b) {
+    return addSigned<true, within>(a, b);
+  }
 
   // negate: never a negative zero.
   V negate(V a) const { return hn::IfThenZeroElse(hn::Eq(a, hn::Zero(d)), hn::Neg(a)); }
@@ -156,20 +166,23 @@ struct Lanes {
     return hn::IfThenZeroElse(hn::Eq(u, hn::Zero(d)), roundedTo40Bits(s));
   }
   // sin, its range reduction in `real` operations; the steps a lane does not take do not mark it.
+  // Each step of the reduction lies in the range: u / 2pi from 1 on, 2pi times a fraction part
+  // of 0 or from 2^-39 on, and u + 2pi for -2pi < u < 0; so does pi/2 - t in cos, 0 or from 2^-39
+  // on in magnitude and rounded to at most the largest `real`.
   V sin(V t) {
     const V piValue = hn::Set(d, pi.binary64()), twoPiValue = hn::Set(d, twoPi.binary64());
     V u = t;
     const M large = hn::Ge(hn::Abs(u), twoPiValue);
     if (!hn::AllFalse(d, large)) {
       const M before = rare;
-      const V reduced = mul(twoPiValue, frac(div(u, twoPiValue)));
+      const V reduced = mul<true>(twoPiValue, frac(div<true>(u, twoPiValue)));
       rare = hn::Or(before, hn::And(large, rare));
       u = hn::IfThenElse(large, reduced, u);
     }
     const M negativeU = hn::Lt(u, hn::Zero(d));
     if (!hn::AllFalse(d, negativeU)) {
       const M before = rare;
-      const V shifted = add(u, twoPiValue);
+      const V shifted = add<true>(u, twoPiValue);
       rare = hn::Or(before, hn::And(negativeU, rare));
       u = hn::IfThenElse(negativeU, shifted, u);
     }
@@ -180,7 +193,7 @@ struct Lanes {
     const V s = sineOfReduced(w);
     return hn::IfThenElse(negative, negate(s), s);
   }
-  V cos(V t) { return sin(sub(hn::Set(d, halfPi.binary64()), t)); }
+  V cos(V t) { return sin(sub<true>(hn::Set(d, halfPi.binary64()), t)); }
 
   // lnBeforeRounding and its rounding, with MulAdd where the one-value form has multiplyAdd:
   // fused where the target has the instruction, a product and a sum where it has not, the two
@@ -298,7 +311,8 @@ HWY_INLINE BlockResult evaluateBlock(V betta, V c) {
   const V lnSum = l.ln(hn::Abs(sum));
   const V lnSquare = l.ln(square);
   const V cosine = l.cos(xRad);
-  const V lnSumThird = l.mul(lnSum, hn::Set(d, oneThird.binary64()));
+  // ln |sum| is 0 or from 2^-41 on in magnitude, and at most 89: its third lies in the range.
+  const V lnSumThird = l.mul<true>(lnSum, hn::Set(d, oneThird.binary64()));
   const V root = l.exp(lnSumThird);
   const V cubeRoot = hn::IfThenElse(hn::Lt(sum, hn::Zero(d)), l.negate(root), root);
   const V difference = l.sub(cosine, bettaSquare);
