@@ -325,6 +325,10 @@ HWY_INLINE BlockResult evaluateBlock(V betta, V c) {
 
 void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
                      maybeReal* x) {
+#if HWY_TARGET == HWY_SCALAR
+  // One lane is the one-pair path with more steps: a processor without vectors takes that path.
+  for (std::size_t i = 0; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
+#else
   const D d;
   const DI di;
   const std::size_t lanes = hn::Lanes(d);
@@ -357,6 +361,7 @@ void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer
     }
   }
   for (; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
+#endif
 }
 
 }  // namespace zvalue::detail::HWY_NAMESPACE

@@ -157,7 +157,13 @@ std::uint64_t fromEnvironment(const char* name, std::uint64_t otherwise) {
 
 // The pairs split among the threads, in chunks that each thread takes in turn.
 void expectNoDifferences(const std::string& what) {
-  const std::uint64_t pairs = fromEnvironment("ZVALUE_BATCH_PAIRS", 3'000'000);
+  // Unoptimised (the sanitizers' build), a tenth, which still reaches every path many times.
+#if defined(__OPTIMIZE__)
+  constexpr std::uint64_t kPairs = 3'000'000;
+#else
+  constexpr std::uint64_t kPairs = 300'000;
+#endif
+  const std::uint64_t pairs = fromEnvironment("ZVALUE_BATCH_PAIRS", kPairs);
   const auto threads =
       static_cast<unsigned>(std::max<std::uint64_t>(1, fromEnvironment("ZVALUE_BATCH_THREADS", 1)));
   constexpr std::uint64_t kChunk = 1 << 20;
