@@ -11,6 +11,7 @@
 
 #ifndef ZVALUE_EVALUATE_LANES_ONCE
 #define ZVALUE_EVALUATE_LANES_ONCE
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -275,20 +276,31 @@ struct Lanes {
   }
 };
 
-// The steps of evaluateZ for one block, in its order; x and z in every lane that `rare` leaves
-// clear, where the answer is a value.
-struct BlockResult {
-  V x, z;
-  M rare;
+// The steps of evaluateZ in their order, in three passes over a part of the arrays: bettaRad
+// and the x of the pairs with betta >= c; the x of those with betta < c, gathered together, so
+// that only they compute the cosine of bettaRad; and the rest. Between the passes each pair's x
+// and whether it is marked wait in the part's buffers.
+constexpr std::size_t kPartBlocks = 32;
+struct Part {
+  HWY_ALIGN double bettaRad[kPartBlocks * kMaxLanes];
+  HWY_ALIGN double x[kPartBlocks * kMaxLanes];
+  HWY_ALIGN std::int64_t rare[kPartBlocks * kMaxLanes];
+  // The places of the pairs with betta < c, and room for repeating the last one up to a block.
+  HWY_ALIGN std::int64_t smaller[(kPartBlocks + 1) * kMaxLanes];
 };
 
-HWY_INLINE BlockResult evaluateBlock(V betta, V c) {
-  const D d;
-  Lanes l{d, DU(), DI(), hn::FirstN(d, 0)};
-  const M equal = hn::Eq(betta, c);
-  const M smaller = hn::Lt(betta, c);
+Lanes lanesMarkedWhere(M rare) {
+  return Lanes{D(), DU(), DI(), rare};
+}
 
-  const V bettaRad = l.toRadians(betta);
+// The first pass for the block at `at`; gives how many of its pairs have betta < c.
+HWY_INLINE std::size_t xOfGreaterOrEqual(V betta, V c, std::size_t at, std::size_t smaller,
+                                         Part& part) {
+  const D d;
+  const DI di;
+  Lanes l = lanesMarkedWhere(hn::FirstN(d, 0));
+  const M equal = hn::Eq(betta, c);
+  hn::Store(l.toRadians(betta), d, part.bettaRad + at);
   V x = betta;
   if (!hn::AllFalse(d, equal)) {
     const M before = l.rare;
@@ -296,12 +308,36 @@ HWY_INLINE BlockResult evaluateBlock(V betta, V c) {
     l.rare = hn::Or(before, hn::And(equal, l.rare));
     x = hn::IfThenElse(equal, doubled, x);
   }
-  if (!hn::AllFalse(d, smaller)) {
-    const M before = l.rare;
-    const V scaled = l.mul(l.cos(bettaRad), betta);
-    l.rare = hn::Or(before, hn::And(smaller, l.rare));
-    x = hn::IfThenElse(smaller, scaled, x);
-  }
+  hn::Store(x, d, part.x + at);
+  hn::Store(hn::VecFromMask(di, hn::RebindMask(di, l.rare)), di, part.rare + at);
+  return hn::CompressStore(hn::Iota(di, static_cast<std::int64_t>(at)),
+                           hn::RebindMask(di, hn::Lt(betta, c)), di, part.smaller + smaller);
+}
+
+// The second pass, for the block of pairs with betta < c at `smaller`.
+HWY_INLINE void xOfSmaller(const double* betta, const std::int64_t* smaller, Part& part) {
+  const D d;
+  const DI di;
+  const VI at = hn::Load(di, smaller);
+  Lanes l =
+      lanesMarkedWhere(hn::RebindMask(d, hn::Ne(hn::GatherIndex(di, part.rare, at), hn::Zero(di))));
+  const V x = l.mul(l.cos(hn::GatherIndex(d, part.bettaRad, at)), hn::GatherIndex(d, betta, at));
+  hn::ScatterIndex(x, d, part.x, at);
+  hn::ScatterIndex(hn::VecFromMask(di, hn::RebindMask(di, l.rare)), di, part.rare, at);
+}
+
+// The last pass, for the block at `at`; x and z in every lane that `rare` leaves clear, where
+// the answer is a value.
+struct BlockResult {
+  V x, z;
+  M rare;
+};
+
+HWY_INLINE BlockResult zOfBlock(V betta, std::size_t at, const Part& part) {
+  const D d;
+  const DI di;
+  Lanes l = lanesMarkedWhere(hn::RebindMask(d, hn::Ne(hn::Load(di, part.rare + at), hn::Zero(di))));
+  const V x = hn::Load(d, part.x + at);
   l.markWhere(hn::Eq(x, hn::Zero(d)));
   const V xRad = l.toRadians(x);
 
@@ -332,35 +368,54 @@ void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer
   const D d;
   const DI di;
   const std::size_t lanes = hn::Lanes(d);
+  Part part;
   HWY_ALIGN double zs[kMaxLanes];
   HWY_ALIGN std::int64_t branches[kMaxLanes];
   HWY_ALIGN std::int64_t rare[kMaxLanes];
-  std::size_t i = 0;
-  for (; i + lanes <= count; i += lanes) {
-    const V b = hn::LoadU(d, reinterpret_cast<const double*>(betta + i));
-    const V cc = hn::LoadU(d, reinterpret_cast<const double*>(c + i));
-    const BlockResult block = evaluateBlock(b, cc);
-    const VI branch =
-        hn::IfThenElse(hn::RebindMask(di, hn::Eq(b, cc)), hn::Set(di, Answer::equal),
-                       hn::IfThenElse(hn::RebindMask(di, hn::Gt(b, cc)),
-                                      hn::Set(di, Answer::greater), hn::Set(di, Answer::smaller)));
-    hn::StoreU(block.x, d, reinterpret_cast<double*>(x + i));
-    hn::Store(block.z, d, zs);
-    hn::Store(branch, di, branches);
-    if (hn::AllFalse(d, block.rare)) {
-      for (std::size_t k = 0; k < lanes; ++k)
-        answers[i + k] = {Answer::value, realOf(zs[k]), static_cast<Answer::Branch>(branches[k])};
-      continue;
+  std::size_t first = 0;
+  while (first + lanes <= count) {
+    const std::size_t size = std::min(kPartBlocks, (count - first) / lanes) * lanes;
+    const double* bettaPart = reinterpret_cast<const double*>(betta + first);
+    const double* cPart = reinterpret_cast<const double*>(c + first);
+    std::size_t smaller = 0;
+    for (std::size_t at = 0; at < size; at += lanes) {
+      smaller += xOfGreaterOrEqual(hn::LoadU(d, bettaPart + at), hn::LoadU(d, cPart + at), at,
+                                   smaller, part);
     }
-    hn::Store(hn::VecFromMask(di, hn::RebindMask(di, block.rare)), di, rare);
-    for (std::size_t k = 0; k < lanes; ++k) {
-      const std::size_t at = i + k;
-      answers[at] = rare[k] != 0 ? evaluateZ(betta[at], c[at], x[at])
-                                 : Answer{Answer::value, realOf(zs[k]),
-                                          static_cast<Answer::Branch>(branches[k])};
+    if (smaller != 0) {
+      // The last block repeats the last pair, which gives it the same x again.
+      for (std::size_t k = smaller; k % lanes != 0; ++k) part.smaller[k] = part.smaller[k - 1];
+      for (std::size_t k = 0; k < smaller; k += lanes)
+        xOfSmaller(bettaPart, part.smaller + k, part);
     }
+    for (std::size_t at = 0; at < size; at += lanes) {
+      const V b = hn::LoadU(d, bettaPart + at);
+      const V cc = hn::LoadU(d, cPart + at);
+      const BlockResult block = zOfBlock(b, at, part);
+      const std::size_t i = first + at;
+      const VI branch = hn::IfThenElse(
+          hn::RebindMask(di, hn::Eq(b, cc)), hn::Set(di, Answer::equal),
+          hn::IfThenElse(hn::RebindMask(di, hn::Gt(b, cc)), hn::Set(di, Answer::greater),
+                         hn::Set(di, Answer::smaller)));
+      hn::StoreU(block.x, d, reinterpret_cast<double*>(x + i));
+      hn::Store(block.z, d, zs);
+      hn::Store(branch, di, branches);
+      if (hn::AllFalse(d, block.rare)) {
+        for (std::size_t k = 0; k < lanes; ++k)
+          answers[i + k] = {Answer::value, realOf(zs[k]), static_cast<Answer::Branch>(branches[k])};
+        continue;
+      }
+      hn::Store(hn::VecFromMask(di, hn::RebindMask(di, block.rare)), di, rare);
+      for (std::size_t k = 0; k < lanes; ++k) {
+        const std::size_t at = i + k;
+        answers[at] = rare[k] != 0 ? evaluateZ(betta[at], c[at], x[at])
+                                   : Answer{Answer::value, realOf(zs[k]),
+                                            static_cast<Answer::Branch>(branches[k])};
+      }
+    }
+    first += size;
   }
-  for (; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
+  for (std::size_t i = first; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
 #endif
 }
 
