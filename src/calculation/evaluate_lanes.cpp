@@ -361,8 +361,9 @@ HWY_INLINE BlockResult zOfBlock(V betta, std::size_t at, const Part& part) {
 
 void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
                      maybeReal* x) {
-#if HWY_TARGET == HWY_SCALAR
-  // One lane is the one-pair path with more steps: a processor without vectors takes that path.
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_SSSE3
+  // One lane is the one-pair path with more steps, and SSSE3's two, without 64-bit comparisons,
+  // lose to it: a processor without SSE4 takes that path.
   for (std::size_t i = 0; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
 #else
   const D d;
