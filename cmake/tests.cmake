@@ -19,6 +19,11 @@ if(ZVALUE_TESTS)
   target_include_directories(zvalue_tests PRIVATE tests)
   target_link_libraries(zvalue_tests PRIVATE zvalue_lib zvalue_checking GTest::gtest
                         GTest::gtest_main PkgConfig::MPFR gmp Threads::Threads)
+  # The batch's test runs it on every instruction set of the lanes in turn.
+  if(ZVALUE_HAVE_LANES)
+    target_compile_definitions(zvalue_tests PRIVATE ZVALUE_LANES)
+    target_link_libraries(zvalue_tests PRIVATE hwy::hwy)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(zvalue_tests DISCOVERY_TIMEOUT 60)
 

@@ -1,11 +1,20 @@
-// The evaluation of many pairs, one pair after another.
+// The evaluation of many pairs: in vector lanes where the build has them (evaluate_lanes.cpp),
+// else one pair after another.
 #include "calculation/evaluate_batch.h"
+
+#if defined(ZVALUE_LANES)
+#include "calculation/evaluate_lanes.h"
+#endif
 
 namespace zvalue {
 
 void evaluateBatch(const real* betta, const real* c, std::size_t count, Answer* answers,
                    maybeReal* x) {
+#if defined(ZVALUE_LANES)
+  detail::evaluateInLanes(betta, c, count, answers, x);
+#else
   for (std::size_t i = 0; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
+#endif
 }
 
 }  // namespace zvalue

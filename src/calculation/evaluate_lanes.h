@@ -1,0 +1,17 @@
+// The evaluation of many pairs in the vector lanes of the processor, chosen when it first runs;
+// built where Google Highway is (ZVALUE_LANES), and otherwise absent.
+#pragma once
+
+#include <cstddef>
+
+#include "calculation/evaluate_z.h"
+
+namespace zvalue::detail {
+
+// What evaluateBatch gives, a block of pairs at a time: a pair that meets a case the lanes do
+// not decide (a rounding near a midpoint, the edge of the range, no value) is evaluated again
+// alone by evaluateZ, so that every pair has exactly the bits of the one-pair evaluation.
+void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
+                     maybeReal* x);
+
+}  // namespace zvalue::detail
