@@ -28,6 +28,8 @@ foreach(library zvalue_real zvalue_calculation zvalue_number_text zvalue_texts z
   add_library(${library}_pic OBJECT ${sources})
   target_include_directories(${library}_pic PRIVATE
                              $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${library}_pic PRIVATE
+                             $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
   list(APPEND zvalue_capi_rooms $<TARGET_OBJECTS:${library}_pic>)
   set(zvalue_capi_objects ${zvalue_capi_objects} ${library}_pic)
 endforeach()
@@ -67,8 +69,17 @@ set_target_properties(zvalue_shared PROPERTIES OUTPUT_NAME zvalue EXPORT_NAME zv
 set_target_properties(zvalue_static PROPERTIES OUTPUT_NAME zvalue EXPORT_NAME zvalue_static)
 target_link_options(zvalue_shared PRIVATE -Wl,--version-script=${zvalue_capi_map}
                     -Wl,--no-undefined ${zvalue_thread_sanitizer})
-# The static library's code needs the C++ runtime of whatever links it.
+# The static library's code needs the C++ runtime of whatever links it, and Highway's where the
+# batch evaluation has its vector lanes.
 target_link_libraries(zvalue_static INTERFACE stdc++ m)
+set(ZVALUE_PC_PRIVATE "-lstdc++ -lm")
+if(ZVALUE_HAVE_LANES)
+  target_link_libraries(zvalue_shared PRIVATE hwy::hwy)
+  # By its name, as pkg-config's file gives it: a program that links the shared library alone
+  # needs no Highway of its own to find the package.
+  target_link_libraries(zvalue_static INTERFACE hwy)
+  string(APPEND ZVALUE_PC_PRIVATE " -lhwy")
+endif()
 foreach(library zvalue_shared zvalue_static)
   target_include_directories(${library} INTERFACE $<BUILD_INTERFACE:${ZVALUE_CAPI_INCLUDE}>
                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)

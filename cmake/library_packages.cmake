@@ -35,6 +35,10 @@ set(CPACK_DEBIAN_LIBZVALUE1_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_NAME libzvalue-dev)
 set(CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_DEPENDS "libzvalue1 (= ${PROJECT_VERSION})")
+# The static library's vector lanes link Highway, as pkg-config's file says.
+if(ZVALUE_HAVE_LANES)
+  string(APPEND CPACK_DEBIAN_LIBZVALUE-DEV_PACKAGE_DEPENDS ", libhwy-dev")
+endif()
 set(zvalue_library_about "libzvalue gives C and C++ programs the arithmetic of zvalue: a 48-bit
 binary number type whose six bytes of storage are read as they lie in a
 file, its operations and functions, each rounded once by its own rule so
