@@ -26,7 +26,7 @@
 
 #include "charset/utf8.h"
 
-namespace zvalue {
+namespace zvalue::console {
 namespace {
 
 constexpr unsigned char kEsc = 0x1b;
@@ -206,4 +206,4 @@ void KeyStream::clear() {
   crTaken_ = false;
 }
 
-}  // namespace zvalue
+}  // namespace zvalue::console

@@ -10,7 +10,7 @@
 
 #include "charset/charset.h"
 
-namespace zvalue {
+namespace zvalue::console {
 
 // How long the bytes of one key may lie apart: the rest of an escape sequence, the LF after a
 // CR. A lone Esc takes effect after this wait.
@@ -99,4 +99,4 @@ class KeyStream {
   bool crTaken_ = false;
 };
 
-}  // namespace zvalue
+}  // namespace zvalue::console

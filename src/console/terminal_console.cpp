@@ -56,10 +56,15 @@ void TerminalConsole::appendText(std::string_view text) {
 
 std::optional<Key> TerminalConsole::nextKey() {
   for (;;) {
+    if (readingLine()) {
+      redrawLineIfChanged();
+    } else {
+      takeScreenChanges();
+    }
     if (stopped()) return std::nullopt;
     takeLateAnswers();
     if (const std::optional<Key> key = keys_.next(charset_)) return key;
-    if (transport_->screenChanged()) return std::nullopt;
+    if (transport_->screenChanged()) continue;
     // Waiting bytes that may begin a longer key get the sequence wait for the rest.
     const bool partial = !keys_.empty();
     const Filled filled = fill(partial ? kSequenceWaitMs : -1);
@@ -69,14 +74,26 @@ std::optional<Key> TerminalConsole::nextKey() {
 }
 
 void TerminalConsole::blankScreen() {
+  takeScreenChanges();
   appendClearScreen(cursor_, out_);
   rowText_.clear();
   late_.reset();
 }
 
 void TerminalConsole::putText(std::string_view text) {
+  takeScreenChanges();
   appendText(text);
   rowText_.append(text);
+}
+
+// The echo of a line end ends the line: the prompt is no longer one, and an answer to a query
+// made while it was read has no line to draw again.
+void TerminalConsole::echo(std::string_view text) {
+  appendText(text);
+  if (!readingLine()) {
+    rowText_.clear();
+    late_.reset();
+  }
 }
 
 // Sends what waits and looks for a break that came meanwhile.

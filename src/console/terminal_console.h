@@ -121,17 +121,15 @@ class TerminalConsole final : public EditingConsole {
   std::optional<Key> nextKey() override;
   void blankScreen() override;
   void putText(std::string_view text) override;
-  void echo(std::string_view text) override { appendText(text); }
+  void echo(std::string_view text) override;
   void takeBack() override { appendTakeBack(cursor_, out_); }
   void show() override;
   void showEdit() override;
   void dropKeys() override;
-  void redrawLineIfChanged() override;
-  void takeScreenChanges() override { takeScreenChanges(0, false); }
-  void lineEnded() override {
-    rowText_.clear();
-    late_.reset();
-  }
+  // Takes the changes of the screen in: while a line is read, its prompt and what is typed
+  // are shown again where needed.
+  void redrawLineIfChanged();
+  void takeScreenChanges() { takeScreenChanges(0, false); }
   bool breakPressed() const override { return breakPending_; }
 
   std::unique_ptr<TerminalTransport> transport_;
