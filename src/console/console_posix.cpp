@@ -476,7 +476,8 @@ OpenedConsole openConsole() {
     return {nullptr, noTerminal("tcsetattr")};
   }
   return {std::make_unique<TerminalConsole>(std::make_unique<PosixTransport>(waitMask), charset,
-                                            size.ws_row, size.ws_col),
+                                            size.ws_row, size.ws_col,
+                                            &TerminalConsole::followingTheScreen()),
           {}};
 }
 

@@ -13,9 +13,24 @@ constexpr unsigned char kBreakKey = 0x1c;  // Ctrl-\, the terminal's usual quit 
 
 }  // namespace
 
+struct TerminalConsole::ScreenFollowing {
+  int (TerminalConsole::*changes)(std::size_t lineLength, bool lineShown);
+  void (TerminalConsole::*lateAnswers)();
+};
+
+const TerminalConsole::ScreenFollowing& TerminalConsole::followingTheScreen() {
+  static constexpr ScreenFollowing following{&TerminalConsole::followScreenChanges,
+                                             &TerminalConsole::followLateAnswers};
+  return following;
+}
+
 TerminalConsole::TerminalConsole(std::unique_ptr<TerminalTransport> transport,
-                                 const Charset& charset, int rows, int columns)
-    : transport_(std::move(transport)), charset_(charset), out_([this](std::string_view bytes) {
+                                 const Charset& charset, int rows, int columns,
+                                 const ScreenFollowing* following)
+    : transport_(std::move(transport)),
+      following_(following),
+      charset_(charset),
+      out_([this](std::string_view bytes) {
         // A terminal that takes no more has gone: the run ends as by a hang-up.
         if (!stopped() && !transport_->write(bytes)) stop(transport_->goneStatus());
       }) {
@@ -148,6 +163,14 @@ bool TerminalConsole::answerTaken(KeyStream::CursorReport) {
 // An answer that comes after its wait is never a key; one to the query of a line drawn again
 // without it draws the line once more, from the row it gives.
 void TerminalConsole::takeLateAnswers() {
+  if (following_ != nullptr) (this->*following_->lateAnswers)();
+}
+
+int TerminalConsole::takeScreenChanges(std::size_t lineLength, bool lineShown) {
+  return following_ != nullptr ? (this->*following_->changes)(lineLength, lineShown) : kNoRedraw;
+}
+
+void TerminalConsole::followLateAnswers() {
   while (answersTaken_ < queriesSent_) {
     const std::optional<KeyStream::CursorReport> at = keys_.takeCursorReport();
     if (!at) return;
@@ -160,7 +183,7 @@ void TerminalConsole::takeLateAnswers() {
 
 // The cursor is kept in the console's own coordinates of the screen (rows from 0), which a
 // change makes uncertain: the row is forgotten, and the terminal's answer gives it back.
-int TerminalConsole::takeScreenChanges(std::size_t lineLength, bool lineShown) {
+int TerminalConsole::followScreenChanges(std::size_t lineLength, bool lineShown) {
   const std::optional<TerminalTransport::ScreenChange> change = transport_->takeScreenChange();
   if (!change) return kNoRedraw;
   const ScreenCursor before = cursor_;

@@ -74,8 +74,15 @@ class TerminalTransport {
 
 class TerminalConsole final : public EditingConsole {
  public:
+  // The screen of a terminal may change under the program (a resize, a continue). A console
+  // that follows it, as on a Unix terminal, takes the changes in, asks the terminal where its
+  // cursor is, and draws a line being read again; without it (the web page's terminal, which
+  // never changes) none of that code is linked in.
+  struct ScreenFollowing;
+  static const ScreenFollowing& followingTheScreen();
+
   TerminalConsole(std::unique_ptr<TerminalTransport> transport, const Charset& charset, int rows,
-                  int columns);
+                  int columns, const ScreenFollowing* following = nullptr);
 
   void end(int status) override;
 
@@ -110,6 +117,8 @@ class TerminalConsole final : public EditingConsole {
   bool answerTaken(KeyStream::CursorReport at);
   void takeLateAnswers();
   int takeScreenChanges(std::size_t lineLength, bool lineShown);
+  void followLateAnswers();
+  int followScreenChanges(std::size_t lineLength, bool lineShown);
   // Rows up from the cursor to where the line is drawn again; an answer gives the cursor's row.
   int placeLine(const LinePlacement& placement, std::optional<KeyStream::CursorReport> at,
                 ScreenCursor& cursor);
@@ -133,6 +142,7 @@ class TerminalConsole final : public EditingConsole {
   bool breakPressed() const override { return breakPending_; }
 
   std::unique_ptr<TerminalTransport> transport_;
+  const ScreenFollowing* following_;
   Charset charset_;
   ScreenCursor cursor_;
   TerminalBytes out_;

@@ -95,7 +95,8 @@ class TerminalOnAClock final : public TerminalTransport {
 };
 
 TerminalConsole consoleOn(Terminal& terminal) {
-  return TerminalConsole(std::make_unique<TerminalOnAClock>(terminal), Charset{}, 25, 80);
+  return TerminalConsole(std::make_unique<TerminalOnAClock>(terminal), Charset{}, 25, 80,
+                         &TerminalConsole::followingTheScreen());
 }
 
 // The lines read, each without its CR LF, until the run stops.
