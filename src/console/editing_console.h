@@ -21,7 +21,7 @@ class EditingConsole : public Console {
   std::optional<int> stopStatus() const final { return stopStatus_; }
 
  protected:
-  // The next key; none when the run has stopped, or when the break key is to be looked at.
+  // The next key; none when the run has stopped.
   virtual std::optional<Key> nextKey() = 0;
   virtual void blankScreen() = 0;
   // Characters, CR and LF at the cursor (written text); other control characters and DEL put

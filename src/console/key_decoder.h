@@ -83,6 +83,8 @@ class KeyStream {
     int column;
   };
   std::optional<CursorReport> takeCursorReport();
+  // The waiting bytes are the start of such an answer, ESC [ and a digit at least, and no more.
+  bool beginsCursorReport() const;
   // Drops every waiting byte.
   void clear();
 

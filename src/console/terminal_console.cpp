@@ -80,9 +80,13 @@ std::optional<Key> TerminalConsole::nextKey() {
     takeLateAnswers();
     if (const std::optional<Key> key = keys_.next(charset_)) return key;
     if (transport_->screenChanged()) continue;
-    // Waiting bytes that may begin a longer key get the sequence wait for the rest.
+    // Waiting bytes that may begin a longer key get the sequence wait for the rest; the start
+    // of an answer still awaited, the wait for an answer, so that a link that splits it does
+    // not make keys of it.
     const bool partial = !keys_.empty();
-    const Filled filled = fill(partial ? kSequenceWaitMs : -1);
+    const bool answerCut = answersTaken_ < queriesSent_ && keys_.beginsCursorReport();
+    const double wait = answerCut ? answerWaitMs_ : kSequenceWaitMs;
+    const Filled filled = fill(partial ? static_cast<int>(wait) : -1);
     checkBreak();
     if (partial && filled == Filled::quiet) keys_.pause();
   }

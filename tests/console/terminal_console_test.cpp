@@ -226,13 +226,26 @@ TEST(TerminalConsole, TheCursorAnswerIsTakenWithin300MsOfTheFirstQuery) {
 // row in the meantime is drawn once more from the row the answer gives, over itself and the
 // copy below, and the keys typed meanwhile are in it.
 TEST(TerminalConsole, ALateAnswerDrawsTheLineAgainFromItsRow) {
-  Terminal terminal;
-  terminal.resizesAtMs = {1000};
-  terminal.reads = {{1100, "4"}, {1900, kAnswer}, {2000, "5\r"}};
-  EXPECT_EQ(linesAfterThePrompt(terminal), std::vector<std::string>{"45"});
-  // Drawn on a fresh row (its last row 5), then from row 2 up three rows, cleared below.
-  EXPECT_EQ(afterTheQuery(terminal),
-            kOnAFreshRow + "\x1b[J4\x1b[3A\r" + std::string(kNarrowPrompt) + "4\x1b[J5\r\n");
+  struct Case {
+    const char* name;
+    std::vector<Read> reads;
+  };
+  const Case cases[] = {
+      {"in one read", {{1100, "4"}, {1900, kAnswer}, {2000, "5\r"}}},
+      // More than the wait for the rest of a key apart.
+      {"cut in two reads 200 ms apart",
+       {{1100, "4"}, {1900, "\x1b[4;"}, {2100, "11R"}, {2200, "5\r"}}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Terminal terminal;
+    terminal.resizesAtMs = {1000};
+    terminal.reads = test.reads;
+    EXPECT_EQ(linesAfterThePrompt(terminal), std::vector<std::string>{"45"});
+    // Drawn on a fresh row (its last row 5), then from row 2 up three rows, cleared below.
+    EXPECT_EQ(afterTheQuery(terminal),
+              kOnAFreshRow + "\x1b[J4\x1b[3A\r" + std::string(kNarrowPrompt) + "4\x1b[J5\r\n");
+  }
 }
 
 // The first query waits 300 ms; its round trip, measured also by an answer that came late, sets
