@@ -52,6 +52,7 @@ if(ZVALUE_TESTS)
   # The real program on a pseudo-terminal read through libvterm, for the screen and table tests.
   pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
   add_library(zvalue_pty_screen STATIC tests/screen/child_process.cpp tests/screen/pty_screen.cpp
+            tests/screen/slow_link.cpp
             tests/screen/tmux_pane.cpp)
   target_include_directories(zvalue_pty_screen PUBLIC tests)
   target_link_libraries(zvalue_pty_screen PUBLIC GTest::gtest GTest::gtest_main PkgConfig::VTERM util)

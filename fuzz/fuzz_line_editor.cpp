@@ -18,6 +18,7 @@
 namespace {
 
 using namespace zvalue;
+using namespace zvalue::console;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (edit.lineEnded) {
       const std::string_view line = editor.line();
-      check(line.size() >= 2 && line.size() <= kMaxLineLength + 2);
+      check(line.size() >= 2 && line.size() <= kMaxTypedLine + 2);
       check(line.substr(line.size() - 2) == "\r\n");
       check(static_cast<int>(line.size()) - 2 == length);
       editor.startLine();
@@ -143,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     length += static_cast<int>(edit.echoed.size()) - edit.takenBack;
-    check(length >= 0 && length <= kMaxLineLength);
+    check(length >= 0 && length <= kMaxTypedLine);
 
     // The cells from the start of the line to the cursor hold the line's characters, and the
     // cursor stands right behind them, unless the start has scrolled off the top.

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace zvalue;
+using namespace zvalue::console;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto source = [&]() -> std::string_view {
     if (input.empty()) return {};
     const std::size_t end = std::min(input.find('\n'), input.size());
-    line.assign(input.substr(0, std::min<std::size_t>(end, kMaxLineLength)));
+    line.assign(input.substr(0, std::min<std::size_t>(end, kMaxTypedLine)));
     for (char& c : line)
       if (static_cast<unsigned char>(c) < 32) c = ' ';
     line += "\r\n";

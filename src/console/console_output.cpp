@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace zvalue {
+namespace zvalue::console {
 namespace {
 
 // CSI n final, n > 0.
@@ -151,4 +151,4 @@ void appendTakeBack(ScreenCursor& cursor, TerminalBytes& out) {
   appendColumn(out, cursor.column);
 }
 
-}  // namespace zvalue
+}  // namespace zvalue::console

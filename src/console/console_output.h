@@ -10,7 +10,7 @@
 
 #include "charset/charset.h"
 
-namespace zvalue {
+namespace zvalue::console {
 
 // Bytes waiting for the terminal, in a fixed buffer. What does not fit goes to the sink first,
 // so no append can run past the end, whatever its length.
@@ -97,4 +97,4 @@ void appendCharacter(ScreenCursor& cursor, unsigned char byte, const Charset& ch
 // the cursor is at the start of a row. A cell scrolled off the top is left alone.
 void appendTakeBack(ScreenCursor& cursor, TerminalBytes& out);
 
-}  // namespace zvalue
+}  // namespace zvalue::console

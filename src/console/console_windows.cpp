@@ -48,33 +48,24 @@
 namespace zvalue::console {
 namespace {
 
-namespace win = zvalue::windows;
-
-static_assert(win::kRightAltPressed == RIGHT_ALT_PRESSED &&
-              win::kLeftAltPressed == LEFT_ALT_PRESSED &&
-              win::kRightCtrlPressed == RIGHT_CTRL_PRESSED &&
-              win::kLeftCtrlPressed == LEFT_CTRL_PRESSED);
-static_assert(win::kVkCancel == VK_CANCEL && win::kVkShift == VK_SHIFT &&
-              win::kVkControl == VK_CONTROL && win::kVkMenu == VK_MENU &&
-              win::kVkPause == VK_PAUSE && win::kVkCapital == VK_CAPITAL &&
-              win::kVkLeftWin == VK_LWIN && win::kVkRightWin == VK_RWIN &&
-              win::kVkApps == VK_APPS && win::kVkNumLock == VK_NUMLOCK &&
-              win::kVkScroll == VK_SCROLL);
-static_assert(win::kProcessedInput == ENABLE_PROCESSED_INPUT &&
-              win::kLineInput == ENABLE_LINE_INPUT && win::kEchoInput == ENABLE_ECHO_INPUT &&
-              win::kWindowInput == ENABLE_WINDOW_INPUT && win::kMouseInput == ENABLE_MOUSE_INPUT &&
-              win::kInsertMode == ENABLE_INSERT_MODE &&
-              win::kQuickEditMode == ENABLE_QUICK_EDIT_MODE &&
-              win::kExtendedFlags == ENABLE_EXTENDED_FLAGS &&
-              win::kVirtualTerminalInput == ENABLE_VIRTUAL_TERMINAL_INPUT);
-static_assert(win::kProcessedOutput == ENABLE_PROCESSED_OUTPUT &&
-              win::kWrapAtEolOutput == ENABLE_WRAP_AT_EOL_OUTPUT &&
-              win::kVirtualTerminalProcessing == ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-static_assert(win::kCtrlCEvent == CTRL_C_EVENT && win::kCtrlBreakEvent == CTRL_BREAK_EVENT &&
-              win::kCtrlCloseEvent == CTRL_CLOSE_EVENT &&
-              win::kCtrlLogoffEvent == CTRL_LOGOFF_EVENT &&
-              win::kCtrlShutdownEvent == CTRL_SHUTDOWN_EVENT);
-static_assert(win::kHangUpStatus == STATUS_CONTROL_C_EXIT);
+static_assert(kRightAltPressed == RIGHT_ALT_PRESSED && kLeftAltPressed == LEFT_ALT_PRESSED &&
+              kRightCtrlPressed == RIGHT_CTRL_PRESSED && kLeftCtrlPressed == LEFT_CTRL_PRESSED);
+static_assert(kVkCancel == VK_CANCEL && kVkShift == VK_SHIFT && kVkControl == VK_CONTROL &&
+              kVkMenu == VK_MENU && kVkPause == VK_PAUSE && kVkCapital == VK_CAPITAL &&
+              kVkLeftWin == VK_LWIN && kVkRightWin == VK_RWIN && kVkApps == VK_APPS &&
+              kVkNumLock == VK_NUMLOCK && kVkScroll == VK_SCROLL);
+static_assert(kProcessedInput == ENABLE_PROCESSED_INPUT && kLineInput == ENABLE_LINE_INPUT &&
+              kEchoInput == ENABLE_ECHO_INPUT && kWindowInput == ENABLE_WINDOW_INPUT &&
+              kMouseInput == ENABLE_MOUSE_INPUT && kInsertMode == ENABLE_INSERT_MODE &&
+              kQuickEditMode == ENABLE_QUICK_EDIT_MODE && kExtendedFlags == ENABLE_EXTENDED_FLAGS &&
+              kVirtualTerminalInput == ENABLE_VIRTUAL_TERMINAL_INPUT);
+static_assert(kProcessedOutput == ENABLE_PROCESSED_OUTPUT &&
+              kWrapAtEolOutput == ENABLE_WRAP_AT_EOL_OUTPUT &&
+              kVirtualTerminalProcessing == ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+static_assert(kCtrlCEvent == CTRL_C_EVENT && kCtrlBreakEvent == CTRL_BREAK_EVENT &&
+              kCtrlCloseEvent == CTRL_CLOSE_EVENT && kCtrlLogoffEvent == CTRL_LOGOFF_EVENT &&
+              kCtrlShutdownEvent == CTRL_SHUTDOWN_EVENT);
+static_assert(kHangUpStatus == STATUS_CONTROL_C_EXIT);
 
 // What the control handler and the crash filter reach of the console: its handles and its
 // modes as found.
@@ -100,17 +91,17 @@ void restoreConsole() {
 }
 
 BOOL WINAPI onControlEvent(DWORD event) {
-  switch (win::answerControlEvent(event)) {
-    case win::ControlAnswer::ignore:
+  switch (answerControlEvent(event)) {
+    case ControlAnswer::ignore:
       return TRUE;
-    case win::ControlAnswer::breakRun:
+    case ControlAnswer::breakRun:
       InterlockedExchange(&breakSignalled, 1);
       SetEvent(handles.breakEvent);
       return TRUE;
-    case win::ControlAnswer::hangUp:
+    case ControlAnswer::hangUp:
       restoreConsole();
-      ExitProcess(win::kHangUpStatus);
-    case win::ControlAnswer::notOurs:
+      ExitProcess(kHangUpStatus);
+    case ControlAnswer::notOurs:
       break;
   }
   return FALSE;
@@ -133,9 +124,10 @@ std::string noConsole(const char* what) {
   }
   startMessages(localeCharset());
   return "zvalue: " +
-         withArguments(translated("needs a console (cmd.exe or Windows Terminal), and %s cannot be "
-                                  "used (error %s: %s)"),
-                       {translated(what), std::to_string(static_cast<unsigned long>(error)), text}) +
+         withArguments(
+             translated("needs a console (cmd.exe or Windows Terminal), and %s cannot be "
+                        "used (error %s: %s)"),
+             {translated(what), std::to_string(static_cast<unsigned long>(error)), text}) +
          "\n";
 }
 
@@ -144,7 +136,7 @@ HANDLE openConsoleFile(const wchar_t* name) {
                      nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-constexpr int kGoneStatus = static_cast<int>(win::kHangUpStatus);
+constexpr int kGoneStatus = static_cast<int>(kHangUpStatus);
 
 class WindowsConsole final : public EditingConsole {
  public:
@@ -184,7 +176,7 @@ void WindowsConsole::waitKey() {
 void WindowsConsole::end(int) {
   DWORD processes[2];
   const DWORD processCount = GetConsoleProcessList(processes, 2);
-  if (win::waitsBeforeEnd(processCount, writtenSinceKey_, breaking())) waitKey();
+  if (waitsBeforeEnd(processCount, writtenSinceKey_, breaking())) waitKey();
   restoreConsole();
 }
 
@@ -246,8 +238,8 @@ void WindowsConsole::blankScreen() {
 void WindowsConsole::takeBack() {
   const std::optional<CONSOLE_SCREEN_BUFFER_INFO> info = screenInfo();
   if (!info) return;
-  const std::optional<win::Cell> cell =
-      win::cellBefore({info->dwCursorPosition.X, info->dwCursorPosition.Y}, info->dwSize.X);
+  const std::optional<Cell> cell =
+      cellBefore({info->dwCursorPosition.X, info->dwCursorPosition.Y}, info->dwSize.X);
   if (!cell) return;
   const COORD at{static_cast<SHORT>(cell->column), static_cast<SHORT>(cell->row)};
   DWORD written;
@@ -288,9 +280,9 @@ std::optional<Key> WindowsConsole::nextKey() {
     const INPUT_RECORD& record = records_[nextRecord_++];
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    const win::KeysOfEvent keys =
-        win::keysOfEvent({key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
-                          static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
+    const KeysOfEvent keys =
+        keysOfEvent({key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
+                     static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
     repeated_ = keys.key;
     repeats_ = keys.count;
   }
@@ -314,12 +306,12 @@ OpenedConsole openConsole() {
   SetUnhandledExceptionFilter(onCrash);
   SetConsoleCtrlHandler(onControlEvent, TRUE);
   InterlockedExchange(&modesSet, 1);
-  if (!SetConsoleMode(h.in, win::rawInputMode(h.savedInputMode))) {
+  if (!SetConsoleMode(h.in, rawInputMode(h.savedInputMode))) {
     std::string failure = noConsole("CONIN$");
     restoreConsole();
     return {nullptr, failure};
   }
-  SetConsoleMode(h.out, win::rawOutputMode(h.savedOutputMode));
+  SetConsoleMode(h.out, rawOutputMode(h.savedOutputMode));
   // A console on a terminal (wine's) takes the terminal's keys in its own raw mode only once
   // someone looks at its input: looking now keeps the keys typed from here on from the
   // terminal's echo.

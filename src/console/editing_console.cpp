@@ -5,14 +5,12 @@ namespace zvalue::console {
 
 void EditingConsole::clearScreen() {
   if (stopped()) return;
-  takeScreenChanges();
   blankScreen();
   show();
 }
 
 void EditingConsole::write(std::string_view text) {
   if (stopped()) return;
-  takeScreenChanges();
   putText(text);
   show();
 }
@@ -20,25 +18,27 @@ void EditingConsole::write(std::string_view text) {
 std::string_view EditingConsole::readLine() {
   if (stopped()) return {};
   editor_.startLine();
+  readingLine_ = true;
   for (;;) {
-    redrawLineIfChanged();
     const std::optional<Key> key = nextKey();
-    if (stopped()) return {};
+    if (stopped()) break;
     if (!key) continue;
     const LineEdit edit = editor_.apply(*key);
     for (int i = 0; i < edit.takenBack; ++i) takeBack();
+    // The echo of a line end ends the line on the screen.
+    if (edit.lineEnded) readingLine_ = false;
     echo(edit.echoed);
     showEdit();
-    if (stopped()) return {};
-    if (edit.lineEnded) {
-      lineEnded();
-      return editor_.line();
-    }
+    if (stopped()) break;
+    if (edit.lineEnded) return editor_.line();
   }
+  readingLine_ = false;
+  return {};
 }
 
 void EditingConsole::waitKey() {
-  while (!stopped() && !nextKey()) takeScreenChanges();
+  while (!stopped() && !nextKey()) {
+  }
 }
 
 // The keys still waiting are dropped; a console that goes away meanwhile ends the run by that.
@@ -46,7 +46,6 @@ void EditingConsole::checkBreak() {
   if (breaking_ || stopped() || !breakPressed()) return;
   breaking_ = true;
   dropKeys();
-  takeScreenChanges();
   putText("^C\r\n");
   show();
   if (!stopped()) stop(kBreakStatus);

@@ -21,8 +21,7 @@ class EditingConsole : public Console {
   std::optional<int> stopStatus() const final { return stopStatus_; }
 
  protected:
-  // The next key; none when the run has stopped, or when the screen changed first, so that
-  // the line being read can be shown again before the keys go on (redrawLineIfChanged).
+  // The next key; none when the run has stopped.
   virtual std::optional<Key> nextKey() = 0;
   virtual void blankScreen() = 0;
   // Characters, CR and LF at the cursor (written text); other control characters and DEL put
@@ -38,13 +37,6 @@ class EditingConsole : public Console {
   virtual void showEdit() { show(); }
   // Drops the keys that wait, as the break does.
   virtual void dropKeys() = 0;
-  // A terminal's screen may change under the console (a resize): while a line is read, its
-  // prompt and what is typed are shown again where needed; at other times the change is only
-  // taken in.
-  virtual void redrawLineIfChanged() {}
-  virtual void takeScreenChanges() {}
-  // A typed line has ended, its CR LF echoed.
-  virtual void lineEnded() {}
   // The break key has been pressed, and its stop is due.
   virtual bool breakPressed() const = 0;
 
@@ -56,9 +48,12 @@ class EditingConsole : public Console {
   // The break is being honoured: its ^C is being written.
   bool breaking() const { return breaking_; }
   const LineEditor& editor() const { return editor_; }
+  // A line is being read: its prompt and what is typed are on the screen.
+  bool readingLine() const { return readingLine_; }
 
  private:
   LineEditor editor_;
+  bool readingLine_ = false;
   std::optional<int> stopStatus_;
   bool breaking_ = false;
 };

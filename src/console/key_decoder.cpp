@@ -16,8 +16,8 @@
 //                           Esc, then key
 //   FS (Ctrl-\)             the break key, which the console looks for in every read
 //   ESC [ row ; column R    the terminal's answer to a cursor position query, taken out of the
-//                           keys by the console that asked (KeyStream::takeCursorReport); one
-//                           that comes too late is a CSI key, dropped
+//                           keys by the console that asked (KeyStream::takeCursorReport), also
+//                           when it comes late; one that nobody awaits is a CSI key, dropped
 // A sequence ends early at a byte that cannot belong to it; that byte starts the next key. The
 // bytes of one key may come in several reads up to 100 ms apart, as over a slow link.
 #include "console/key_decoder.h"
@@ -26,7 +26,7 @@
 
 #include "charset/utf8.h"
 
-namespace zvalue {
+namespace zvalue::console {
 namespace {
 
 constexpr unsigned char kEsc = 0x1b;
@@ -199,6 +199,20 @@ std::optional<KeyStream::CursorReport> KeyStream::takeCursorReport() {
   return std::nullopt;
 }
 
+bool KeyStream::beginsCursorReport() const {
+  if (end_ - begin_ < 3 || bytes_[begin_] != kEsc || bytes_[begin_ + 1] != '[') return false;
+  bool separated = false;
+  for (std::size_t i = begin_ + 2; i < end_; ++i) {
+    const unsigned char b = bytes_[i];
+    if (b == ';' && !separated && bytes_[i - 1] != '[') {
+      separated = true;
+    } else if (b < '0' || b > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
 void KeyStream::clear() {
   begin_ = end_ = 0;
   readStarts_.reset();
@@ -206,4 +220,4 @@ void KeyStream::clear() {
   crTaken_ = false;
 }
 
-}  // namespace zvalue
+}  // namespace zvalue::console

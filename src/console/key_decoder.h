@@ -10,7 +10,7 @@
 
 #include "charset/charset.h"
 
-namespace zvalue {
+namespace zvalue::console {
 
 // How long the bytes of one key may lie apart: the rest of an escape sequence, the LF after a
 // CR. A lone Esc takes effect after this wait.
@@ -83,6 +83,8 @@ class KeyStream {
     int column;
   };
   std::optional<CursorReport> takeCursorReport();
+  // The waiting bytes are the start of such an answer, ESC [ and a digit at least, and no more.
+  bool beginsCursorReport() const;
   // Drops every waiting byte.
   void clear();
 
@@ -99,4 +101,4 @@ class KeyStream {
   bool crTaken_ = false;
 };
 
-}  // namespace zvalue
+}  // namespace zvalue::console

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace zvalue {
+namespace zvalue::console {
 namespace {
 
 constexpr unsigned char kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kBackspace = 8, kLineFeed = 10,
@@ -32,7 +32,7 @@ LineEdit LineEditor::takeBackAll() {
 LineEdit LineEditor::apply(Key key) {
   switch (key.kind) {
     case Key::character:
-      if (length_ == kMaxLineLength) return {};
+      if (length_ == kMaxTypedLine) return {};
       chars_[length_] = static_cast<char>(key.code);
       typedBefore_ = std::max(typedBefore_, length_ + 1);
       return bringBack(1);
@@ -68,4 +68,4 @@ LineEdit LineEditor::apply(Key key) {
   }
 }
 
-}  // namespace zvalue
+}  // namespace zvalue::console

@@ -7,9 +7,10 @@
 
 #include "console/key_decoder.h"
 
-namespace zvalue {
+namespace zvalue::console {
 
-inline constexpr int kMaxLineLength = 126;
+// The most characters of a typed line, its CR LF not counted.
+inline constexpr int kMaxTypedLine = 126;
 
 // What one key asks of the screen: take back characters (blank their cells, the last first),
 // then echo characters.
@@ -43,9 +44,9 @@ class LineEditor {
   LineEdit bringBack(int count);
   LineEdit takeBackAll();
 
-  std::array<char, kMaxLineLength + 2> chars_{};
+  std::array<char, kMaxTypedLine + 2> chars_{};
   int length_ = 0;
   int typedBefore_ = 0;
 };
 
-}  // namespace zvalue
+}  // namespace zvalue::console

@@ -26,6 +26,11 @@ namespace zvalue::console {
 inline constexpr int kNoRedraw = -2;
 inline constexpr int kOnAFreshRow = -1;
 
+// How long the terminal may take to answer a cursor position query: three times its round trip
+// as measured, within these bounds; the first query waits the least.
+inline constexpr double kLeastAnswerWaitMs = 300;
+inline constexpr double kMostAnswerWaitMs = 2000;
+
 // What moves the bytes between the core and the terminal.
 class TerminalTransport {
  public:
@@ -52,24 +57,32 @@ class TerminalTransport {
 
   // A break key that comes other than as the byte FS (a signal).
   virtual bool breakSignalled() const { return false; }
-  // The screen has changed since the changes were last taken in (takeScreenChanges).
+  // The screen has changed since the changes were last taken in (takeScreenChange).
   virtual bool screenChanged() const { return false; }
-  // Where the terminal says its cursor is, rows and columns from 0; none when it gives no
-  // answer in the time.
-  using CursorQuery = std::function<std::optional<KeyStream::CursorReport>()>;
-  // Takes the changes in: the cursor made to fit the screen as it is now, and, while a line of
-  // lineLength cells with its prompt is shown (lineShown), where it is to be drawn again:
-  // kNoRedraw, kOnAFreshRow, or rows up. askCursor asks the terminal where its cursor is.
-  virtual int takeScreenChanges(ScreenCursor&, std::size_t /*lineLength*/, bool /*lineShown*/,
-                                const CursorQuery& /*askCursor*/) {
-    return kNoRedraw;
-  }
+  // What changed: the size, read again where it may have changed (0 where the terminal reports
+  // none), and a continue, in the foreground or not.
+  struct ScreenChange {
+    bool sizeRead = false;
+    int rows = 0;
+    int columns = 0;
+    bool continued = false;
+    bool inForeground = true;
+  };
+  // Takes the changes in; none when nothing changed.
+  virtual std::optional<ScreenChange> takeScreenChange() { return std::nullopt; }
 };
 
 class TerminalConsole final : public EditingConsole {
  public:
+  // The screen of a terminal may change under the program (a resize, a continue). A console
+  // that follows it, as on a Unix terminal, takes the changes in, asks the terminal where its
+  // cursor is, and draws a line being read again; without it (the web page's terminal, which
+  // never changes) none of that code is linked in.
+  struct ScreenFollowing;
+  static const ScreenFollowing& followingTheScreen();
+
   TerminalConsole(std::unique_ptr<TerminalTransport> transport, const Charset& charset, int rows,
-                  int columns);
+                  int columns, const ScreenFollowing* following = nullptr);
 
   void end(int status) override;
 
@@ -81,23 +94,55 @@ class TerminalConsole final : public EditingConsole {
   };
   Filled fill(int timeoutMs);
   void appendText(std::string_view text);
+
+  // What places a line drawn again after a change of the screen: the cursor before the
+  // change, the line's length with its prompt, and the change.
+  struct LinePlacement {
+    ScreenCursor before;
+    std::size_t lineLength = 0;
+    bool continued = false;
+    bool sizeChanged = false;
+  };
+  // A line drawn again without the terminal's answer, to be drawn once more from the row that
+  // the answer gives when it comes late: the query it waits for, where the line was drawn
+  // instead, and the most cells the line has had since, with its prompt.
+  struct LateRedraw {
+    LinePlacement placement;
+    int query = 0;
+    int rowsUp = 0;
+    std::size_t mostCells = 0;
+  };
   std::optional<KeyStream::CursorReport> askCursorPosition();
+  // Counts an answer taken from the keys; true when it answers the last query.
+  bool answerTaken(KeyStream::CursorReport at);
+  void takeLateAnswers();
   int takeScreenChanges(std::size_t lineLength, bool lineShown);
+  void followLateAnswers();
+  int followScreenChanges(std::size_t lineLength, bool lineShown);
+  // Rows up from the cursor to where the line is drawn again; an answer gives the cursor's row.
+  int placeLine(const LinePlacement& placement, std::optional<KeyStream::CursorReport> at,
+                ScreenCursor& cursor);
+  int rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t width,
+                        std::optional<std::size_t> column);
+  void redrawLine(int rowsUp);
+  void redrawFromLateAnswer(KeyStream::CursorReport at);
 
   std::optional<Key> nextKey() override;
   void blankScreen() override;
   void putText(std::string_view text) override;
-  void echo(std::string_view text) override { appendText(text); }
+  void echo(std::string_view text) override;
   void takeBack() override { appendTakeBack(cursor_, out_); }
   void show() override;
   void showEdit() override;
   void dropKeys() override;
-  void redrawLineIfChanged() override;
-  void takeScreenChanges() override { takeScreenChanges(0, false); }
-  void lineEnded() override { rowText_.clear(); }
+  // Takes the changes of the screen in: while a line is read, its prompt and what is typed
+  // are shown again where needed.
+  void redrawLineIfChanged();
+  void takeScreenChanges() { takeScreenChanges(0, false); }
   bool breakPressed() const override { return breakPending_; }
 
   std::unique_ptr<TerminalTransport> transport_;
+  const ScreenFollowing* following_;
   Charset charset_;
   ScreenCursor cursor_;
   TerminalBytes out_;
@@ -105,6 +150,14 @@ class TerminalConsole final : public EditingConsole {
   double lastRead_ = 0;
   RowText rowText_;
   bool breakPending_ = false;
+  // Whether the terminal reflows its rows on a narrower screen, as a resize showed.
+  enum class Reflows { unknown, yes, no } reflows_ = Reflows::unknown;
+  // The cursor position queries sent and the answers taken; the answers come in order.
+  int queriesSent_ = 0;
+  int answersTaken_ = 0;
+  double lastQueryMs_ = 0;
+  double answerWaitMs_ = kLeastAnswerWaitMs;
+  std::optional<LateRedraw> late_;
 };
 
 }  // namespace zvalue::console

@@ -1,7 +1,7 @@
 // The key events and decisions of the Windows console back end, apart from the console.
 #include "console/windows_keys.h"
 
-namespace zvalue::windows {
+namespace zvalue::console {
 namespace {
 
 constexpr char16_t kEscape = 0x1b;
@@ -83,4 +83,4 @@ std::optional<Cell> cellBefore(Cell cursor, int columns) {
   return Cell{(columns > 0 ? columns : 1) - 1, cursor.row - 1};
 }
 
-}  // namespace zvalue::windows
+}  // namespace zvalue::console

@@ -10,7 +10,7 @@
 
 #include "console/key_decoder.h"
 
-namespace zvalue::windows {
+namespace zvalue::console {
 
 // The fields of a KEY_EVENT_RECORD that say which key it is.
 struct KeyEvent {
@@ -103,4 +103,4 @@ struct Cell {
 // of a row, as the console wrapped it at the width it has now; none at the top-left corner.
 std::optional<Cell> cellBefore(Cell cursor, int columns);
 
-}  // namespace zvalue::windows
+}  // namespace zvalue::console

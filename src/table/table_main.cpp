@@ -23,7 +23,7 @@ namespace zvalue::table {
 namespace {
 
 constexpr std::string_view kProgram = "zvalue-table";
-constexpr std::size_t kInputCapacity = 4 * kMaxLineLength;
+constexpr std::size_t kInputCapacity = 4 * kMaxRecordBytes;
 
 // TRANSLATORS: the help is written in two parts, and on Windows a sentence on the console goes
 // in between.

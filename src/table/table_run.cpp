@@ -155,7 +155,7 @@ void TableRun::takeLine(std::string_view name, long number, std::string_view lin
   line = withoutByteOrderMark(number, line);
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (recordNumber_ > 0) {
-    if (record_.size() + 1 + line.size() > kMaxLineLength) {
+    if (record_.size() + 1 + line.size() > kMaxRecordBytes) {
       tooLong(name, number, line);
       return;
     }
@@ -169,7 +169,7 @@ void TableRun::takeLine(std::string_view name, long number, std::string_view lin
     record_.clear();
     return;
   }
-  if (line.size() > kMaxLineLength) {
+  if (line.size() > kMaxRecordBytes) {
     tooLong(name, number, line);
   } else if (!processRecord(name, number, line, false)) {
     record_.assign(line);

@@ -20,7 +20,7 @@ inline constexpr int kTroubleStatus = 2;
 
 // Longer lines, and records, are invalid and are passed over without being kept; a CR before
 // the LF is not counted.
-inline constexpr std::size_t kMaxLineLength = 1 << 16;
+inline constexpr std::size_t kMaxRecordBytes = 1 << 16;
 // How much of a line a message shows.
 inline constexpr std::size_t kShownLength = 200;
 // The UTF-8 byte order mark that spreadsheets write at the start of a file.

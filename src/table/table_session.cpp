@@ -11,8 +11,8 @@ namespace zvalue::table {
 namespace {
 
 // Beyond this, a line without its LF is too long whatever comes: a byte order mark and a CR may
-// stand beside its kMaxLineLength bytes.
-constexpr std::size_t kMostKept = kMaxLineLength + kByteOrderMark.size() + 1;
+// stand beside its kMaxRecordBytes bytes.
+constexpr std::size_t kMostKept = kMaxRecordBytes + kByteOrderMark.size() + 1;
 // What the message of a line too long to keep shows of it, and the byte order mark before that.
 constexpr std::size_t kLongStart = kShownLength + kByteOrderMark.size();
 

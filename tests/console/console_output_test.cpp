@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace zvalue {
+namespace zvalue::console {
 namespace {
 
 struct Screen {
@@ -182,4 +182,4 @@ TEST(ConsoleOutput, TakeBackOnAHugeScreen) {
 }
 
 }  // namespace
-}  // namespace zvalue
+}  // namespace zvalue::console

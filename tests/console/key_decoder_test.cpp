@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zvalue {
+namespace zvalue::console {
 namespace {
 
 std::span<const unsigned char> bytesOf(std::string_view text) {
@@ -327,4 +327,4 @@ TEST(KeyStream, TakesTheCursorReportOutOfTheKeys) {
   }
 }
 
-}  // namespace zvalue
+}  // namespace zvalue::console

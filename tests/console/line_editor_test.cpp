@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace zvalue {
+namespace zvalue::console {
 namespace {
 
 constexpr Key kBackspace{Key::control, 127};
@@ -164,4 +164,4 @@ TEST(LineEditor, LineFeedEndsTheLineAsEnterDoes) {
 }
 
 }  // namespace
-}  // namespace zvalue
+}  // namespace zvalue::console

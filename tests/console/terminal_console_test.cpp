@@ -25,25 +25,36 @@ struct Terminal {
   std::vector<Read> reads;
   std::size_t next = 0;
   double nowMs = 0;
-  // When the core sent its cursor position query, and what it made of the answer.
-  std::optional<double> queriedAtMs;
-  std::optional<std::optional<KeyStream::CursorReport>> answer;
-  // The screen changes (as by a resize) before the next line is drawn.
-  bool changePending = false;
+  // Everything the core sent, and when it sent each cursor position query.
+  std::string written;
+  std::vector<double> queriesAtMs;
+  // When the core sent anything after each query.
+  std::vector<double> firstWriteAfterQueryAtMs;
+  // When the screen becomes this many columns wide (a resize), in order.
+  std::vector<double> resizesAtMs;
+  std::size_t nextResize = 0;
+  int columns = 80;
+  int resizedColumns = 20;
 };
 
-// A wait takes the next read when it comes within the time, else the clock moves on by the
-// whole wait; a wait without end past the last read finds the terminal gone, which ends the
-// run.
+// A wait takes the next read or resize when it comes within the time, else the clock moves on
+// by the whole wait; a wait without end past the last of them finds the terminal gone, which
+// ends the run.
 class TerminalOnAClock final : public TerminalTransport {
  public:
   explicit TerminalOnAClock(Terminal& terminal) : t_(terminal) {}
 
   Received read(std::span<unsigned char> room, int timeoutMs) override {
+    const double until = timeoutMs < 0 ? 1e300 : t_.nowMs + timeoutMs;
+    if (t_.nextResize < t_.resizesAtMs.size() && t_.resizesAtMs[t_.nextResize] <= until &&
+        (t_.next == t_.reads.size() || t_.resizesAtMs[t_.nextResize] <= t_.reads[t_.next].atMs)) {
+      t_.nowMs = std::max(t_.nowMs, t_.resizesAtMs[t_.nextResize]);
+      return {.interrupted = true};
+    }
     const bool none = t_.next == t_.reads.size();
     if (none && timeoutMs < 0) return {.gone = true};
-    if (timeoutMs >= 0 && (none || t_.reads[t_.next].atMs > t_.nowMs + timeoutMs)) {
-      t_.nowMs += timeoutMs;
+    if (timeoutMs >= 0 && (none || t_.reads[t_.next].atMs > until)) {
+      t_.nowMs = until;
       return {};
     }
     const Read& read = t_.reads[t_.next];
@@ -54,20 +65,29 @@ class TerminalOnAClock final : public TerminalTransport {
     return {.count = count};
   }
   bool write(std::string_view bytes) override {
-    if (bytes.find("\x1b[6n") != std::string_view::npos) t_.queriedAtMs = t_.nowMs;
+    if (t_.firstWriteAfterQueryAtMs.size() < t_.queriesAtMs.size()) {
+      t_.firstWriteAfterQueryAtMs.push_back(t_.nowMs);
+    }
+    for (std::size_t at = bytes.find("\x1b[6n"); at != std::string_view::npos;
+         at = bytes.find("\x1b[6n", at + 1)) {
+      t_.queriesAtMs.push_back(t_.nowMs);
+    }
+    t_.written += bytes;
     return true;
   }
   double nowMs() override { return t_.nowMs; }
   void dropPendingInput() override {}
   int goneStatus() const override { return 129; }
   void finish(int) override {}
-  bool screenChanged() const override { return t_.changePending; }
-  int takeScreenChanges(ScreenCursor&, std::size_t, bool lineShown,
-                        const CursorQuery& askCursor) override {
-    if (!t_.changePending || !lineShown) return kNoRedraw;
-    t_.changePending = false;
-    t_.answer = askCursor();
-    return kNoRedraw;
+  bool screenChanged() const override {
+    return t_.nextResize < t_.resizesAtMs.size() && t_.resizesAtMs[t_.nextResize] <= t_.nowMs;
+  }
+  std::optional<ScreenChange> takeScreenChange() override {
+    if (!screenChanged()) return std::nullopt;
+    ++t_.nextResize;
+    // Narrower and wider by turns.
+    t_.columns = t_.columns == 80 ? t_.resizedColumns : 80;
+    return ScreenChange{.sizeRead = true, .rows = 25, .columns = t_.columns};
   }
 
  private:
@@ -75,7 +95,8 @@ class TerminalOnAClock final : public TerminalTransport {
 };
 
 TerminalConsole consoleOn(Terminal& terminal) {
-  return TerminalConsole(std::make_unique<TerminalOnAClock>(terminal), Charset{}, 25, 80);
+  return TerminalConsole(std::make_unique<TerminalOnAClock>(terminal), Charset{}, 25, 80,
+                         &TerminalConsole::followingTheScreen());
 }
 
 // The lines read, each without its CR LF, until the run stops.
@@ -141,60 +162,147 @@ TEST(TerminalConsole, TheLfOfASplitEnterDoesNotEndTheKeyWait) {
   EXPECT_EQ(terminal.next, terminal.reads.size());
 }
 
-// The answer counts when it comes within 300 ms of the query, in one read or in several, with
-// keys typed meanwhile before or after it; the keys go on as typed. One that comes later is no
-// answer, and its bytes are one key that puts nothing.
-TEST(TerminalConsole, TheCursorAnswerIsTakenWithin300MsOfTheQuery) {
+// A prompt of 30 cells on 80 columns, and the screen becomes 20 wide: the terminal reflows the
+// row into two, and its cursor goes to row 3 (from 0), column 10 (the answer ESC [ 4 ; 11 R).
+// With the answer, the line is drawn again from one row up; without it, on a fresh row.
+constexpr std::string_view kPrompt = "012345678901234567890123456789";
+constexpr std::string_view kAnswer = "\x1b[4;11R";
+// The prompt drawn on 20 columns.
+constexpr std::string_view kNarrowPrompt = "01234567890123456789\r\n0123456789";
+const std::string kFromTheAnswer = "\x1b[1A\r" + std::string(kNarrowPrompt);
+const std::string kOnAFreshRow = "\n\r" + std::string(kNarrowPrompt);
+
+// The lines read after the prompt until the run stops, each without its CR LF.
+std::vector<std::string> linesAfterThePrompt(Terminal& terminal) {
+  TerminalConsole console = consoleOn(terminal);
+  console.write(kPrompt);
+  std::vector<std::string> lines;
+  for (;;) {
+    const std::string_view line = console.readLine();
+    if (console.stopStatus()) return lines;
+    lines.emplace_back(line.substr(0, line.size() - 2));
+  }
+}
+
+// What was sent after the first query.
+std::string afterTheQuery(const Terminal& terminal) {
+  const std::size_t at = terminal.written.find("\x1b[6n");
+  return at == std::string::npos ? "(no query)" : terminal.written.substr(at + 4);
+}
+
+// The answer counts when it comes within 300 ms of the first query, in one read or in several,
+// with keys typed meanwhile before or after it; the keys go on as typed.
+TEST(TerminalConsole, TheCursorAnswerIsTakenWithin300MsOfTheFirstQuery) {
   struct Case {
     const char* name;
-    std::vector<Read> reads;  // after the query, sent at 0
-    std::optional<KeyStream::CursorReport> answer;
+    std::vector<Read> reads;  // after the resize, at 1000
     std::string line;
   };
   const Case cases[] = {
-      {"at once", {{0, "\x1b[3;21R"}, {400, "5\r"}}, KeyStream::CursorReport{2, 20}, "5"},
-      {"in the read that ends the wait as the time is up",
-       {{300, "\x1b[3;21R"}, {400, "5\r"}},
-       KeyStream::CursorReport{2, 20},
-       "5"},
+      {"at once", {{0, kAnswer}, {400, "5\r"}}, "5"},
+      {"in the read that ends the wait as the time is up", {{300, kAnswer}, {400, "5\r"}}, "5"},
       {"cut in two reads, the second as the time is up",
-       {{100, "\x1b[3;"}, {300, "21R"}, {400, "5\r"}},
-       KeyStream::CursorReport{2, 20},
+       {{100, "\x1b[4;"}, {300, "11R"}, {400, "5\r"}},
        "5"},
-      {"behind keys in the same read",
-       {{50, "12\x1b[12;80R"}, {400, "3\r"}},
-       KeyStream::CursorReport{11, 79},
-       "123"},
+      {"behind keys in the same read", {{50, "12\x1b[4;11R"}, {400, "3\r"}}, "123"},
       {"keys in a read before it and after it",
-       {{50, "1"}, {280, "\x1b[1;1R2"}, {400, "3\r"}},
-       KeyStream::CursorReport{0, 0},
+       {{50, "1"}, {280, "\x1b[4;11R2"}, {400, "3\r"}},
        "123"},
-      {"too late", {{301, "\x1b[3;21R"}, {400, "5\r"}}, std::nullopt, "5"},
-      {"none", {{1000, "5\r"}}, std::nullopt, "5"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    // A line is being read, and the screen changes: the core asks where the cursor is.
     Terminal terminal;
-    terminal.changePending = true;
-    constexpr double kQueryMs = 1000;
-    terminal.nowMs = kQueryMs;
+    constexpr double kResizeMs = 1000;
+    terminal.resizesAtMs = {kResizeMs};
     for (const Read& read : test.reads)
-      terminal.reads.push_back({kQueryMs + read.atMs, read.bytes});
-    const std::vector<std::string> lines = linesRead(terminal);
-    EXPECT_EQ(lines, std::vector<std::string>{test.line});
-    EXPECT_EQ(terminal.queriedAtMs, kQueryMs);
-    if (!terminal.answer) {
-      ADD_FAILURE() << "no query";
-      continue;
-    }
-    const std::optional<KeyStream::CursorReport>& answer = *terminal.answer;
-    EXPECT_EQ(answer.has_value(), test.answer.has_value());
-    if (answer && test.answer) {
-      EXPECT_EQ(answer->row, test.answer->row);
-      EXPECT_EQ(answer->column, test.answer->column);
-    }
+      terminal.reads.push_back({kResizeMs + read.atMs, read.bytes});
+    EXPECT_EQ(linesAfterThePrompt(terminal), std::vector<std::string>{test.line});
+    EXPECT_EQ(terminal.queriesAtMs, std::vector<double>{kResizeMs});
+    EXPECT_EQ(afterTheQuery(terminal).rfind(kFromTheAnswer, 0), 0u) << afterTheQuery(terminal);
   }
+}
+
+// An answer that comes after the wait is no key, whenever it comes: the line drawn on a fresh
+// row in the meantime is drawn once more from the row the answer gives, over itself and the
+// copy below, and the keys typed meanwhile are in it.
+TEST(TerminalConsole, ALateAnswerDrawsTheLineAgainFromItsRow) {
+  struct Case {
+    const char* name;
+    std::vector<Read> reads;
+  };
+  const Case cases[] = {
+      {"in one read", {{1100, "4"}, {1900, kAnswer}, {2000, "5\r"}}},
+      // More than the wait for the rest of a key apart.
+      {"cut in two reads 200 ms apart",
+       {{1100, "4"}, {1900, "\x1b[4;"}, {2100, "11R"}, {2200, "5\r"}}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Terminal terminal;
+    terminal.resizesAtMs = {1000};
+    terminal.reads = test.reads;
+    EXPECT_EQ(linesAfterThePrompt(terminal), std::vector<std::string>{"45"});
+    // Drawn on a fresh row (its last row 5), then from row 2 up three rows, cleared below.
+    EXPECT_EQ(afterTheQuery(terminal),
+              kOnAFreshRow + "\x1b[J4\x1b[3A\r" + std::string(kNarrowPrompt) + "4\x1b[J5\r\n");
+  }
+}
+
+// The first query waits 300 ms; its round trip, measured also by an answer that came late, sets
+// the wait of those after it to three times as long, between 300 ms and 2 s. A terminal that has
+// never answered is not asked again.
+TEST(TerminalConsole, TheWaitForTheAnswerLearnsTheRoundTrip) {
+  struct Case {
+    const char* name;
+    double firstAnswerMs;  // after the first query; none below 0
+    double secondAnswerMs;
+    double waitMs;  // of the second query
+  };
+  const Case cases[] = {
+      {"fast: still 300 ms", 20, 290, 300},
+      {"fast: still 300 ms, late", 20, 320, 300},
+      {"500 ms: 1.5 s", 500, 1480, 1500},
+      {"500 ms: 1.5 s, late", 500, 1520, 1500},
+      {"1 s: at most 2 s", 1000, 1990, 2000},
+      {"1 s: at most 2 s, late", 1000, 2010, 2000},
+      {"more than 2 s: at most 2 s", 2500, 2100, 2000},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Terminal terminal;
+    // Narrower at 1000, wider at 5000, each answered at its time.
+    terminal.resizesAtMs = {1000, 5000};
+    terminal.reads = {{1000 + test.firstAnswerMs, kAnswer},
+                      {5000 + test.secondAnswerMs, "\x1b[1;31R"},
+                      {9000, "7\r"}};
+    EXPECT_EQ(linesAfterThePrompt(terminal), std::vector<std::string>{"7"});
+    EXPECT_EQ(terminal.queriesAtMs, (std::vector<double>{1000, 5000}));
+    // The line is drawn again as the answer comes, or when the wait is over.
+    ASSERT_EQ(terminal.firstWriteAfterQueryAtMs.size(), 2u);
+    EXPECT_EQ(terminal.firstWriteAfterQueryAtMs[1],
+              5000 + std::min(test.secondAnswerMs, test.waitMs));
+    EXPECT_EQ(terminal.written.substr(terminal.written.size() - 3), "7\r\n");
+  }
+  // No answer ever: the second resize sends no query.
+  Terminal silent;
+  silent.resizesAtMs = {1000, 5000};
+  silent.reads = {{9000, "7\r"}};
+  EXPECT_EQ(linesAfterThePrompt(silent), std::vector<std::string>{"7"});
+  EXPECT_EQ(silent.queriesAtMs, std::vector<double>{1000});
+}
+
+// After the line has ended, a late answer is still no key: the key wait goes on to the key.
+TEST(TerminalConsole, ALateAnswerAfterTheLineIsNoKeyOfTheKeyWait) {
+  Terminal terminal;
+  terminal.resizesAtMs = {1000};
+  terminal.reads = {{1100, "5\r"}, {1800, kAnswer}, {3000, "x"}};
+  TerminalConsole console = consoleOn(terminal);
+  console.write(kPrompt);
+  EXPECT_EQ(console.readLine(), "5\r\n");
+  console.waitKey();
+  EXPECT_FALSE(console.stopStatus());
+  EXPECT_EQ(terminal.nowMs, 3000);
+  EXPECT_EQ(terminal.next, terminal.reads.size());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace zvalue::windows {
+namespace zvalue::console {
 namespace {
 
 constexpr std::uint16_t kVkBack = 0x08, kVkReturn = 0x0d, kVkEscape = 0x1b, kVkLeft = 0x25,
@@ -181,4 +181,4 @@ TEST(WindowsTakeBack, TheCellBeforeTheCursorAtTheWidthTheConsoleHasNow) {
 }
 
 }  // namespace
-}  // namespace zvalue::windows
+}  // namespace zvalue::console

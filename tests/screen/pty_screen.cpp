@@ -128,6 +128,7 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
     fromTerminal_ = openConverter("UTF-8", options.terminalCharset);
     toTerminal_ = openConverter(options.terminalCharset, "UTF-8");
   }
+  if (options.link) link_ = std::make_unique<SlowLink>(*options.link);
   vt_ = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
@@ -136,7 +137,7 @@ PtyScreen::PtyScreen(const ScreenOptions& options) {
     vterm_output_set_callback(
         vt_,
         [](const char* bytes, std::size_t size, void* self) {
-          writeAll(static_cast<PtyScreen*>(self)->master_, {bytes, size});
+          static_cast<PtyScreen*>(self)->toProgram({bytes, size});
         },
         this);
   }
@@ -314,7 +315,39 @@ void PtyScreen::typeBytes(std::string_view bytes) {
   if (underWine() && pid_ > 0 && !echoOffSeen_) {
     echoOffSeen_ = waitUntil([&] { return (settingsNow().c_lflag & ECHO) == 0; });
   }
-  writeAll(master_, bytes);
+  toProgram(bytes);
+}
+
+void PtyScreen::toProgram(std::string_view bytes) {
+  if (link_ == nullptr) return writeAll(master_, bytes);
+  link_->send({LinkPiece::toProgram, std::string(bytes)});
+}
+
+void PtyScreen::setProgramSize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+// Hands on what has come over the link; false when nothing had.
+bool PtyScreen::deliverArrived() {
+  bool any = false;
+  while (std::optional<LinkPiece> piece = link_->arrived()) {
+    any = true;
+    switch (piece->kind) {
+      case LinkPiece::toScreen:
+        feed(piece->bytes.data(), piece->bytes.size());
+        break;
+      case LinkPiece::toProgram:
+        if (master_ >= 0) writeAll(master_, piece->bytes);
+        break;
+      case LinkPiece::resize:
+        if (master_ >= 0) setProgramSize(piece->rows, piece->columns);
+        break;
+    }
+  }
+  return any;
 }
 
 void PtyScreen::feed(const char* bytes, std::size_t size) {
@@ -328,17 +361,30 @@ void PtyScreen::feed(const char* bytes, std::size_t size) {
   vterm_input_write(vt_, utf8.data(), utf8.size());
 }
 
-// Takes in what is there, waiting up to `wait` for it; false when nothing came.
+// Takes in what is there, waiting up to `wait` for it; false when nothing came. Over a link,
+// what the program writes goes onto it, and the wait ends early when a piece arrives.
 bool PtyScreen::pump(std::chrono::milliseconds wait) {
+  bool arrived = false;
+  if (link_ != nullptr) {
+    arrived = deliverArrived();
+    if (arrived) wait = std::chrono::milliseconds(0);
+    if (const std::optional<std::chrono::milliseconds> next = link_->untilNext()) {
+      wait = std::min(wait, *next);
+    }
+  }
   if (master_ < 0) {
     poll(nullptr, 0, static_cast<int>(wait.count()));
-    return false;
+    return arrived;
   }
   pollfd ready{master_, POLLIN, 0};
-  if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return false;
+  if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return arrived;
   char buffer[4096];
   const ssize_t n = read(master_, buffer, sizeof buffer);
-  if (n <= 0) return false;
+  if (n <= 0) return arrived;
+  if (link_ != nullptr) {
+    link_->send({LinkPiece::toScreen, std::string(buffer, static_cast<std::size_t>(n))});
+    return true;
+  }
   feed(buffer, static_cast<std::size_t>(n));
   return true;
 }
@@ -474,12 +520,12 @@ long long PtyScreen::bytesReadByProgram() const {
   return count;
 }
 
+// The screen takes its new size at once; the program's terminal, over a link, once the change
+// has come over it.
 void PtyScreen::resize(int rows, int columns) {
   vterm_set_size(vt_, rows, columns);
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  ioctl(master_, TIOCSWINSZ, &size);
+  if (link_ == nullptr) return setProgramSize(rows, columns);
+  link_->send({LinkPiece::resize, {}, rows, columns});
 }
 
 void PtyScreen::sendSignal(int signal) {

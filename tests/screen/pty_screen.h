@@ -8,11 +8,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "screen/child_process.h"
+#include "screen/slow_link.h"
 
 namespace zvalue::screen {
 
@@ -46,6 +49,9 @@ struct ScreenOptions {
   // outliving it to report how the program ended. It does not wait for the program either
   // (there are no reports of stops), which is reaped here, once the shell has gone.
   bool shellEndsAtHangUp = false;
+  // The screen reaches the program's terminal over a link that delays each way (slow_link.h):
+  // keys, the terminal's answers, the program's output and size changes alike.
+  std::optional<LinkOptions> link;
 };
 
 inline std::string trimmed(std::string_view text) {
@@ -110,6 +116,10 @@ class PtyScreen {
   // Writes to the screen as another program on the terminal does (a shell while this one is
   // stopped).
   void writeAsShell(std::string_view bytes);
+  // Waits until nothing travels on the link (at once without one).
+  bool waitForLinkIdle() {
+    return waitUntil([&] { return link_ == nullptr || link_->idle(); });
+  }
   // Bytes typed but not read by the program.
   int unreadInput() const;
   // Bytes the program has read so far, from any file (/proc/PID/io); -1 where that is not told.
@@ -123,6 +133,10 @@ class PtyScreen {
  private:
   bool pump(std::chrono::milliseconds wait);
   void feed(const char* bytes, std::size_t size);
+  // Keys and answers for the program, over the link where there is one.
+  void toProgram(std::string_view bytes);
+  void setProgramSize(int rows, int columns);
+  bool deliverArrived();
 
   void start(const ScreenOptions& options, int go);
   void takeReports();
@@ -144,6 +158,7 @@ class PtyScreen {
   std::string received_;
   termios settingsAtStart_{};
   bool echoOffSeen_ = false;
+  std::unique_ptr<SlowLink> link_;
 };
 
 bool sameSettings(const termios& a, const termios& b);

@@ -61,8 +61,8 @@ RunResult runLines(const std::vector<std::vector<std::string>>& files, int statu
   return result;
 }
 
-const std::string kLongest = "30" + std::string(kMaxLineLength - 4, ' ') + "10";
-const std::string kSevens(kMaxLineLength + 1, '7');
+const std::string kLongest = "30" + std::string(kMaxRecordBytes - 4, ' ') + "10";
+const std::string kSevens(kMaxRecordBytes + 1, '7');
 
 const RunCase kRunCases[] = {
     // The status: 0 with every line valid, 1 with an invalid one, and 2 kept as it was.
@@ -145,7 +145,7 @@ const RunCase kRunCases[] = {
      {"file1:1: a quote is not closed: \"30\\x0a10"},
      1},
 
-    // A line of kMaxLineLength bytes, CR aside, is read; a longer one is invalid and shown cut.
+    // A line of kMaxRecordBytes bytes, CR aside, is read; a longer one is invalid and shown cut.
     {"longest line", {{kLongest, kLongest + "\r"}}, kHeaderRow + kRow3010 + kRow3010, {}, 0},
     {"too long line",
      {{kSevens, "30 10"}},
@@ -153,7 +153,8 @@ const RunCase kRunCases[] = {
      {"file1:1: line longer than 65536 bytes: " + std::string(kShownLength, '7') + "..."},
      1},
     {"too long record",
-     {{"\"" + std::string(kMaxLineLength / 2, 'a'), std::string(kMaxLineLength / 2, 'b'), "30 10"}},
+     {{"\"" + std::string(kMaxRecordBytes / 2, 'a'), std::string(kMaxRecordBytes / 2, 'b'),
+       "30 10"}},
      kHeaderRow + kInvalidRow + kRow3010,
      {"file1:1: record longer than 65536 bytes: \"" + std::string(kShownLength - 1, 'a') + "..."},
      1},
