@@ -327,12 +327,9 @@ class PosixTransport final : public TerminalTransport {
 
  private:
   int waitForInput(const timespec* timeout);
-  int rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t width,
-                        std::optional<std::size_t> column);
 
   sigset_t waitMask_;
-  // Whether the terminal reflows its rows on a narrower screen, as a resize showed.
-  enum class Reflows { unknown, yes, no } reflows_ = Reflows::unknown;
+  ResizedRows resizedRows_;
 };
 
 // How often a program in the background looks whether it has the terminal again: a shell's fg
@@ -417,51 +414,6 @@ void PosixTransport::finish(int) {
   giveSignalsBack();
 }
 
-// Rows up from the cursor to the first row of a line of length cells, drawn with rows of
-// oldWidth, now that the screen is width wide and the terminal puts the cursor at column
-// (none: it did not say), or kOnAFreshRow where that cannot be told.
-//   A wider screen, or one as wide: the rows stay as they were, since each ends in a CR LF of
-//   the console's own that terminals do not join to the next.
-//   A narrower screen: a terminal that cuts rows leaves them where they were, with the cursor at
-//   the last column at most; one that reflows splits every row wider than the screen, and the
-//   cursor goes with its cell. The column tells them apart where they put it in different
-//   columns, else what was learned before, else a fresh row (a garbled copy may stay above).
-//   Where the cursor is in neither place the terminal drew for another width than the one the
-//   console knew (a multiplexer tells a resize late): the line is taken to run on in whole rows
-//   up to the cursor.
-int PosixTransport::rowsUpAfterResize(std::size_t length, std::size_t oldWidth, std::size_t width,
-                                      std::optional<std::size_t> column) {
-  const std::size_t rows = length / oldWidth;
-  const std::size_t last = length % oldWidth;
-  const auto garbled = [&] {
-    return *column >= length ? 0 : static_cast<int>((length - *column + width - 1) / width);
-  };
-  if (width >= oldWidth) {
-    if (column && *column != last) return garbled();
-    return static_cast<int>(rows);
-  }
-  if (!column) {
-    return std::min(length, oldWidth) >= width ? kOnAFreshRow : static_cast<int>(rows);
-  }
-  const std::size_t cutRows = rows;
-  const std::size_t reflowRows = rows * ((oldWidth + width - 1) / width) + last / width;
-  const bool cut = *column == std::min(last, width - 1);
-  const bool reflowed = *column == last % width;
-  if (cut && !reflowed) reflows_ = Reflows::no;
-  if (reflowed && !cut) reflows_ = Reflows::yes;
-  if (!cut && !reflowed) return garbled();
-  if (cutRows == reflowRows) return static_cast<int>(cutRows);
-  switch (reflows_) {
-    case Reflows::no:
-      return static_cast<int>(cutRows);
-    case Reflows::yes:
-      return static_cast<int>(reflowRows);
-    case Reflows::unknown:
-      break;
-  }
-  return kOnAFreshRow;
-}
-
 // Takes the marks of a resize and of a continue: the size read again, and, while a line of
 // lineLength cells with its prompt is shown, where it is to be drawn again: kNoRedraw, or rows
 // up from the cursor's row as appendRedrawStart takes them. The cursor's row is the one the
@@ -469,7 +421,7 @@ int PosixTransport::rowsUpAfterResize(std::size_t length, std::size_t oldWidth, 
 //   A continue: from the line's first row when the cursor is where it was, else on the
 //   cursor's row, for the shell may have written or cleared the screen meanwhile (in the
 //   background nothing is drawn; the continue to the foreground comes).
-//   A resize: from the line's first row (rowsUpAfterResize).
+//   A resize: from the line's first row (ResizedRows).
 int PosixTransport::takeScreenChanges(ScreenCursor& cursor, std::size_t lineLength, bool lineShown,
                                       const CursorQuery& askCursor) {
   letScreenSignalsIn();
@@ -495,7 +447,8 @@ int PosixTransport::takeScreenChanges(ScreenCursor& cursor, std::size_t lineLeng
   } else if (sizeChanged) {
     std::optional<std::size_t> column;
     if (at) column = static_cast<std::size_t>(std::max(at->column, 0));
-    rowsUp = rowsUpAfterResize(lineLength, static_cast<std::size_t>(before.columns), width, column);
+    rowsUp =
+        resizedRows_.rowsUp(lineLength, static_cast<std::size_t>(before.columns), width, column);
   }
   if (at && at->row >= 0 && at->row < cursor.rows) {
     cursor.row = at->row;

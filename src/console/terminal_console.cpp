@@ -2,6 +2,7 @@
 // screen's operations as terminal bytes, over the transport of a Unix terminal or of a page.
 #include "console/terminal_console.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -117,6 +118,48 @@ std::optional<KeyStream::CursorReport> TerminalConsole::askCursorPosition() {
 int TerminalConsole::takeScreenChanges(std::size_t lineLength, bool lineShown) {
   return transport_->takeScreenChanges(cursor_, lineLength, lineShown,
                                        [this] { return askCursorPosition(); });
+}
+
+//   A wider screen, or one as wide: the rows stay as they were, since each ends in a CR LF of
+//   the console's own that terminals do not join to the next.
+//   A narrower screen: a terminal that cuts rows leaves them where they were, with the cursor at
+//   the last column at most; one that reflows splits every row wider than the screen, and the
+//   cursor goes with its cell. The column tells them apart where they put it in different
+//   columns, else what was learned before, else a fresh row (a garbled copy may stay above).
+//   Where the cursor is in neither place the terminal drew for another width than the one the
+//   console knew (a multiplexer tells a resize late): the line is taken to run on in whole rows
+//   up to the cursor.
+int ResizedRows::rowsUp(std::size_t length, std::size_t oldWidth, std::size_t width,
+                        std::optional<std::size_t> column) {
+  const std::size_t rows = length / oldWidth;
+  const std::size_t last = length % oldWidth;
+  const auto garbled = [&] {
+    return *column >= length ? 0 : static_cast<int>((length - *column + width - 1) / width);
+  };
+  if (width >= oldWidth) {
+    if (column && *column != last) return garbled();
+    return static_cast<int>(rows);
+  }
+  if (!column) {
+    return std::min(length, oldWidth) >= width ? kOnAFreshRow : static_cast<int>(rows);
+  }
+  const std::size_t cutRows = rows;
+  const std::size_t reflowRows = rows * ((oldWidth + width - 1) / width) + last / width;
+  const bool cut = *column == std::min(last, width - 1);
+  const bool reflowed = *column == last % width;
+  if (cut && !reflowed) reflows_ = Reflows::no;
+  if (reflowed && !cut) reflows_ = Reflows::yes;
+  if (!cut && !reflowed) return garbled();
+  if (cutRows == reflowRows) return static_cast<int>(cutRows);
+  switch (reflows_) {
+    case Reflows::no:
+      return static_cast<int>(cutRows);
+    case Reflows::yes:
+      return static_cast<int>(reflowRows);
+    case Reflows::unknown:
+      break;
+  }
+  return kOnAFreshRow;
 }
 
 void TerminalConsole::redrawLineIfChanged() {

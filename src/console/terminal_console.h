@@ -26,6 +26,20 @@ namespace zvalue::console {
 inline constexpr int kNoRedraw = -2;
 inline constexpr int kOnAFreshRow = -1;
 
+// Where a line being read starts after a resize, as the terminal's rows of it fared; what a
+// resize showed of the terminal (whether it reflows its rows) is kept for the next one.
+class ResizedRows {
+ public:
+  // Rows up from the cursor to the first row of a line of length cells, drawn with rows of
+  // oldWidth, now that the screen is width wide and the terminal puts the cursor at column
+  // (none: it did not say), or kOnAFreshRow where that cannot be told.
+  int rowsUp(std::size_t length, std::size_t oldWidth, std::size_t width,
+             std::optional<std::size_t> column);
+
+ private:
+  enum class Reflows { unknown, yes, no } reflows_ = Reflows::unknown;
+};
+
 // What moves the bytes between the core and the terminal.
 class TerminalTransport {
  public:
