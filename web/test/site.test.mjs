@@ -122,6 +122,55 @@ describe('one language at a time', () => {
   });
 });
 
+describe('the legends', () => {
+  test('in both languages they name every answer of the program, with both causes of no value',
+       async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await openPage(context, shared.server.base, 'index.html');
+    await page.waitForFunction(() => document.body.dataset.running === 'true');
+    // What the program answers, and why: x = 0, betta² + x = 0 (-2 and -2), out of the range.
+    const answers = await page.evaluate(async () => {
+      const tables = await zvalueApi.tables(await zvalueApi.compile());
+      return [['0', '0'], ['-2', '-2'], ['1e38', '1'], ['1.2.3', '1']]
+        .map(([betta, c]) => tables.evaluate(betta, c));
+    });
+    assert.deepEqual(answers, ['Не существует', 'Не существует', 'Вне диапазона',
+                               'Неверный формат числа']);
+    const table = await openPage(context, shared.server.base, 'table.html');
+    for (const language of ['ru', 'en']) {
+      if (await page.evaluate(() => document.documentElement.lang) !== language) {
+        // The page is behind the table's, where a click of the mouse would wait for it.
+        await page.$eval('#language', (button) => button.click());
+        await table.reload({ waitUntil: 'load' });
+      }
+      // The table's legend comes with a result.
+      await waitReady(table);
+      await table.evaluate(() => window.zvalueTablePage.setText('-2 -2\n'));
+      const legend = await page.$eval('#program-legend', (element) => ({
+        shown: element.checkVisibility(),
+        terms: [...element.querySelectorAll('dt')].map((dt) => dt.textContent),
+        meanings: [...element.querySelectorAll('dd')].map((dd) => dd.textContent),
+      }));
+      assert.equal(legend.shown, true, language);
+      assert.deepEqual(legend.terms, ['Введите угол betta=', 'Введите число с=', 'Значение z=',
+                                      'Не существует', 'Вне диапазона', 'Неверный формат числа']);
+      const noValue = legend.meanings[legend.terms.indexOf('Не существует')];
+      for (const cause of ['x = 0', 'betta² + x = 0', '-2']) {
+        assert.ok(noValue.includes(cause), `${language}: ${noValue} lacks ${cause}`);
+      }
+      const zLegend = await table.$eval('#z-legend', (element) => ({
+        shown: element.checkVisibility(), text: element.textContent }));
+      assert.equal(zLegend.shown, true, language);
+      for (const part of ['Не существует', 'x = 0', 'betta² + x = 0', 'Вне диапазона']) {
+        assert.ok(zLegend.text.includes(part), `${language}: ${zLegend.text} lacks ${part}`);
+      }
+    }
+    assert.equal(await table.evaluate(() => document.documentElement.lang), 'en');
+    assert.deepEqual([...page.errors, ...table.errors], []);
+    await context.close();
+  });
+});
+
 describe('the keyboard', () => {
   test('every control of the table page is labelled and reached with Tab', async () => {
     const context = await shared.browser.createBrowserContext();
