@@ -241,7 +241,7 @@ describe('installed and offline', () => {
       await navigator.serviceWorker.ready;
       return (await caches.keys()).join(' ');
     });
-    assert.match(cache, /^zvalue-\d+\.\d+\.\d+-[0-9a-f]{12}$/);
+    assert.match(cache, /^zvalue \/ \d+\.\d+\.\d+-[0-9a-f]{12}$/);
     const session = await page.createCDPSession();
     const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
@@ -257,6 +257,55 @@ describe('installed and offline', () => {
     assert.match(await page.$eval('#rows tbody', (body) => body.textContent), /-85\.31/);
     await page.close();
   });
+  test('two copies of the site on one origin keep their own caches, and each drops only its '
+       + 'own older ones', async () => {
+    // The copy in b/ as another version: the same files under a worker that names another
+    // version (a worker whose text changes is installed anew).
+    let bVersion = 'other';
+    const served = (folder, name, bytes) => (folder !== '/b/' || name !== 'service-worker.js'
+      ? bytes
+      : bytes.toString().replace("const kVersion = '", `const kVersion = '${bVersion}-`));
+    const own = await serveSite({ folders: ['/a/', '/b/'], served });
+    const page = await newPage(shared.browser);
+    try {
+      const cacheNames = () => page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        return (await caches.keys()).sort();
+      });
+      const named = (folder, version) => new RegExp(
+        `^zvalue /${folder}/ ${version}\\d+\\.\\d+\\.\\d+-[0-9a-f]{12}$`);
+      // Visits a copy, and waits until the caches are those named (sorted).
+      const waitNames = async (url, expected) => {
+        await page.goto(url, { waitUntil: 'load' });
+        await page.waitForFunction(async (sources) => {
+          const keys = (await caches.keys()).sort();
+          return navigator.serviceWorker.controller !== null && keys.length === sources.length &&
+            keys.every((key, i) => new RegExp(sources[i]).test(key));
+        }, {}, expected.map((pattern) => pattern.source)).catch(() => {});
+        const names = await cacheNames();
+        assert.equal(names.length, expected.length, names.join(', '));
+        expected.forEach((pattern, i) => assert.match(names[i], pattern));
+      };
+      await waitNames(`${own.base}a/index.html`, [named('a', '')]);
+      await waitNames(`${own.base}b/table.html`, [named('a', ''), named('b', 'other-')]);
+      // A newer version of b replaces b's cache and leaves a's.
+      bVersion = 'newer';
+      await waitNames(`${own.base}b/index.html`, [named('a', ''), named('b', 'newer-')]);
+      own.close();
+      await page.goto(`${own.base}a/table.html`, { waitUntil: 'load' });
+      await waitReady(page);
+      await page.evaluate(() => window.zvalueTablePage.setText('30 10\n'));
+      assert.match(await page.$eval('#rows tbody', (body) => body.textContent), /-85\.31/);
+      await page.goto(`${own.base}b/index.html`, { waitUntil: 'load' });
+      await page.waitForFunction(() => document.body.dataset.running === 'true');
+      await page.focus('.xterm-helper-textarea');
+      await page.keyboard.type('30\r10\r');
+      await page.waitForFunction(() => window.zvalueDialoguePage.screen()[2] === 'Значение z= -85.31');
+    } finally {
+      own.close();
+      await page.close();
+    }
+  });
 });
 
 describe('sizes', () => {
@@ -269,8 +318,10 @@ describe('sizes', () => {
         // With the module's Russian catalog of the table's messages and the code that reads it,
         // 19 KB with the base64 copy (docs/translations.md), and the table session that the
         // module's table feeds, 7 KB with the copy; the notes on grouped digits in both
-        // languages, and the page kept hidden until its words are set, 2 KB.
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 432000 },
+        // languages, and the page kept hidden until its words are set, 2 KB; the terminal fitted
+        // to its place, in the module and the page, 3 KB with the copy, and the legends in both
+        // languages 2 KB.
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 440000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),
