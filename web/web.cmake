@@ -34,7 +34,8 @@ target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
 # unwinds; so do the table's functions, which never wait. A function that came to wait and is
 # missing here breaks the dialogue in the browser, as the dialogue tests show.
 set(waiting zvDialogue *runDialogue* zvalue::NumberReader::* zvalue::console::EditingConsole::*
-            zvalue::console::TerminalConsole::* zvalue::console::*PageTransport::*)
+            zvalue::console::TerminalConsole::* zvalue::console::*PageTransport::read*
+            zvalue::console::*PageTransport::finish*)
 string(REPLACE ";" "," waiting "${waiting}")
 set(site ${CMAKE_BINARY_DIR}/site)
 set(wasm ${site}/zvalue.wasm)
