@@ -127,6 +127,10 @@ describe('the dialogue page', () => {
                        `${viewport.width} px`);
       await press(page, 'Escape', '30', 'Enter', '10', 'Enter');
       await waitForRow(page, 2, 'Значение z= -85.31');
+      if (screenshots && viewport === kPhone) {
+        mkdirSync(screenshots, { recursive: true });
+        await page.screenshot({ path: path.join(screenshots, 'index-phone.png'), fullPage: true });
+      }
       noStrayRequests(page);
       await page.close();
     }
