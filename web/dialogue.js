@@ -1,7 +1,8 @@
-// The dialogue page: the program's own dialogue from the module, on an 80 by 25 terminal in
-// the page, light grey on black. The terminal library and the module load after the page is
-// first painted, into the place the page keeps for the terminal. When a run ends the page says
-// so below the terminal and offers a new one, on a key or the button.
+// The dialogue page: the program's own dialogue from the module, on a terminal of 25 rows and
+// 80 columns, or as many as fit its place on a narrower screen, light grey on black. The
+// terminal library and the module load after the page is first painted, into the place the page
+// keeps for the terminal. When a run ends the page says so below the terminal and offers a new
+// one, on a key or the button.
 (function () {
   'use strict';
   const $ = (id) => document.getElementById(id);
@@ -39,10 +40,30 @@
     document.body.dataset.running = 'true';
   }
 
+  const kColumns = 80;
+  const kRows = 25;
+
+  // The columns that fit the terminal's place, at most 80: its cells are as wide as the
+  // terminal's screen is wide for its columns. A run learns the new size from the terminal and
+  // draws the line being typed again.
+  function fitColumns() {
+    const place = $('terminal');
+    const screen = place.querySelector('.xterm-screen');
+    const cell = screen ? screen.getBoundingClientRect().width / terminal.cols : 0;
+    if (!(cell > 0)) return;
+    const style = getComputedStyle(place);
+    const room = place.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    // A hundredth of a cell more, for the rounding of the widths.
+    const columns = Math.max(2, Math.min(kColumns, Math.floor(room / cell + 0.01)));
+    if (columns === terminal.cols) return;
+    terminal.resize(columns, kRows);
+    run?.resized();
+  }
+
   function openTerminal() {
     terminal = new Terminal({
-      cols: 80,
-      rows: 25,
+      cols: kColumns,
+      rows: kRows,
       cursorBlink: true,
       fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Consolas, "Courier New", monospace',
       fontSize: 16,
@@ -51,6 +72,11 @@
     });
     $('terminal-loading').remove();
     terminal.open($('terminal'));
+    fitColumns();
+    // The place, and the cells, which change with the font.
+    const observer = new ResizeObserver(fitColumns);
+    observer.observe($('terminal'));
+    observer.observe($('terminal').querySelector('.xterm-screen'));
     speakRows();
     terminal.onData((data) => {
       if (ended) {
@@ -119,7 +145,7 @@
   site.onChange(showEnding);
 
   // For scripts driving the page (the tests): the terminal's rows as text without the blanks at
-  // their ends, and the cursor.
+  // their ends, the cursor, and the columns.
   window.zvalueDialoguePage = {
     screen() {
       const buffer = terminal.buffer.active;
@@ -130,6 +156,7 @@
       return rows;
     },
     cursor: () => [terminal.buffer.active.cursorY, terminal.buffer.active.cursorX],
+    columns: () => terminal.cols,
   };
 
   // The next task, so that each step of the start keeps the page busy briefly.

@@ -1,8 +1,12 @@
-// The site's service worker: it keeps the site's files in a cache named after the program's
-// version and the files' digest, answers from that cache first, so that the pages work offline
-// once loaded, and drops the caches of other versions when it takes over.
+// The site's service worker: it keeps the site's files in a cache named after its copy's place
+// (the worker's scope), the program's version and the files' digest, answers from that cache
+// first, so that the pages work offline once loaded, and drops the caches of other versions of
+// the same copy when it takes over. Copies of the site in other folders of the origin keep theirs.
 'use strict';
-const kCache = 'zvalue-@ZVALUE_VERSION@-@ZVALUE_SITE_DIGEST@';
+const kVersion = '@ZVALUE_VERSION@-@ZVALUE_SITE_DIGEST@';
+// The scope ends in '/', so no copy's prefix begins another's ('/a/ ' and '/a/b/ ').
+const kOwn = `zvalue ${new URL(self.registration.scope).pathname} `;
+const kCache = kOwn + kVersion;
 const kFiles = [@ZVALUE_SITE_FILES@];
 
 self.addEventListener('install', (event) => {
@@ -12,8 +16,8 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((name) => name.startsWith('zvalue-') &&
-                                              name !== kCache).map((name) => caches.delete(name))))
+    .then((names) => Promise.all(names.filter((name) => name.startsWith(kOwn) && name !== kCache)
+                                   .map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });
 

@@ -23,6 +23,14 @@
       + 'character or the rest of the line typed before; Enter — end of the line; Ctrl-\\ — '
       + 'break (^C). After the result any key ends the run.',
     'legend.title': 'The program speaks Russian:',
+    'legend.betta': 'enter the angle betta, in degrees',
+    'legend.c': 'enter the number c',
+    'legend.z': 'the value of z',
+    'legend.no-value': 'z does not exist: x = 0, or betta² + x = 0 (such as <code>-2</code> '
+      + 'and <code>-2</code>)',
+    'legend.out-of-range': 'a step of the calculation left the range of the 48-bit real '
+      + '(about 2.9 × 10⁻³⁹ to 1.7 × 10³⁸)',
+    'legend.invalid': 'not a valid number',
     'input.title': 'Pairs of betta and c',
     'input.about': 'One pair a line: betta and c separated by blanks, tabs, one comma or one '
       + 'semicolon, the numbers as in the dialogue. The lines are read by the same code as '
@@ -69,7 +77,8 @@
     'plot.axis': 'Plot of z against ',
     'plot.log': 'logarithmic scale (symmetric):',
     'zlegend': 'In the z column: <span lang="ru">«Не существует»</span> — z does not exist '
-      + '(x = 0); <span lang="ru">«Вне диапазона»</span> — out of the range of the 48-bit real.',
+      + '(x = 0, or betta² + x = 0); <span lang="ru">«Вне диапазона»</span> — a step of the '
+      + 'calculation left the range of the 48-bit real.',
   };
   // The scripts' words, in both languages; {0}, {1} … stand for the values.
   const said = {

@@ -27,7 +27,8 @@ target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
 # missing here breaks the dialogue in the browser, as the dialogue tests show; a name here that
 # the module lacks fails the build (web/check-waiting-names.cmake).
 set(waiting zvDialogue *runDialogue* zvalue::NumberReader::* zvalue::console::EditingConsole::*
-            zvalue::console::TerminalConsole::* zvalue::console::*PageTransport::*)
+            zvalue::console::TerminalConsole::* zvalue::console::*PageTransport::read*
+            zvalue::console::*PageTransport::finish*)
 string(REPLACE ";" "," waiting "${waiting}")
 set(site ${CMAKE_BINARY_DIR}/site)
 set(wasm ${site}/zvalue.wasm)

@@ -80,7 +80,7 @@ function zvalueApiDefine(global) {
   }
   const tableImports = {
     env: { zv_read_keys: notInATable, zv_write: notInATable, zv_now: notInATable,
-           zv_finish: notInATable },
+           zv_screen: notInATable, zv_finish: notInATable },
   };
 
   // The table (zvalue-table.js, joined before this script) and the result row on one instance
@@ -114,16 +114,19 @@ function zvalueApiDefine(global) {
     return { table, tableResult, tableBytes, branches, evaluate, language };
   }
 
-  // One dialogue on a terminal: terminal.write(text) shows its output; keys(bytes) is to be
-  // called with the bytes of each key typed; onEnd(status) comes when the run ends. The module
-  // waits for keys by unwinding its stack into its unwind buffer and returning, and is called
-  // again to rewind it when keys come or the time runs out.
+  // One dialogue on a terminal: terminal.write(text) shows its output, terminal.rows and
+  // terminal.cols give its size (25 by 80 where it has none) and terminal.buffer.active its
+  // cursor, as xterm.js's do; keys(bytes) is to be called with the bytes of each key typed, and
+  // resized() when the terminal has changed its size; onEnd(status) comes when the run ends. The
+  // module waits for keys by unwinding its stack into its unwind buffer and returning, and is
+  // called again to rewind it when keys come, the time runs out or the size changes.
   async function dialogue(module, terminal, onEnd) {
     let e = null;
     let waiting = null;  // the timeout of a wait for keys
     let rewinding = false;
     let ended = false;
     let timer = 0;
+    let resizedMeanwhile = false;
     const pending = [];
     const outputDecoder = new TextDecoder();
 
@@ -146,7 +149,10 @@ function zvalueApiDefine(global) {
           if (rewinding) {
             e.asyncify_stop_rewind();
             rewinding = false;
-            return takeKeys(pointer, capacity);
+            const count = takeKeys(pointer, capacity);
+            if (count > 0 || !resizedMeanwhile) return count;
+            resizedMeanwhile = false;
+            return -1;
           }
           if (pending.length > 0 || timeoutMs === 0) return takeKeys(pointer, capacity);
           waiting = { timeoutMs };
@@ -158,6 +164,12 @@ function zvalueApiDefine(global) {
           terminal.write(outputDecoder.decode(bytes, { stream: true }));
         },
         zv_now: () => performance.now(),
+        zv_screen(pointer) {
+          const cursor = terminal.buffer?.active;
+          new Int32Array(e.memory.buffer, pointer, 4).set([
+            terminal.rows || 25, terminal.cols || 80, cursor ? cursor.cursorY : -1,
+            cursor ? cursor.cursorX : -1]);
+        },
         zv_finish(status) {
           ended = true;
           unwind();
@@ -200,8 +212,16 @@ function zvalueApiDefine(global) {
       }
     }
 
+    // The module takes the new size from the terminal; a wait for keys ends for it at once.
+    function resized() {
+      if (ended || !waiting || rewinding) return;
+      if (timer) clearTimeout(timer);
+      resizedMeanwhile = true;
+      resume();
+    }
+
     setTimeout(run, 0);
-    return { keys, get ended() { return ended; } };
+    return { keys, resized, get ended() { return ended; } };
   }
 
   global.zvalueApi = { compile, tables, dialogue, bytesOfBase64, loadScript, afterFirstPaint };

@@ -37,17 +37,22 @@ const kTypes = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// A plain static server of the site folder, as python3 -m http.server would be.
-export async function serveSite() {
+// A plain static server of the site folder, as python3 -m http.server would be; with folders,
+// a copy of the site in each of them (such as '/a/'), and nothing at the root. served(folder,
+// name, bytes) may change what a copy serves.
+export async function serveSite({ folders = ['/'], served = (folder, name, bytes) => bytes } = {}) {
   const server = createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const whole = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const folder = folders.find((f) => whole.startsWith(f));
+    const name = folder === undefined ? '' : whole.slice(folder.length - 1);
     const file = path.join(site, name.endsWith('/') ? `${name}index.html` : name);
-    if (!file.startsWith(site) || !existsSync(file) || !statSync(file).isFile()) {
+    if (folder === undefined || !file.startsWith(site) || !existsSync(file) ||
+        !statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
     }
     response.writeHead(200, { 'content-type': kTypes[path.extname(file)] || 'application/octet-stream' });
-    response.end(readFileSync(file));
+    response.end(served(folder, path.relative(site, file), readFileSync(file)));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { base: `http://127.0.0.1:${server.address().port}/`,
@@ -104,8 +109,9 @@ export async function newPage(browser) {
 // A page whose requests must all lie under base (the site's folder); any other request is
 // failed and recorded in page.outside, and errors of the page's scripts in page.errors. The
 // browser's languages are the given ones (Russian unless told); browser may also be a context
-// of its own, with its own storage.
-export async function openPage(browser, base, file, { languages = ['ru-RU', 'ru'] } = {}) {
+// of its own, with its own storage. The viewport is 1100 by 900 unless told.
+export async function openPage(browser, base, file,
+                               { languages = ['ru-RU', 'ru'], viewport = { width: 1100, height: 900 } } = {}) {
   const page = await newPage(browser);
   await page.evaluateOnNewDocument((list) => {
     Object.defineProperty(navigator, 'languages', { get: () => list });
@@ -127,7 +133,7 @@ export async function openPage(browser, base, file, { languages = ['ru-RU', 'ru'
   page.on('console', (message) => {
     if (message.type() === 'error') page.errors.push(message.text());
   });
-  await page.setViewport({ width: 1100, height: 900 });
+  await page.setViewport(viewport);
   await page.goto(base + file, { waitUntil: 'load' });
   return page;
 }

@@ -11,8 +11,8 @@ const kCPrompt = 'Введите число с= ';
 
 const shared = sharedBrowser();
 
-async function dialoguePage(base = shared.server.base) {
-  const page = await openPage(shared.browser, base, 'index.html');
+async function dialoguePage(base = shared.server.base, viewport = undefined) {
+  const page = await openPage(shared.browser, base, 'index.html', { viewport });
   await page.waitForFunction(() => document.body.dataset.running === 'true');
   await waitForRow(page, 0, kBettaPrompt);
   await page.focus('.xterm-helper-textarea');
@@ -86,6 +86,88 @@ describe('the dialogue page', () => {
     if (screenshots) {
       await page.screenshot({ path: path.join(screenshots, 'index-ended.png'), fullPage: true });
     }
+    noStrayRequests(page);
+    await page.close();
+  });
+
+  // The terminal as the reader sees it: its columns, whether its cells lie within its place and
+  // the viewport, and whether the place must be scrolled to show them.
+  const layout = (page) => page.evaluate(() => {
+    const place = document.getElementById('terminal');
+    const style = getComputedStyle(place);
+    const box = place.getBoundingClientRect();
+    const cells = place.querySelector('.xterm-screen').getBoundingClientRect();
+    const right = box.left + place.clientLeft + place.clientWidth - parseFloat(style.paddingRight);
+    return { columns: window.zvalueDialoguePage.columns(),
+             inside: cells.left >= box.left && cells.right <= right + 0.5 &&
+               cells.right <= innerWidth,
+             scrolls: place.scrollWidth > place.clientWidth };
+  });
+
+  // A line of cells as the terminal shows it in rows of columns: every full row, then the rest.
+  const inRows = (line, columns) => Array.from({ length: Math.ceil((line.length + 1) / columns) },
+                                               (_, i) => line.slice(i * columns, (i + 1) * columns));
+  const kDigits = '1234567890'.repeat(6).slice(0, 59);
+  const kPhone = { width: 390, height: 844 };
+  const kWide = { width: 1100, height: 900 };
+
+  test('the terminal takes the columns that fit its place, 80 at most, and shows every key',
+       async () => {
+    for (const viewport of [kPhone, kWide]) {
+      const page = await dialoguePage(undefined, viewport);
+      const { columns, inside, scrolls } = await layout(page);
+      if (viewport === kWide) assert.equal(columns, 80);
+      else assert.ok(columns > kBettaPrompt.length && columns < 60, `${columns} columns`);
+      assert.ok(inside, `${viewport.width} px: the cells lie outside the terminal's place`);
+      assert.equal(scrolls, false, `${viewport.width} px: the terminal scrolls`);
+      await press(page, kDigits);
+      const rows = inRows(kBettaPrompt + kDigits, columns);
+      await waitForRow(page, rows.length - 1, rows.at(-1));
+      assert.deepEqual((await screen(page)).slice(0, rows.length + 1), [...rows, ''],
+                       `${viewport.width} px`);
+      await press(page, 'Escape', '30', 'Enter', '10', 'Enter');
+      await waitForRow(page, 2, 'Значение z= -85.31');
+      if (screenshots && viewport === kPhone) {
+        mkdirSync(screenshots, { recursive: true });
+        await page.screenshot({ path: path.join(screenshots, 'index-phone.png'), fullPage: true });
+      }
+      noStrayRequests(page);
+      await page.close();
+    }
+  });
+
+  test('the terminal follows its place, and draws the line being typed again', async () => {
+    const page = await dialoguePage(undefined, kWide);
+    await press(page, kDigits);
+    const line = kBettaPrompt + kDigits;
+    await waitForRow(page, 0, line);
+    for (const viewport of [kPhone, { width: 700, height: 900 }, kWide, kPhone]) {
+      const before = (await layout(page)).columns;
+      await page.setViewport(viewport);
+      await page.waitForFunction((wide, was) => {
+        const columns = window.zvalueDialoguePage.columns();
+        return wide ? columns === 80 : columns < 80 && columns !== was;
+      }, {}, viewport === kWide, before);
+      const { columns, inside } = await layout(page);
+      assert.ok(inside, `${viewport.width} px: the cells lie outside the terminal's place`);
+      const rows = inRows(line, columns);
+      await waitForRow(page, rows.length - 1, rows.at(-1));
+      assert.deepEqual((await screen(page)).slice(0, rows.length + 1), [...rows, ''],
+                       `${viewport.width} px, ${columns} columns`);
+    }
+    // The console's cursor is the terminal's: the line is taken back over its rows, and the
+    // dialogue goes on below it.
+    await press(page, 'Escape');
+    await waitForRow(page, 0, kBettaPrompt);
+    await press(page, '30', 'Enter', '10', 'Enter');
+    await waitForRow(page, 2, 'Значение z= -85.31');
+    assert.deepEqual((await screen(page)).slice(0, 4),
+                     [`${kBettaPrompt}30`, `${kCPrompt}10`, 'Значение z= -85.31', '']);
+    // A change while the result waits for its key is only taken in.
+    await page.setViewport(kWide);
+    await page.waitForFunction(() => window.zvalueDialoguePage.columns() === 80);
+    await press(page, 'x');
+    assert.equal((await waitForEnd(page)).status, 0);
     noStrayRequests(page);
     await page.close();
   });

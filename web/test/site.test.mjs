@@ -122,6 +122,55 @@ describe('one language at a time', () => {
   });
 });
 
+describe('the legends', () => {
+  test('in both languages they name every answer of the program, with both causes of no value',
+       async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await openPage(context, shared.server.base, 'index.html');
+    await page.waitForFunction(() => document.body.dataset.running === 'true');
+    // What the program answers, and why: x = 0, betta² + x = 0 (-2 and -2), out of the range.
+    const answers = await page.evaluate(async () => {
+      const tables = await zvalueApi.tables(await zvalueApi.compile());
+      return [['0', '0'], ['-2', '-2'], ['1e38', '1'], ['1.2.3', '1']]
+        .map(([betta, c]) => tables.evaluate(betta, c));
+    });
+    assert.deepEqual(answers, ['Не существует', 'Не существует', 'Вне диапазона',
+                               'Неверный формат числа']);
+    const table = await openPage(context, shared.server.base, 'table.html');
+    for (const language of ['ru', 'en']) {
+      if (await page.evaluate(() => document.documentElement.lang) !== language) {
+        // The page is behind the table's, where a click of the mouse would wait for it.
+        await page.$eval('#language', (button) => button.click());
+        await table.reload({ waitUntil: 'load' });
+      }
+      // The table's legend comes with a result.
+      await waitReady(table);
+      await table.evaluate(() => window.zvalueTablePage.setText('-2 -2\n'));
+      const legend = await page.$eval('#program-legend', (element) => ({
+        shown: element.checkVisibility(),
+        terms: [...element.querySelectorAll('dt')].map((dt) => dt.textContent),
+        meanings: [...element.querySelectorAll('dd')].map((dd) => dd.textContent),
+      }));
+      assert.equal(legend.shown, true, language);
+      assert.deepEqual(legend.terms, ['Введите угол betta=', 'Введите число с=', 'Значение z=',
+                                      'Не существует', 'Вне диапазона', 'Неверный формат числа']);
+      const noValue = legend.meanings[legend.terms.indexOf('Не существует')];
+      for (const cause of ['x = 0', 'betta² + x = 0', '-2']) {
+        assert.ok(noValue.includes(cause), `${language}: ${noValue} lacks ${cause}`);
+      }
+      const zLegend = await table.$eval('#z-legend', (element) => ({
+        shown: element.checkVisibility(), text: element.textContent }));
+      assert.equal(zLegend.shown, true, language);
+      for (const part of ['Не существует', 'x = 0', 'betta² + x = 0', 'Вне диапазона']) {
+        assert.ok(zLegend.text.includes(part), `${language}: ${zLegend.text} lacks ${part}`);
+      }
+    }
+    assert.equal(await table.evaluate(() => document.documentElement.lang), 'en');
+    assert.deepEqual([...page.errors, ...table.errors], []);
+    await context.close();
+  });
+});
+
 describe('the keyboard', () => {
   test('every control of the table page is labelled and reached with Tab', async () => {
     const context = await shared.browser.createBrowserContext();
@@ -192,7 +241,7 @@ describe('installed and offline', () => {
       await navigator.serviceWorker.ready;
       return (await caches.keys()).join(' ');
     });
-    assert.match(cache, /^zvalue-\d+\.\d+\.\d+-[0-9a-f]{12}$/);
+    assert.match(cache, /^zvalue \/ \d+\.\d+\.\d+-[0-9a-f]{12}$/);
     const session = await page.createCDPSession();
     const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
@@ -208,6 +257,55 @@ describe('installed and offline', () => {
     assert.match(await page.$eval('#rows tbody', (body) => body.textContent), /-85\.31/);
     await page.close();
   });
+  test('two copies of the site on one origin keep their own caches, and each drops only its '
+       + 'own older ones', async () => {
+    // The copy in b/ as another version: the same files under a worker that names another
+    // version (a worker whose text changes is installed anew).
+    let bVersion = 'other';
+    const served = (folder, name, bytes) => (folder !== '/b/' || name !== 'service-worker.js'
+      ? bytes
+      : bytes.toString().replace("const kVersion = '", `const kVersion = '${bVersion}-`));
+    const own = await serveSite({ folders: ['/a/', '/b/'], served });
+    const page = await newPage(shared.browser);
+    try {
+      const cacheNames = () => page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        return (await caches.keys()).sort();
+      });
+      const named = (folder, version) => new RegExp(
+        `^zvalue /${folder}/ ${version}\\d+\\.\\d+\\.\\d+-[0-9a-f]{12}$`);
+      // Visits a copy, and waits until the caches are those named (sorted).
+      const waitNames = async (url, expected) => {
+        await page.goto(url, { waitUntil: 'load' });
+        await page.waitForFunction(async (sources) => {
+          const keys = (await caches.keys()).sort();
+          return navigator.serviceWorker.controller !== null && keys.length === sources.length &&
+            keys.every((key, i) => new RegExp(sources[i]).test(key));
+        }, {}, expected.map((pattern) => pattern.source)).catch(() => {});
+        const names = await cacheNames();
+        assert.equal(names.length, expected.length, names.join(', '));
+        expected.forEach((pattern, i) => assert.match(names[i], pattern));
+      };
+      await waitNames(`${own.base}a/index.html`, [named('a', '')]);
+      await waitNames(`${own.base}b/table.html`, [named('a', ''), named('b', 'other-')]);
+      // A newer version of b replaces b's cache and leaves a's.
+      bVersion = 'newer';
+      await waitNames(`${own.base}b/index.html`, [named('a', ''), named('b', 'newer-')]);
+      own.close();
+      await page.goto(`${own.base}a/table.html`, { waitUntil: 'load' });
+      await waitReady(page);
+      await page.evaluate(() => window.zvalueTablePage.setText('30 10\n'));
+      assert.match(await page.$eval('#rows tbody', (body) => body.textContent), /-85\.31/);
+      await page.goto(`${own.base}b/index.html`, { waitUntil: 'load' });
+      await page.waitForFunction(() => document.body.dataset.running === 'true');
+      await page.focus('.xterm-helper-textarea');
+      await page.keyboard.type('30\r10\r');
+      await page.waitForFunction(() => window.zvalueDialoguePage.screen()[2] === 'Значение z= -85.31');
+    } finally {
+      own.close();
+      await page.close();
+    }
+  });
 });
 
 describe('sizes', () => {
@@ -222,8 +320,12 @@ describe('sizes', () => {
         // module's table feeds, 7 KB with the copy; the notes on grouped digits in both
         // languages, and the page kept hidden until its words are set, 2 KB; the table's rows
         // of pairs waiting in blocks for the batch evaluation, and the form of the evaluation
-        // that it runs, 10 KB with the copy.
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 442000 },
+        // that it runs, 10 KB with the copy; the terminal fitted to its place, in the module and
+        // the page, 3 KB with the copy, and the legends in both languages 2 KB; the console's
+        // following of a screen that changes its size (the cursor query, its learned wait and
+        // the redraw of a line), which the fitted terminal needs as a Unix terminal does, 11 KB
+        // with the copy.
+        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 454000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),
