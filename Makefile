@@ -105,12 +105,14 @@ test-portable: ## the unit tests on the portable paths, in build-portable/
 	cmake --build $(PORTABLE_BUILD) -j $(JOBS) --target zvalue_tests
 	./$(PORTABLE_BUILD)/zvalue_tests --gtest_brief=1
 
-# The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a Debug build.
-test-sanitize: ## the unit tests under AddressSanitizer and UBSan, in build-sanitize/
+# The unit tests and the C library's under AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# Debug build; the library's tests give it what a C caller may, such as any int for an enum.
+test-sanitize: ## the unit tests and the C library's under AddressSanitizer and UBSan, in build-sanitize/
 	@tools/ensure-packages test
 	$(call configure,$(SANITIZE_BUILD),-DZVALUE_TESTS=ON -DZVALUE_SANITIZE=ON,Debug)
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue_tests
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zvalue_tests zvalue_capi_tests
 	$(sanitizer_options) ./$(SANITIZE_BUILD)/zvalue_tests --gtest_brief=1
+	$(sanitizer_options) ./$(SANITIZE_BUILD)/zvalue_capi_tests --gtest_brief=1
 
 # zvalue-table built with the same sanitizers, through its filter and record tests and those
 # of its messages in each language.

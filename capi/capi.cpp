@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "calculation/evaluate_batch.h"
@@ -261,6 +262,15 @@ void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_o
 
 constexpr unsigned kKnownFlags = ZV_WITH_STEPS | ZV_WITHOUT_TEXTS;
 
+// An enumeration a C caller passes may hold any value of its integer type, and loading one that
+// is none of the enumeration's values is undefined in C++: it is read as that integer.
+template <typename Enum>
+std::underlying_type_t<Enum> integerOf(const Enum& given) {
+  std::underlying_type_t<Enum> value;
+  std::memcpy(&value, &given, sizeof value);
+  return value;
+}
+
 }  // namespace
 }  // namespace zvalue
 
@@ -273,7 +283,7 @@ const char* zv_version(void) {
 }
 
 const char* zv_status_text(zv_status status) {
-  switch (status) {
+  switch (integerOf(status)) {
     case ZV_OK:
       return "no failure";
     case ZV_OUT_OF_RANGE:
@@ -393,7 +403,7 @@ const char* zv_step_name(int index) {
 }
 
 const char* zv_outcome_name(zv_outcome outcome) {
-  switch (outcome) {
+  switch (integerOf(outcome)) {
     case ZV_OUTCOME_VALUE:
       return kindName(Answer::value).data();
     case ZV_OUTCOME_NO_VALUE:
@@ -409,7 +419,7 @@ const char* zv_outcome_name(zv_outcome outcome) {
 }
 
 const char* zv_branch_name(zv_branch branch) {
-  switch (branch) {
+  switch (integerOf(branch)) {
     case ZV_BRANCH_NONE:
       return "";
     case ZV_BRANCH_EQUAL:

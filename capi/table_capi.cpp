@@ -2,8 +2,10 @@
 // messages in English.
 #include <zvalue/zvalue.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "table/table_run.h"
 #include "table/table_session.h"
@@ -26,11 +28,20 @@ struct CallbackSink final : table::TableSink {
   }
 };
 
+// A C caller may store any value of its integer type in the form, and loading one that is none
+// of the enumeration's values is undefined in C++: it is read as that integer.
+std::underlying_type_t<zv_table_form> formOf(const zv_table_options& given) {
+  std::underlying_type_t<zv_table_form> form;
+  std::memcpy(&form, &given.form, sizeof form);
+  return form;
+}
+
 table::TableOptions optionsOf(const zv_table_options& given) {
   table::TableOptions options;
-  options.form = given.form == ZV_TABLE_DECIMAL_COMMA ? table::TableForm::decimalComma
-                 : given.form == ZV_TABLE_CSV         ? table::TableForm::csv
-                                                      : table::TableForm::tabs;
+  const auto form = formOf(given);
+  options.form = form == ZV_TABLE_DECIMAL_COMMA ? table::TableForm::decimalComma
+                 : form == ZV_TABLE_CSV         ? table::TableForm::csv
+                                                : table::TableForm::tabs;
   options.trace = given.trace != 0;
   options.bettaField = given.betta_field;
   options.cField = given.c_field;
@@ -41,9 +52,10 @@ table::TableOptions optionsOf(const zv_table_options& given) {
 }
 
 bool validOptions(const zv_table_options& options) {
-  const bool form = options.form == ZV_TABLE_TABS || options.form == ZV_TABLE_CSV ||
-                    options.form == ZV_TABLE_DECIMAL_COMMA;
-  return form && table::fieldsAllowed(options.betta_field, options.c_field);
+  const auto form = formOf(options);
+  const bool known =
+      form == ZV_TABLE_TABS || form == ZV_TABLE_CSV || form == ZV_TABLE_DECIMAL_COMMA;
+  return known && table::fieldsAllowed(options.betta_field, options.c_field);
 }
 
 // The sink lives beside the session that refers to it. zv_table stays without a definition,

@@ -18,6 +18,10 @@
 #include <vector>
 
 extern "C" int zvalueHeaderInC(void);
+// In C, where an enumeration may hold any int (header_in_c.c).
+extern "C" const char* zvalueStatusTextOf(int status);
+extern "C" const char* zvalueOutcomeNameOf(int outcome);
+extern "C" const char* zvalueBranchNameOf(int branch);
 
 namespace {
 
@@ -51,7 +55,9 @@ std::string textOf(zv_real value) {
 TEST(CApi, VersionAndStatusTexts) {
   EXPECT_STREQ(zv_version(), ZVALUE_PROJECT_VERSION);
   EXPECT_STREQ(zv_status_text(ZV_OUT_OF_RANGE), "out of range");
-  EXPECT_STREQ(zv_status_text(static_cast<zv_status>(99)), "unknown status");
+  for (const int unknown : {12, 15, 16, 99, -1}) {
+    EXPECT_STREQ(zvalueStatusTextOf(unknown), "unknown status") << unknown;
+  }
 }
 
 TEST(CApi, TheStorageFormLiesAsInMemory) {
@@ -411,9 +417,12 @@ TEST(CApi, OutcomesAndBranchesHaveTheirNames) {
                   {ZV_BRANCH_GREATER, "greater"},
                   {ZV_BRANCH_SMALLER, "smaller"}};
   for (const auto& row : branches) EXPECT_STREQ(zv_branch_name(row.branch), row.name);
-  EXPECT_EQ(zv_outcome_name(static_cast<zv_outcome>(5)), nullptr);
-  EXPECT_EQ(zv_outcome_name(static_cast<zv_outcome>(-1)), nullptr);
-  EXPECT_EQ(zv_branch_name(static_cast<zv_branch>(4)), nullptr);
+  for (const int unknown : {5, 7, 8, 256, -1}) {
+    EXPECT_EQ(zvalueOutcomeNameOf(unknown), nullptr) << unknown;
+    EXPECT_EQ(zvalueBranchNameOf(unknown - 1), nullptr) << unknown - 1;
+  }
+  EXPECT_STREQ(zvalueOutcomeNameOf(ZV_OUTCOME_BAD_C), "bad c");
+  EXPECT_STREQ(zvalueBranchNameOf(ZV_BRANCH_SMALLER), "smaller");
 }
 
 TEST(CApi, EvaluationOutcomesAndTexts) {

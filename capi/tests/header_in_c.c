@@ -13,3 +13,21 @@ int zvalueHeaderInC(void) {
   if (e.outcome != ZV_OUTCOME_VALUE || strcmp(e.text_utf8, "-85.31") != 0) return 5;
   return 0;
 }
+
+/* Any int where the API takes an enumeration, as a C caller may give one; the library must
+ * refuse or name it without loading it as the enumeration. */
+const char* zvalueStatusTextOf(int status) {
+  return zv_status_text((zv_status)status);
+}
+
+const char* zvalueOutcomeNameOf(int outcome) {
+  return zv_outcome_name((zv_outcome)outcome);
+}
+
+const char* zvalueBranchNameOf(int branch) {
+  return zv_branch_name((zv_branch)branch);
+}
+
+void zvalueSetTableForm(zv_table_options* options, int form) {
+  options->form = (zv_table_form)form;
+}

@@ -19,6 +19,9 @@
 
 #include "table/table_fixtures.h"
 
+// In C, where the form may hold any int (header_in_c.c).
+extern "C" void zvalueSetTableForm(zv_table_options* options, int form);
+
 extern char** environ;
 
 namespace {
@@ -242,10 +245,11 @@ TEST(TableSessionC, InvalidArgumentsAreRefused) {
   EXPECT_EQ(zv_table_begin(nullptr, &sink, nullptr), ZV_INVALID_ARGUMENT);
   const struct {
     int form, betta, c;
-  } bad[] = {{3, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 2}, {0, -1, 2}, {0, 1, 10000000}};
+  } bad[] = {{3, 0, 0}, {-1, 0, 0}, {4, 0, 0},  {256, 0, 0},
+             {0, 1, 0}, {0, 0, 2},  {0, -1, 2}, {0, 1, 10000000}};
   for (const auto& b : bad) {
     zv_table_options options{};
-    options.form = static_cast<zv_table_form>(b.form);
+    zvalueSetTableForm(&options, b.form);
     options.betta_field = b.betta;
     options.c_field = b.c;
     table = reinterpret_cast<zv_table*>(&sink);

@@ -1,6 +1,6 @@
-# The C library's tests (make test, make test-capi-threads): every entry point, the C++ header,
-# the header compiled as C with every warning, and the example zvalue-rows over zvalue-table's
-# fixtures.
+# The C library's tests (make test, make test-sanitize, make test-capi-threads): every entry
+# point, the C++ header, the header compiled as C with every warning, and the example zvalue-rows
+# over zvalue-table's fixtures.
 file(GLOB CAPI_TEST_SOURCES CONFIGURE_DEPENDS capi/tests/*.cpp capi/tests/*.c)
 # The example zvalue-rows, which the tests run over zvalue-table's fixtures.
 add_executable(zvalue_rows_example examples/c/zvalue-rows.c)

@@ -1,6 +1,11 @@
-// The C++ header over the C API: values, operators on results, evaluate() and the table session.
+// The C++ header over the C API: values, operators on results, evaluate() of a pair and of
+// arrays, the names of outcomes and branches, and the table session.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <vector>
 #include <zvalue/zvalue.hpp>
 
 namespace {
@@ -64,6 +69,81 @@ TEST(CppHeader, EvaluateFromValuesAndTexts) {
                                                                  3));
   EXPECT_EQ(bad.outcome(), ZV_OUTCOME_BAD_C);
   EXPECT_EQ(bad.fault(), ZV_SYNTAX);
+}
+
+// Each pair of the arrays as zv::evaluate gives it from its values, with the names of its
+// outcome and branch.
+TEST(CppHeader, EvaluateArrayAndTheNamesOfItsResults) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double betta, c;
+    zv_outcome outcome;
+    zv_branch branch;
+    std::string_view outcomeName, branchName;
+  } cases[] = {
+      {30, 10, ZV_OUTCOME_VALUE, ZV_BRANCH_GREATER, "value", "greater"},
+      {2.5, 2.5, ZV_OUTCOME_VALUE, ZV_BRANCH_EQUAL, "value", "equal"},
+      {0, 5, ZV_OUTCOME_NO_VALUE, ZV_BRANCH_SMALLER, "no value", "smaller"},
+      {1e30, 1, ZV_OUTCOME_OUT_OF_RANGE, ZV_BRANCH_GREATER, "out of range", "greater"},
+      {kNaN, 1, ZV_OUTCOME_BAD_BETTA, ZV_BRANCH_NONE, "bad betta", ""},
+      {1, 1e39, ZV_OUTCOME_BAD_C, ZV_BRANCH_NONE, "bad c", ""},
+  };
+  constexpr std::size_t count = std::size(cases);
+  std::vector<double> betta, c;
+  for (const auto& row : cases) {
+    betta.push_back(row.betta);
+    c.push_back(row.c);
+  }
+  std::vector<zv_outcome> outcome(count);
+  std::vector<zv_branch> branch(count);
+  std::vector<double> x(count), z(count);
+  zv::evaluate_array(betta.data(), c.data(), count, outcome.data(), branch.data(), x.data(),
+                     z.data());
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& row = cases[i];
+    SCOPED_TRACE(testing::Message() << row.betta << ", " << row.c);
+    EXPECT_EQ(outcome[i], row.outcome);
+    EXPECT_EQ(branch[i], row.branch);
+    EXPECT_EQ(zv::outcome_name(outcome[i]), row.outcomeName);
+    EXPECT_EQ(zv::branch_name(branch[i]), row.branchName);
+    if (row.branch == ZV_BRANCH_NONE) {
+      EXPECT_TRUE(std::isnan(x[i]) && std::isnan(z[i]));
+      continue;
+    }
+    const zv::evaluation e = zv::evaluate(zv::real::from_double(row.betta).value(),
+                                          zv::real::from_double(row.c).value());
+    EXPECT_EQ(e.outcome(), row.outcome);
+    if (e.x()) {
+      EXPECT_EQ(x[i], e.x()->to_double());
+    } else {
+      EXPECT_TRUE(std::isnan(x[i]));
+    }
+    if (e.z()) {
+      EXPECT_EQ(z[i], e.z()->to_double());
+    } else {
+      EXPECT_TRUE(std::isnan(z[i]));
+    }
+  }
+  EXPECT_EQ(z[0], zv::evaluate("30", "10").z()->to_double());
+
+  // Only the outcomes asked for; no pairs need no arrays; no betta for a pair writes nothing.
+  std::vector<zv_outcome> only(count);
+  zv::evaluate_array(betta.data(), c.data(), count, only.data());
+  EXPECT_EQ(only, outcome);
+  zv::evaluate_array(nullptr, nullptr, 0, nullptr);
+  zv_outcome untouched = ZV_OUTCOME_BAD_C;
+  try {
+    zv::evaluate_array(nullptr, c.data(), 1, &untouched);
+    ADD_FAILURE() << "no zv::error";
+  } catch (const zv::error& failure) {
+    EXPECT_EQ(failure.status(), ZV_INVALID_ARGUMENT);
+  }
+  EXPECT_EQ(untouched, ZV_OUTCOME_BAD_C);
+  EXPECT_THROW(zv::evaluate_array(betta.data(), nullptr, 1, nullptr), zv::error);
+  // The values that the enumeration holds beyond its names.
+  for (const int unnamed : {5, 6, 7}) {
+    EXPECT_THROW(zv::outcome_name(static_cast<zv_outcome>(unnamed)), std::out_of_range);
+  }
 }
 
 struct TableTexts {

@@ -1,5 +1,6 @@
 // libzvalue for C++ (17 or later): a value type with operators, results that hold a value or a
-// status, evaluate(), and the table session. Header-only over the C API of zvalue.h, so that
+// status, evaluate() of one pair or of arrays, the names of outcomes and branches, and the table
+// session. Header-only over the C API of zvalue.h, so that
 // nothing of the C++ library crosses the shared library's interface.
 #ifndef ZVALUE_ZVALUE_HPP
 #define ZVALUE_ZVALUE_HPP
@@ -7,6 +8,7 @@
 #include <zvalue/zvalue.h>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -222,6 +224,31 @@ inline evaluation evaluate(std::string_view betta, std::string_view c, bool with
   zv_evaluate_text_n(betta.data(), betta.size(), c.data(), c.size(),
                      with_steps ? ZV_WITH_STEPS : 0u, &raw);
   return evaluation(raw);
+}
+
+// The evaluation of count pairs of doubles at once (libzvalue 1.1), as zv_evaluate_array gives
+// it: for each pair its outcome, branch, x and z (NaN where there is none), written to each
+// array that is not null. Throws zv::error for a null betta or c when count is not 0, having
+// written nothing.
+inline void evaluate_array(const double* betta, const double* c, std::size_t count,
+                           zv_outcome* outcome, zv_branch* branch = nullptr, double* x = nullptr,
+                           double* z = nullptr) {
+  const zv_status status = zv_evaluate_array(betta, c, count, outcome, branch, x, z);
+  if (status != ZV_OK) throw error(status);
+}
+
+// The names of an outcome ("no value") and of a branch ("greater"; "" for ZV_BRANCH_NONE), as
+// zvalue-table writes the branch (libzvalue 1.1). Throw std::out_of_range for a value outside
+// the enumeration.
+inline std::string_view outcome_name(zv_outcome outcome) {
+  const char* name = zv_outcome_name(outcome);
+  if (name == nullptr) throw std::out_of_range("zv::outcome_name: outcome");
+  return name;
+}
+inline std::string_view branch_name(zv_branch branch) {
+  const char* name = zv_branch_name(branch);
+  if (name == nullptr) throw std::out_of_range("zv::branch_name: branch");
+  return name;
 }
 
 // A table session (libzvalue 1.1), ended with its object. The sink is any object with
