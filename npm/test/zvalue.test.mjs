@@ -13,7 +13,7 @@ const program = process.env.ZVALUE_TABLE_PROGRAM;
 const pairs = readFileSync(process.env.ZVALUE_EVALUATION_TABLE, 'utf8');
 
 function native(args, input) {
-  const run = spawnSync(program, args, { input });
+  const run = spawnSync(program, args, { input, maxBuffer: 1 << 30 });
   return { rows: run.stdout.toString(), messages: run.stderr.toString(), status: run.status };
 }
 
@@ -40,6 +40,31 @@ test('table gives what zvalue-table prints, in each form', async () => {
     assert.equal(zvalue.table(pairs, { ...options, onMessage: (m) => messages.push(m) }),
                  expected.rows, JSON.stringify(options));
     assert.deepEqual(messages, expected.messages.split('\n').filter((line) => line));
+  }
+});
+
+// The module's batch against the native program's on many random pairs: typed angles, equal
+// pairs and their neighbours, and values of every magnitude; every step's bits in the trace.
+test('table gives zvalue-table\'s bits on 200,000 random pairs', async () => {
+  const zvalue = await load();
+  let seed = 0x2545f491;
+  const next = () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 2 ** 32;
+  const number = () => {
+    const kind = next();
+    if (kind < 0.4) return ((next() - 0.5) * 800).toFixed(3);
+    if (kind < 0.6) return String(Math.round((next() - 0.5) * 2000));
+    return ((next() - 0.5) * 2 * 10 ** Math.floor(next() * 60 - 30)).toPrecision(12);
+  };
+  const lines = [];
+  for (let i = 0; i < 200000; ++i) {
+    const betta = number();
+    const c = next() < 0.3 ? betta : next() < 0.1 ? String(Number(betta) * (1 + 1e-12)) : number();
+    lines.push(`${betta} ${c}\n`);
+  }
+  const input = lines.join('');
+  for (const options of [{ trace: true }, { csv: true }]) {
+    const args = options.csv ? ['--csv'] : ['--trace'];
+    assert.equal(zvalue.table(input, options), native(args, input).rows, JSON.stringify(options));
   }
 });
 

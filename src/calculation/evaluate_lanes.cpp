@@ -1,12 +1,15 @@
 // The evaluation of z in vector lanes: the operations of `real` and the binary64 kernels of sin,
 // ln and exp written on vectors, step for step as evaluateZ and real/elementary.cpp take them,
 // compiled once for each instruction set Highway targets here (this file includes itself through
-// foreach_target.h) and chosen at run time.
+// foreach_target.h) and chosen at run time; or, with ZVALUE_STATIC_LANES, for the baseline's
+// instruction set alone, which needs nothing of Highway's library.
 #if defined(ZVALUE_LANES)
 
+#if !defined(ZVALUE_STATIC_LANES)
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "calculation/evaluate_lanes.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
+#endif
 #include <hwy/highway.h>
 
 #ifndef ZVALUE_EVALUATE_LANES_ONCE
@@ -426,12 +429,19 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace zvalue::detail {
 
+#if defined(ZVALUE_STATIC_LANES)
+void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
+                     maybeReal* x) {
+  HWY_STATIC_DISPATCH(evaluateInLanes)(betta, c, count, answers, x);
+}
+#else
 HWY_EXPORT(evaluateInLanes);
 
 void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
                      maybeReal* x) {
   HWY_DYNAMIC_DISPATCH(evaluateInLanes)(betta, c, count, answers, x);
 }
+#endif
 
 }  // namespace zvalue::detail
 #endif

@@ -197,7 +197,9 @@ void expectNoDifferences(const std::string& what) {
 }
 
 TEST(EvaluateBatch, EveryInstructionSetGivesTheBitsOfEvaluateZ) {
-#if defined(ZVALUE_LANES)
+#if defined(ZVALUE_STATIC_LANES)
+  expectNoDifferences(hwy::TargetName(HWY_STATIC_TARGET));
+#elif defined(ZVALUE_LANES)
   const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
   ASSERT_FALSE(targets.empty());
   for (const std::int64_t target : targets) {
