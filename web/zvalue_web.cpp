@@ -49,7 +49,7 @@ ZV_EXPORT("zv_evaluate") void zvEvaluate(std::uint32_t bettaSize, std::uint32_t 
   const std::string_view text(input.data(), bettaSize + cSize);
   console::ScriptedConsole typed(
       {std::string(text.substr(0, bettaSize)), std::string(text.substr(bettaSize))});
-  runDialogue(typed);
+  runDialogue(typed.console());
   appendUtf8(output, typed.lastRow());
 }
 

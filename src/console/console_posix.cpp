@@ -61,6 +61,7 @@
 
 #include "charset/charset.h"
 #include "console/console.h"
+#include "console/editing_console.h"
 #include "console/terminal_console.h"
 #include "io/write_fully.h"
 #include "messages/messages.h"
@@ -475,9 +476,9 @@ OpenedConsole openConsole() {
     errno = error;
     return {nullptr, noTerminal("tcsetattr")};
   }
-  return {std::make_unique<TerminalConsole>(std::make_unique<PosixTransport>(waitMask), charset,
-                                            size.ws_row, size.ws_col,
-                                            &TerminalConsole::followingTheScreen()),
+  return {std::make_unique<EditingConsole>(std::make_unique<TerminalConsole>(
+              std::make_unique<PosixTransport>(waitMask), charset, size.ws_row, size.ws_col,
+              &TerminalConsole::followingTheScreen())),
           {}};
 }
 

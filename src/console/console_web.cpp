@@ -15,6 +15,7 @@
 
 #include "charset/charset.h"
 #include "console/console.h"
+#include "console/editing_console.h"
 #include "console/terminal_console.h"
 
 // What the page provides.
@@ -92,9 +93,9 @@ class PageTransport final : public TerminalTransport {
 
 OpenedConsole openConsole() {
   const PageScreen screen = pageScreen();
-  return {std::make_unique<TerminalConsole>(std::make_unique<PageTransport>(screen), Charset{},
-                                            screen.rows, screen.columns,
-                                            &TerminalConsole::followingTheScreen()),
+  return {std::make_unique<EditingConsole>(std::make_unique<TerminalConsole>(
+              std::make_unique<PageTransport>(screen), Charset{}, screen.rows, screen.columns,
+              &TerminalConsole::followingTheScreen())),
           {}};
 }
 

@@ -138,20 +138,17 @@ HANDLE openConsoleFile(const wchar_t* name) {
 
 constexpr int kGoneStatus = static_cast<int>(kHangUpStatus);
 
-class WindowsConsole final : public EditingConsole {
- public:
-  void waitKey() override;
-  void end(int status) override;
-
+class WindowsConsole final : public KeysAndScreen {
  private:
+  bool startInput(Input input) override;
   std::optional<Key> nextKey() override;
   void blankScreen() override;
   void putText(std::string_view text) override;
   void echo(std::string_view text) override { writeText(text); }
   void takeBack() override;
-  void show() override { checkBreak(); }
+  void show() override { checkBreak(breakSignalled != 0); }
   void dropKeys() override;
-  bool breakPressed() const override { return breakSignalled != 0; }
+  void finish(int status) override;
 
   void writeText(std::string_view text);
   void writeWide(const wchar_t* text, std::size_t length);
@@ -163,20 +160,20 @@ class WindowsConsole final : public EditingConsole {
   // A held key: the same key as many times more.
   Key repeated_;
   int repeats_ = 0;
-  // Text was written after the last key waited for.
+  // Text was written since the last wait for a key began.
   bool writtenSinceKey_ = false;
 };
 
-void WindowsConsole::waitKey() {
-  EditingConsole::waitKey();
-  writtenSinceKey_ = false;
+bool WindowsConsole::startInput(Input input) {
+  if (input == Input::key) writtenSinceKey_ = false;
+  return true;
 }
 
 // A console of its own closes its window as the run ends.
-void WindowsConsole::end(int) {
+void WindowsConsole::finish(int) {
   DWORD processes[2];
   const DWORD processCount = GetConsoleProcessList(processes, 2);
-  if (waitsBeforeEnd(processCount, writtenSinceKey_, breaking())) waitKey();
+  if (waitsBeforeEnd(processCount, writtenSinceKey_, breaking())) console().waitKey();
   restoreConsole();
 }
 
@@ -256,7 +253,7 @@ void WindowsConsole::dropKeys() {
 // The next key, waiting for it as long as it takes.
 std::optional<Key> WindowsConsole::nextKey() {
   for (;;) {
-    checkBreak();
+    checkBreak(breakSignalled != 0);
     if (stopped()) return std::nullopt;
     if (repeats_ > 0) {
       --repeats_;
@@ -318,7 +315,7 @@ OpenedConsole openConsole() {
   INPUT_RECORD first;
   DWORD waiting;
   PeekConsoleInputW(h.in, &first, 1, &waiting);
-  return {std::make_unique<WindowsConsole>(), {}};
+  return {std::make_unique<EditingConsole>(std::make_unique<WindowsConsole>()), {}};
 }
 
 }  // namespace zvalue::console

@@ -3,40 +3,64 @@
 #include "console/scripted_console.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "charset/charset.h"
 #include "console/console_output.h"
+#include "console/key_decoder.h"
 
 namespace zvalue::console {
 
-ScriptedConsole::ScriptedConsole(std::vector<std::string> reads, std::optional<std::size_t> breakAt)
-    : reads_(std::move(reads)), breakAt_(breakAt) {}
+class ScriptedConsole::Script final : public KeysAndScreen {
+ public:
+  Script(std::vector<std::string> reads, std::optional<std::size_t> breakAt)
+      : reads_(std::move(reads)), breakAt_(breakAt) {}
 
-bool ScriptedConsole::startRead() {
+  const std::string& screen() const { return screen_; }
+  std::optional<int> endStatus() const { return endStatus_; }
+
+ private:
+  bool startInput(Input input) override;
+  std::optional<Key> nextKey() override;
+  void blankScreen() override { screen_.clear(); }
+  void putText(std::string_view text) override;
+  void takeBack() override;
+  void show() override { checkBreak(breakPressed_); }
+  void dropKeys() override { keys_.clear(); }
+  void finish(int status) override { endStatus_ = status; }
+
+  std::vector<std::string> reads_;
+  std::optional<std::size_t> breakAt_;
+  std::size_t nextRead_ = 0;
+  KeyStream keys_;
+  std::string_view unread_;
+  bool breakPressed_ = false;
+  std::string screen_;
+  std::optional<int> endStatus_;
+};
+
+ScriptedConsole::ScriptedConsole(std::vector<std::string> reads, std::optional<std::size_t> breakAt)
+    : script_(new Script(std::move(reads), breakAt)), input_(std::unique_ptr<Script>(script_)) {}
+
+const std::string& ScriptedConsole::screen() const {
+  return script_->screen();
+}
+
+std::optional<int> ScriptedConsole::endStatus() const {
+  return script_->endStatus();
+}
+
+// Each input starts the next read; a wait for a key types none of it.
+bool ScriptedConsole::Script::startInput(Input input) {
   keys_.clear();
   if (nextRead_ == reads_.size()) return false;
   unread_ = reads_[nextRead_++];
+  if (input == Input::key) unread_ = {};
   return true;
 }
 
-// With no reads left, the line ends on the screen as by Enter, and no line comes.
-std::string_view ScriptedConsole::readLine() {
-  if (stopped()) return {};
-  if (!startRead()) {
-    putText("\r\n");
-    return {};
-  }
-  return EditingConsole::readLine();
-}
-
-void ScriptedConsole::waitKey() {
-  if (stopped() || !startRead()) return;
-  unread_ = {};
-  nextKey();
-}
-
-std::optional<Key> ScriptedConsole::nextKey() {
+std::optional<Key> ScriptedConsole::Script::nextKey() {
   const Charset utf8;
   for (;;) {
     if (stopped()) return std::nullopt;
@@ -52,22 +76,22 @@ std::optional<Key> ScriptedConsole::nextKey() {
     }
     if (breakAt_ != nextRead_ - 1) return Key{Key::control, '\r'};
     breakPressed_ = true;
-    checkBreak();
+    checkBreak(breakPressed_);
   }
 }
 
-void ScriptedConsole::putText(std::string_view text) {
+void ScriptedConsole::Script::putText(std::string_view text) {
   for (const char ch : text) {
     if (takesEffect(static_cast<unsigned char>(ch))) screen_ += ch;
   }
 }
 
-void ScriptedConsole::takeBack() {
+void ScriptedConsole::Script::takeBack() {
   if (!screen_.empty()) screen_.pop_back();
 }
 
 std::string_view ScriptedConsole::lastRow() const {
-  std::string_view text = screen_;
+  std::string_view text = script_->screen();
   const std::size_t end = text.rfind("\r\n");
   if (end == std::string_view::npos) return {};
   text = text.substr(0, end);

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "console/editing_console.h"
-#include "console/key_decoder.h"
 
 namespace zvalue::console {
 
-class ScriptedConsole final : public EditingConsole {
+// The line input over a script; the dialogue runs on console().
+class ScriptedConsole {
  public:
   // Each line read types the keys of the next of reads, in UTF-8, as one read of a terminal: up
   // to the first Enter, or all of them and then Enter; what follows that Enter is not typed.
@@ -24,38 +25,28 @@ class ScriptedConsole final : public EditingConsole {
   explicit ScriptedConsole(std::vector<std::string> reads,
                            std::optional<std::size_t> breakAt = std::nullopt);
 
-  std::string_view readLine() override;
-  void waitKey() override;
-  void end(int status) override { endStatus_ = status; }
+  Console& console() { return input_; }
+  void clearScreen() { input_.clearScreen(); }
+  void write(std::string_view text) { input_.write(text); }
+  std::string_view readLine() { return input_.readLine(); }
+  void waitKey() { input_.waitKey(); }
+  std::optional<int> stopStatus() const { return input_.stopStatus(); }
+  void end(int status) { input_.end(status); }
 
   // In code page 866: what was written and echoed since the screen was last cleared, less what
   // was taken back, with the line ends as they were written.
-  const std::string& screen() const { return screen_; }
+  const std::string& screen() const;
   // The last row that a line end finished, without the line end.
   std::string_view lastRow() const;
   // The status the run ended with; none before the end.
-  std::optional<int> endStatus() const { return endStatus_; }
+  std::optional<int> endStatus() const;
 
  private:
-  // Starts the next read; false when none is left.
-  bool startRead();
+  class Script;
 
-  std::optional<Key> nextKey() override;
-  void blankScreen() override { screen_.clear(); }
-  void putText(std::string_view text) override;
-  void takeBack() override;
-  void show() override { checkBreak(); }
-  void dropKeys() override { keys_.clear(); }
-  bool breakPressed() const override { return breakPressed_; }
-
-  std::vector<std::string> reads_;
-  std::optional<std::size_t> breakAt_;
-  std::size_t nextRead_ = 0;
-  KeyStream keys_;
-  std::string_view unread_;
-  bool breakPressed_ = false;
-  std::string screen_;
-  std::optional<int> endStatus_;
+  // Owned by input_.
+  Script* script_;
+  EditingConsole input_;
 };
 
 }  // namespace zvalue::console

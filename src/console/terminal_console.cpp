@@ -37,7 +37,7 @@ TerminalConsole::TerminalConsole(std::unique_ptr<TerminalTransport> transport,
   resizeScreen(cursor_, rows, columns);
 }
 
-void TerminalConsole::end(int status) {
+void TerminalConsole::finish(int status) {
   out_.flush();
   transport_->finish(status);
 }
@@ -87,7 +87,7 @@ std::optional<Key> TerminalConsole::nextKey() {
     const bool answerCut = answersTaken_ < queriesSent_ && keys_.beginsCursorReport();
     const double wait = answerCut ? answerWaitMs_ : kSequenceWaitMs;
     const Filled filled = fill(partial ? static_cast<int>(wait) : -1);
-    checkBreak();
+    checkBreak(breakPending_);
     if (partial && filled == Filled::quiet) keys_.pause();
   }
 }
@@ -120,7 +120,7 @@ void TerminalConsole::show() {
   out_.flush();
   if (breaking()) return;
   fill(0);
-  checkBreak();
+  checkBreak(breakPending_);
 }
 
 void TerminalConsole::showEdit() {
@@ -149,7 +149,7 @@ std::optional<KeyStream::CursorReport> TerminalConsole::askCursorPosition() {
     const double left = answerWaitMs_ - (transport_->nowMs() - start);
     // Nothing came within the time, or there is no room for more behind the keys waiting.
     if (left < 1 || fill(static_cast<int>(left)) == Filled::quiet) return std::nullopt;
-    checkBreak();
+    checkBreak(breakPending_);
     if (stopped()) return std::nullopt;
   }
 }

@@ -1,8 +1,8 @@
-// The console on a VT terminal, over a transport that carries its bytes both ways: the one
-// terminal core of the Unix terminal (console_posix.cpp) and the web page's terminal
-// (console_web.cpp). It owns the key stream, the line editor, the cursor it keeps for itself,
-// the bytes waiting for the terminal, and the break key FS (Ctrl-\), which it looks for in every
-// read, ahead of the keys waiting before it.
+// The keys and the screen of a VT terminal, over a transport that carries its bytes both ways:
+// the one terminal core of the Unix terminal (console_posix.cpp) and the web page's terminal
+// (console_web.cpp), under the line input (editing_console.h). It owns the key stream, the
+// cursor it keeps for itself, the bytes waiting for the terminal, and the break key FS (Ctrl-\),
+// which it looks for in every read, ahead of the keys waiting before it.
 //
 // What is sent to the terminal is listed where it is formed, in console_output.cpp; the keys
 // decoded, in key_decoder.cpp, and what each does to a line, in line_editor.cpp.
@@ -72,7 +72,7 @@ class TerminalTransport {
   virtual std::optional<ScreenChange> takeScreenChange() { return std::nullopt; }
 };
 
-class TerminalConsole final : public EditingConsole {
+class TerminalConsole final : public KeysAndScreen {
  public:
   // The screen of a terminal may change under the program (a resize, a continue). A console
   // that follows it, as on a Unix terminal, takes the changes in, asks the terminal where its
@@ -84,7 +84,7 @@ class TerminalConsole final : public EditingConsole {
   TerminalConsole(std::unique_ptr<TerminalTransport> transport, const Charset& charset, int rows,
                   int columns, const ScreenFollowing* following = nullptr);
 
-  void end(int status) override;
+  void finish(int status) override;
 
  private:
   enum class Filled {
@@ -139,7 +139,6 @@ class TerminalConsole final : public EditingConsole {
   // are shown again where needed.
   void redrawLineIfChanged();
   void takeScreenChanges() { takeScreenChanges(0, false); }
-  bool breakPressed() const override { return breakPending_; }
 
   std::unique_ptr<TerminalTransport> transport_;
   const ScreenFollowing* following_;

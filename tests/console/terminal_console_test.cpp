@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/editing_console.h"
+
 namespace zvalue::console {
 namespace {
 
@@ -94,14 +96,15 @@ class TerminalOnAClock final : public TerminalTransport {
   Terminal& t_;
 };
 
-TerminalConsole consoleOn(Terminal& terminal) {
-  return TerminalConsole(std::make_unique<TerminalOnAClock>(terminal), Charset{}, 25, 80,
-                         &TerminalConsole::followingTheScreen());
+EditingConsole consoleOn(Terminal& terminal) {
+  return EditingConsole(
+      std::make_unique<TerminalConsole>(std::make_unique<TerminalOnAClock>(terminal), Charset{}, 25,
+                                        80, &TerminalConsole::followingTheScreen()));
 }
 
 // The lines read, each without its CR LF, until the run stops.
 std::vector<std::string> linesRead(Terminal& terminal) {
-  TerminalConsole console = consoleOn(terminal);
+  EditingConsole console = consoleOn(terminal);
   std::vector<std::string> lines;
   for (;;) {
     const std::string_view line = console.readLine();
@@ -154,7 +157,7 @@ TEST(TerminalConsole, TheBytesOfOneKeyMayComeUpTo100MsApart) {
 TEST(TerminalConsole, TheLfOfASplitEnterDoesNotEndTheKeyWait) {
   Terminal terminal;
   terminal.reads = {{0, "10\r"}, {30, "\n"}, {400, "x"}};
-  TerminalConsole console = consoleOn(terminal);
+  EditingConsole console = consoleOn(terminal);
   EXPECT_EQ(console.readLine(), "10\r\n");
   console.waitKey();
   EXPECT_FALSE(console.stopStatus());
@@ -174,7 +177,7 @@ const std::string kOnAFreshRow = "\n\r" + std::string(kNarrowPrompt);
 
 // The lines read after the prompt until the run stops, each without its CR LF.
 std::vector<std::string> linesAfterThePrompt(Terminal& terminal) {
-  TerminalConsole console = consoleOn(terminal);
+  EditingConsole console = consoleOn(terminal);
   console.write(kPrompt);
   std::vector<std::string> lines;
   for (;;) {
@@ -296,7 +299,7 @@ TEST(TerminalConsole, ALateAnswerAfterTheLineIsNoKeyOfTheKeyWait) {
   Terminal terminal;
   terminal.resizesAtMs = {1000};
   terminal.reads = {{1100, "5\r"}, {1800, kAnswer}, {3000, "x"}};
-  TerminalConsole console = consoleOn(terminal);
+  EditingConsole console = consoleOn(terminal);
   console.write(kPrompt);
   EXPECT_EQ(console.readLine(), "5\r\n");
   console.waitKey();

@@ -109,7 +109,7 @@ TEST(DialogueFlow, EachPathLeavesItsScreenAndStatus) {
   for (const TypedRun& run : kRuns) {
     SCOPED_TRACE(run.what);
     console::ScriptedConsole typed(run.reads, run.breakAt);
-    const int status = runDialogue(typed);
+    const int status = runDialogue(typed.console());
     EXPECT_EQ(shown(typed.screen()), run.screen);
     EXPECT_EQ(status, run.status);
     EXPECT_EQ(typed.stopStatus().has_value(), run.status == console::kBreakStatus);
@@ -119,7 +119,7 @@ TEST(DialogueFlow, EachPathLeavesItsScreenAndStatus) {
 TEST(DialogueFlow, ClearsTheScreenFirst) {
   console::ScriptedConsole typed({"30", "10"});
   typed.write("left from before");
-  EXPECT_EQ(runDialogue(typed), 0);
+  EXPECT_EQ(runDialogue(typed.console()), 0);
   EXPECT_EQ(shown(typed.screen()).find("left"), std::string::npos);
 }
 

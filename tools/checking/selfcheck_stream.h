@@ -482,7 +482,7 @@ std::uint64_t typedPairsDigest(Check& check) {
       check.evaluation(*betta, *c, steps, answer);
       addAnswer(d, steps, answer);
       console::ScriptedConsole typed({std::string(bettaText), std::string(cText)});
-      runDialogue(typed);
+      runDialogue(typed.console());
       d.add(std::string(typed.lastRow()) + "\r\n");
     }
   }
