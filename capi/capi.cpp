@@ -3,9 +3,14 @@
 // calls.
 #include <zvalue/zvalue.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -229,14 +234,48 @@ struct Room {
   };
 };
 
+// Whether y rounds into the range, as detail::roundsIntoRange tells from the doubled pattern:
+// that is a pattern of |y| between two, which for patterns of positive numbers is a comparison
+// of the numbers (a NaN fails it). Comparisons of doubles the compiler takes on several values
+// at once, which it cannot do with those of 64-bit integers before SSE4.2.
+inline constexpr double kLowestWithin = std::bit_cast<double>(detail::kLowestInRange >> 1);
+inline constexpr double kHighestWithin =
+    std::bit_cast<double>((detail::kLowestInRange + detail::kInRangeWidth) >> 1);
+static_assert(detail::kLowestInRange % 2 == 0 && detail::kInRangeWidth % 2 == 0 &&
+              kHighestWithin < std::numeric_limits<double>::infinity());
+
 // y rounded as detail::rounded rounds it, for a y that rounds into the range, with integer steps
-// the compiler can take on several values at once (the one-value form is an asm statement);
-// whether y does is given in `within`.
-[[gnu::always_inline]] inline real roundedInRange(double y, bool& within) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(y);
-  within = (bits << 1) - detail::kLowestInRange <= detail::kInRangeWidth;
-  return detail::realOf(
-      std::bit_cast<double>((bits + target::kMidpointPattern) & ~target::kDroppedMask));
+// the compiler can take on several values at once (the one-value form is an asm statement).
+[[gnu::always_inline]] inline real roundedWithin(double y) {
+  return detail::realOf(std::bit_cast<double>(
+      (std::bit_cast<std::uint64_t>(y) + target::kMidpointPattern) & ~target::kDroppedMask));
+}
+
+// Whether every value of both operands rounds into the range. The compiler does not take these
+// comparisons two at a time on its own.
+bool allWithin(const double* betta, const double* c, std::size_t count) {
+  std::size_t i = 0;
+  bool within = true;
+#if defined(__SSE2__)
+  const __m128d lowest = _mm_set1_pd(kLowestWithin);
+  const __m128d highest = _mm_set1_pd(kHighestWithin);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  __m128d all = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+  for (; i + 2 <= count; i += 2) {
+    const __m128d b = _mm_and_pd(_mm_loadu_pd(betta + i), magnitude);
+    const __m128d cs = _mm_and_pd(_mm_loadu_pd(c + i), magnitude);
+    all = _mm_and_pd(all, _mm_and_pd(_mm_cmple_pd(lowest, b), _mm_cmple_pd(b, highest)));
+    all = _mm_and_pd(all, _mm_and_pd(_mm_cmple_pd(lowest, cs), _mm_cmple_pd(cs, highest)));
+  }
+  within = _mm_movemask_pd(all) == 3;
+#endif
+  for (; i < count; ++i) {
+    const double b = std::fabs(betta[i]);
+    const double cs = std::fabs(c[i]);
+    within &=
+        kLowestWithin <= b && b <= kHighestWithin && kLowestWithin <= cs && cs <= kHighestWithin;
+  }
+  return within;
 }
 
 // One block of zv_evaluate_array. A pair that is no pair of values is evaluated as 0, 0 to keep
@@ -249,17 +288,13 @@ void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_o
   Room<real> cRoom;
   real* const bettaValues = bettaRoom.items;
   real* const cValues = cRoom.items;
-  bool allWithin = true;
   for (std::size_t i = 0; i < count; ++i) {
-    bool bettaWithin;
-    bool cWithin;
-    bettaValues[i] = roundedInRange(betta[i], bettaWithin);
-    cValues[i] = roundedInRange(c[i], cWithin);
-    allWithin &= bettaWithin & cWithin;
+    bettaValues[i] = roundedWithin(betta[i]);
+    cValues[i] = roundedWithin(c[i]);
   }
   zv_outcome bad[kArrayBlock];
   bool anyBad = false;
-  if (!allWithin) {
+  if (!allWithin(betta, c, count)) {
     for (std::size_t i = 0; i < count; ++i) {
       const maybeReal b = detail::rounded(betta[i]);
       const maybeReal cs = detail::rounded(c[i]);
