@@ -214,7 +214,7 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
 constexpr std::size_t kArrayBlock = 256;
 
 // The kinds and branches of the evaluation map onto the outcomes and branches of the C API by
-// a cast and by adding 1, which the loops of a block can do in vector lanes.
+// a cast and by adding 1, without a branch.
 static_assert(outcomeOf(Answer::value) == static_cast<zv_outcome>(Answer::value) &&
               outcomeOf(Answer::noValue) == static_cast<zv_outcome>(Answer::noValue) &&
               outcomeOf(Answer::outOfRange) == static_cast<zv_outcome>(Answer::outOfRange));
@@ -246,7 +246,7 @@ static_assert(detail::kLowestInRange % 2 == 0 && detail::kInRangeWidth % 2 == 0 
 
 // y rounded as detail::rounded rounds it, for a y that rounds into the range, with integer steps
 // the compiler can take on several values at once (the one-value form is an asm statement).
-[[gnu::always_inline]] inline real roundedWithin(double y) {
+[[gnu::always_inline]] inline real roundedAsIntegers(double y) {
   return detail::realOf(std::bit_cast<double>(
       (std::bit_cast<std::uint64_t>(y) + target::kMidpointPattern) & ~target::kDroppedMask));
 }
@@ -279,9 +279,9 @@ bool allWithin(const double* betta, const double* c, std::size_t count) {
 }
 
 // One block of zv_evaluate_array. A pair that is no pair of values is evaluated as 0, 0 to keep
-// the block whole, and its results are then marked. Each output has a loop of its own, so that
-// the test of a null array is made once a block. The values that do not round into the range
-// (a zero among them) are rounded again one at a time.
+// the block whole, and its results are then marked. The answers are read once for all four
+// outputs; a caller that leaves some out gets a loop for each output it asked for. The values
+// that do not round into the range (a zero among them) are rounded again one at a time.
 void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_outcome* outcome,
                    zv_branch* branch, double* x, double* z) {
   Room<real> bettaRoom;
@@ -289,8 +289,8 @@ void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_o
   real* const bettaValues = bettaRoom.items;
   real* const cValues = cRoom.items;
   for (std::size_t i = 0; i < count; ++i) {
-    bettaValues[i] = roundedWithin(betta[i]);
-    cValues[i] = roundedWithin(c[i]);
+    bettaValues[i] = roundedAsIntegers(betta[i]);
+    cValues[i] = roundedAsIntegers(c[i]);
   }
   zv_outcome bad[kArrayBlock];
   bool anyBad = false;
