@@ -308,11 +308,15 @@ void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_o
   Room<maybeReal> xRoom;
   const Answer* const answers = answerRoom.items;
   const maybeReal* const xs = xRoom.items;
-  // The first count values are set above, which the compiler cannot tell for a count of 0.
+  // The first count values are set above, which GCC cannot tell for a count of 0.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   evaluateBatch(bettaValues, cValues, count, answerRoom.items, xRoom.items);
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   // Each value as zv_to_double gives it: adding 0 turns a zero with its sign bit set into +0 and
   // leaves every other value as it is.
