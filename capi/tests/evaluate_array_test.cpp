@@ -222,4 +222,39 @@ TEST(EvaluateArray, EveryPairAsOnePairAtATime) {
   expectAgainstOnePairAtATime(betta, c);
 }
 
+// One double at the edge of the range, or none at all, among ordinary pairs: at each place of a
+// block of the library's, in either operand, so that a block that is whole but for one value is
+// told from one that is whole.
+TEST(EvaluateArray, OneValueAtTheEdgeAmongOrdinaryPairs) {
+  std::vector<double> edges = {0.0, -0.0, kNaN, kInf, -kInf, 5e-324, 1e-310};
+  for (const double v :
+       {0x1.fffffffffep126, 0x1.ffffffffffp126, 0x1p127, 0x1p-128, 0x1.ffffffffffp-129, 0x1p-129}) {
+    for (const double e : {v, std::nextafter(v, 0.0), std::nextafter(v, kInf)}) {
+      edges.push_back(e);
+      edges.push_back(-e);
+    }
+  }
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> angle(-400.0, 400.0);
+  const std::size_t count = 301;
+  std::vector<double> betta(count);
+  std::vector<double> c(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    betta[i] = angle(random);
+    c[i] = i % 3 == 0 ? betta[i] : angle(random);
+  }
+  expectAgainstOnePairAtATime(betta, c);
+  for (const double edge : edges) {
+    for (const std::size_t at : {0, 1, 2, 7, 8, 254, 255, 256, 257, 299, 300}) {
+      SCOPED_TRACE(testing::Message() << "edge " << edge << " at " << at);
+      std::vector<double> b = betta;
+      b[at] = edge;
+      expectAgainstOnePairAtATime(b, c);
+      std::vector<double> cs = c;
+      cs[at] = edge;
+      expectAgainstOnePairAtATime(betta, cs);
+    }
+  }
+}
+
 }  // namespace

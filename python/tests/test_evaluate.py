@@ -196,6 +196,24 @@ def test_the_answers_of_the_dialogue():
     assert answer.steps["bettaRad"] is None and answer.steps["z"] is None
 
 
+def test_a_result_larger_than_the_caches_has_the_rows_of_small_ones():
+    # Beyond some megabytes the rows are written otherwise; an odd count, values that are no Real
+    # and on several threads.
+    rng = numpy.random.default_rng(7)
+    count = 1_000_003
+    betta = rng.uniform(-400, 400, count)
+    c = numpy.where(rng.random(count) < 1 / 3, betta, rng.uniform(-400, 400, count))
+    places = rng.integers(0, count, 200)
+    betta[places[:100]] = rng.choice([0.0, numpy.nan, 1e39, -numpy.inf, 1e-300], 100)
+    c[places[100:]] = rng.choice([0.0, numpy.nan, -1e39, numpy.inf, 1.5e38], 100)
+    pieces = numpy.concatenate([zvalue.evaluate_array(betta[i:i + 999], c[i:i + 999])
+                                for i in range(0, count, 999)])
+    for threads in (1, 3):
+        whole = zvalue.evaluate_array(betta, c, threads=threads)
+        for field in zvalue.RESULT_DTYPE.names:
+            assert numpy.array_equal(whole[field], pieces[field], equal_nan=field in ("x", "z"))
+
+
 def test_the_gil_is_let_go_while_arrays_are_evaluated():
     pairs = numpy.random.default_rng(2).uniform(-400, 400, (2, 1_500_000))
     expected = zvalue.evaluate_array(pairs[0], pairs[1])
