@@ -120,28 +120,18 @@ void putUtf8(std::string_view cp866, bool ascii, char* out) {
   *out = '\0';
 }
 
-constexpr zv_branch branchOf(Answer::Branch branch) {
-  switch (branch) {
-    case Answer::equal:
-      return ZV_BRANCH_EQUAL;
-    case Answer::greater:
-      return ZV_BRANCH_GREATER;
-    case Answer::smaller:
-      break;
-  }
-  return ZV_BRANCH_SMALLER;
-}
-
+// The kinds and branches of the evaluation map onto the outcomes and branches of the C API by
+// a cast and by adding 1, without a branch.
+static_assert(ZV_OUTCOME_VALUE == int{Answer::value} &&
+              ZV_OUTCOME_NO_VALUE == int{Answer::noValue} &&
+              ZV_OUTCOME_OUT_OF_RANGE == int{Answer::outOfRange});
+static_assert(ZV_BRANCH_EQUAL == Answer::equal + 1 && ZV_BRANCH_GREATER == Answer::greater + 1 &&
+              ZV_BRANCH_SMALLER == Answer::smaller + 1);
 constexpr zv_outcome outcomeOf(Answer::Kind kind) {
-  switch (kind) {
-    case Answer::value:
-      return ZV_OUTCOME_VALUE;
-    case Answer::noValue:
-      return ZV_OUTCOME_NO_VALUE;
-    case Answer::outOfRange:
-      break;
-  }
-  return ZV_OUTCOME_OUT_OF_RANGE;
+  return static_cast<zv_outcome>(kind);
+}
+constexpr zv_branch branchOf(Answer::Branch branch) {
+  return static_cast<zv_branch>(branch + 1);
 }
 
 // Where the evaluation went out of range, the first step without a value is the one that left.
@@ -214,14 +204,6 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
 // stack: enough to keep the batch's lanes full, few enough to stay in the first-level cache.
 constexpr std::size_t kArrayBlock = 256;
 
-// The kinds and branches of the evaluation map onto the outcomes and branches of the C API by
-// a cast and by adding 1, without a branch.
-static_assert(outcomeOf(Answer::value) == static_cast<zv_outcome>(Answer::value) &&
-              outcomeOf(Answer::noValue) == static_cast<zv_outcome>(Answer::noValue) &&
-              outcomeOf(Answer::outOfRange) == static_cast<zv_outcome>(Answer::outOfRange));
-static_assert(branchOf(Answer::equal) == static_cast<zv_branch>(Answer::equal + 1) &&
-              branchOf(Answer::greater) == static_cast<zv_branch>(Answer::greater + 1) &&
-              branchOf(Answer::smaller) == static_cast<zv_branch>(Answer::smaller + 1));
 static_assert(sizeof(maybeReal) == sizeof(double) && sizeof(real) == sizeof(double));
 
 // Room for a block's values on the stack, left unset: every element is written before it is read,
@@ -331,18 +313,18 @@ void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_o
   if (outcome != nullptr && branch != nullptr && x != nullptr && z != nullptr) {
     // Every output, as a binding asks for them: each answer read once.
     for (std::size_t i = 0; i < count; ++i) {
-      outcome[i] = static_cast<zv_outcome>(answers[i].kind);
-      branch[i] = static_cast<zv_branch>(answers[i].branch + 1);
+      outcome[i] = outcomeOf(answers[i].kind);
+      branch[i] = branchOf(answers[i].branch);
       x[i] = xOf(i);
       z[i] = zOf(i);
     }
   } else {
     if (outcome != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) outcome[i] = static_cast<zv_outcome>(answers[i].kind);
+      for (std::size_t i = 0; i < count; ++i) outcome[i] = outcomeOf(answers[i].kind);
     }
     if (branch != nullptr) {
       for (std::size_t i = 0; i < count; ++i) {
-        branch[i] = static_cast<zv_branch>(answers[i].branch + 1);
+        branch[i] = branchOf(answers[i].branch);
       }
     }
     if (x != nullptr) {

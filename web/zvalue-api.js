@@ -165,10 +165,7 @@ function zvalueApiDefine(global) {
         },
         zv_now: () => performance.now(),
         zv_screen(pointer) {
-          const cursor = terminal.buffer?.active;
-          new Int32Array(e.memory.buffer, pointer, 4).set([
-            terminal.rows || 25, terminal.cols || 80, cursor ? cursor.cursorY : -1,
-            cursor ? cursor.cursorX : -1]);
+          new Int32Array(e.memory.buffer, pointer, 2).set([terminal.rows || 25, terminal.cols || 80]);
         },
         zv_finish(status) {
           ended = true;

@@ -30,7 +30,7 @@ extern "C" {
                                                                              int count);
 // Milliseconds from some fixed time.
 [[clang::import_module("env"), clang::import_name("zv_now")]] double zvNow();
-// The terminal as it is now: its rows, its columns and its cursor's row and column, from 0.
+// The terminal's size as it is now: its rows and its columns.
 [[clang::import_module("env"), clang::import_name("zv_screen")]] void zvScreen(int* screen);
 // The run has ended with this status; the call does not come back.
 [[clang::import_module("env"), clang::import_name("zv_finish")]] void zvFinish(int status);
@@ -42,14 +42,12 @@ namespace {
 struct PageScreen {
   int rows = 0;
   int columns = 0;
-  int row = 0;
-  int column = 0;
 };
 
 PageScreen pageScreen() {
-  int screen[4] = {};
+  int screen[2] = {};
   zvScreen(screen);
-  return {screen[0], screen[1], screen[2], screen[3]};
+  return {screen[0], screen[1]};
 }
 
 class PageTransport final : public TerminalTransport {
