@@ -194,7 +194,7 @@ std::string describe(maybeReal r) {
 
 // Checks every call of the stream; keeps a count per entry point and the first few failures.
 struct OracleCheck {
-  std::array<long, 13> calls{};
+  std::array<long, 14> calls{};
   long failures = 0;
   std::string report;
 
@@ -310,6 +310,9 @@ struct OracleCheck {
       ok = ok && describe(steps.*step) == describe(expected.*step);
     expect(ok, 12, "evaluation of " + describe(betta) + " and " + describe(c));
   }
+  void batch(real betta, real c, bool same) {
+    expect(same, 13, "the batch's evaluation of " + describe(betta) + " and " + describe(c));
+  }
 };
 
 class SelfCheckChunk : public ::testing::TestWithParam<int> {};
@@ -332,6 +335,7 @@ TEST(SelfCheck, TypedPairsAreTheOraclesAndTheirDigestTheCommittedOne) {
   const std::uint64_t digest = typedPairsDigest(check);
   EXPECT_EQ(check.failures, 0) << check.report;
   EXPECT_GT(check.calls[12], 1000);
+  EXPECT_EQ(check.calls[13], check.calls[12]);
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
   EXPECT_EQ(digest, kTypedPairsDigest) << "digest " << text;

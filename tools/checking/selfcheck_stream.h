@@ -4,13 +4,16 @@
 // its result.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "calculation/evaluate_batch.h"
 #include "calculation/evaluate_z.h"
 #include "checking/real_checking.h"
 #include "console/scripted_console.h"
@@ -196,6 +199,7 @@ struct NoCheck {
   void digits(real, const DigitString&) {}
   void scaled(real, int, maybeReal) {}
   void evaluation(real, real, const Steps&, const Answer&) {}
+  void batch(real, real, bool) {}
 };
 
 inline void addAnswer(Digest& d, const Steps& steps, const Answer& answer) {
@@ -390,8 +394,53 @@ void callScaling(Random& random, Digest& d, Check& check) {
   d.add(r);
 }
 
+// The stream's evaluations again through evaluateBatch, after the pairs alone: every answer and x
+// must be the pair's own. A difference is folded into the digest, so the digest of a correct
+// library also says that the batch, in whatever vector lanes the target has, agrees with the
+// evaluation of one pair on every pair of the stream.
+class BatchPairs {
+ public:
+  void add(real betta, real c, const Answer& answer, maybeReal x) {
+    betta_.push_back(betta);
+    c_.push_back(c);
+    answers_.push_back(answer);
+    x_.push_back(x);
+  }
+
+  // The pairs in blocks of sizes from 1 on, so that the batch meets every length of a tail and
+  // blocks longer than its own parts.
+  template <typename Check>
+  void foldDifferences(Digest& d, Check& check) {
+    std::vector<Answer> answers(betta_.size());
+    std::vector<maybeReal> x(betta_.size());
+    std::size_t size = 1;
+    for (std::size_t first = 0; first < betta_.size(); first += size, size = size % 600 + 37) {
+      const std::size_t count = std::min(size, betta_.size() - first);
+      evaluateBatch(betta_.data() + first, c_.data() + first, count, answers.data() + first,
+                    x.data() + first);
+    }
+    for (std::size_t i = 0; i < betta_.size(); ++i) {
+      const Answer& alone = answers_[i];
+      const bool same = answers[i].kind == alone.kind && answers[i].branch == alone.branch &&
+                        answers[i].z.bits() == alone.z.bits() &&
+                        patternOf(x[i]) == patternOf(x_[i]);
+      check.batch(betta_[i], c_[i], same);
+      if (same) continue;
+      d.add(0xba7c4ull);
+      d.add(i);
+    }
+  }
+
+ private:
+  static std::uint64_t patternOf(maybeReal r) { return r ? r->bits() : ~std::uint64_t{0}; }
+
+  std::vector<real> betta_, c_;
+  std::vector<Answer> answers_;
+  std::vector<maybeReal> x_;
+};
+
 template <typename Check>
-void callEvaluation(Random& random, Digest& d, Check& check) {
+void callEvaluation(Random& random, Digest& d, Check& check, BatchPairs& batch) {
   // Values such as typed ones: a few significant digits, moderate exponents.
   const bool negative = random.coin();
   const int field = real::kBias - 12 + random.below(40);
@@ -406,12 +455,13 @@ void callEvaluation(Random& random, Digest& d, Check& check) {
   const Answer answer = evaluateZ(betta, c, steps);
   check.evaluation(betta, c, steps, answer);
   addAnswer(d, steps, answer);
+  batch.add(betta, c, answer, steps.x);
 }
 
 // One call of one entry point, with its operands drawn from the stream: one of 20 kinds, of which
 // the four operations and sin, cos, ln and exp take more than one.
 template <typename Check>
-void oneCall(Random& random, Digest& d, Check& check) {
+void oneCall(Random& random, Digest& d, Check& check, BatchPairs& batch) {
   const int kind = random.below(20);
   switch (kind) {
     case 0:
@@ -447,7 +497,7 @@ void oneCall(Random& random, Digest& d, Check& check) {
     case 18:
       return callScaling(random, d, check);
     default:
-      return callEvaluation(random, d, check);
+      return callEvaluation(random, d, check, batch);
   }
 }
 
@@ -455,7 +505,9 @@ template <typename Check>
 std::uint64_t chunkDigest(int chunk, Check& check) {
   Random random(0x7a76616c7565ull + static_cast<std::uint64_t>(chunk) * 0x9e3779b97f4a7c15);
   Digest d;
-  for (int i = 0; i < kCallsPerChunk; ++i) oneCall(random, d, check);
+  BatchPairs batch;
+  for (int i = 0; i < kCallsPerChunk; ++i) oneCall(random, d, check, batch);
+  batch.foldDifferences(d, check);
   return d.value;
 }
 
@@ -470,6 +522,7 @@ inline maybeReal valueOfToken(std::string_view token) {
 template <typename Check>
 std::uint64_t typedPairsDigest(Check& check) {
   Digest d;
+  BatchPairs batch;
   for (std::string_view bettaText : kTypedNumbers) {
     for (std::string_view cText : kTypedNumbers) {
       const maybeReal betta = valueOfToken(bettaText);
@@ -481,11 +534,13 @@ std::uint64_t typedPairsDigest(Check& check) {
       const Answer answer = evaluateZ(*betta, *c, steps);
       check.evaluation(*betta, *c, steps, answer);
       addAnswer(d, steps, answer);
+      batch.add(*betta, *c, answer, steps.x);
       console::ScriptedConsole typed({std::string(bettaText), std::string(cText)});
       runDialogue(typed.console());
       d.add(std::string(typed.lastRow()) + "\r\n");
     }
   }
+  batch.foldDifferences(d, check);
   return d.value;
 }
 
