@@ -261,10 +261,15 @@ bool allWithin(const double* betta, const double* c, std::size_t count) {
   return within;
 }
 
+// The columns of the evaluation are the outputs of zv_evaluate_array as they are.
+static_assert(sizeof(zv_outcome) == sizeof(std::int32_t) &&
+              sizeof(zv_branch) == sizeof(std::int32_t));
+static_assert(ZV_BRANCH_NONE == 0);
+
 // One block of zv_evaluate_array. A pair that is no pair of values is evaluated as 0, 0 to keep
-// the block whole, and its results are then marked. The answers are read once for all four
-// outputs; a caller that leaves some out gets a loop for each output it asked for. The values
-// that do not round into the range (a zero among them) are rounded again one at a time.
+// the block whole, and its results are then marked. The evaluation writes the caller's arrays
+// itself, and room on the stack for those left out. The values that do not round into the range
+// (a zero among them) are rounded again one at a time.
 void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_outcome* outcome,
                    zv_branch* branch, double* x, double* z) {
   Room<real> bettaRoom;
@@ -287,60 +292,32 @@ void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_o
       anyBad |= !b || !cs;
     }
   }
-  Room<Answer> answerRoom;
-  Room<maybeReal> xRoom;
-  const Answer* const answers = answerRoom.items;
-  const maybeReal* const xs = xRoom.items;
+  Room<std::int32_t> kindRoom;
+  Room<std::int32_t> branchRoom;
+  Room<double> xRoom;
+  Room<double> zRoom;
+  const AnswerColumns columns{
+      outcome != nullptr ? reinterpret_cast<std::int32_t*>(outcome) : kindRoom.items,
+      branch != nullptr ? reinterpret_cast<std::int32_t*>(branch) : branchRoom.items,
+      x != nullptr ? x : xRoom.items,
+      z != nullptr ? z : zRoom.items,
+  };
   // The first count values are set above, which GCC cannot tell for a count of 0.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-  evaluateBatch(bettaValues, cValues, count, answerRoom.items, xRoom.items);
+  evaluateBatch(bettaValues, cValues, count, columns);
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  // Each value as zv_to_double gives it: adding 0 turns a zero with its sign bit set into +0 and
-  // leaves every other value as it is.
-  const auto xOf = [&](std::size_t i) {
-    const double value = xs[i]->binary64();
-    return value == value ? value + 0.0 : kNaN;
-  };
-  const auto zOf = [&](std::size_t i) {
-    return answers[i].kind == Answer::value ? answers[i].z.binary64() + 0.0 : kNaN;
-  };
-  if (outcome != nullptr && branch != nullptr && x != nullptr && z != nullptr) {
-    // Every output, as a binding asks for them: each answer read once.
-    for (std::size_t i = 0; i < count; ++i) {
-      outcome[i] = outcomeOf(answers[i].kind);
-      branch[i] = branchOf(answers[i].branch);
-      x[i] = xOf(i);
-      z[i] = zOf(i);
-    }
-  } else {
-    if (outcome != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) outcome[i] = outcomeOf(answers[i].kind);
-    }
-    if (branch != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) {
-        branch[i] = branchOf(answers[i].branch);
-      }
-    }
-    if (x != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) x[i] = xOf(i);
-    }
-    if (z != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) z[i] = zOf(i);
-    }
-  }
   if (!anyBad) return;
   for (std::size_t i = 0; i < count; ++i) {
     if (bad[i] == ZV_OUTCOME_VALUE) continue;
-    if (outcome != nullptr) outcome[i] = bad[i];
-    if (branch != nullptr) branch[i] = ZV_BRANCH_NONE;
-    if (x != nullptr) x[i] = kNaN;
-    if (z != nullptr) z[i] = kNaN;
+    columns.kind[i] = bad[i];
+    columns.branch[i] = ZV_BRANCH_NONE;
+    columns.x[i] = AnswerColumns::kNoValue;
+    columns.z[i] = AnswerColumns::kNoValue;
   }
 }
 

@@ -362,15 +362,25 @@ HWY_INLINE BlockResult zOfBlock(V betta, std::size_t at, const Part& part) {
 
 }  // namespace
 
-void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
-                     maybeReal* x) {
+void evaluateInLanes(const real* betta, const real* c, std::size_t count, const LanesOutput& out) {
+  const auto alone = [&](std::size_t i) {
+    if (out.answers != nullptr) {
+      out.answers[i] = evaluateZ(betta[i], c[i], out.x[i]);
+      return;
+    }
+    maybeReal x;
+    const Answer answer = evaluateZ(betta[i], c[i], x);
+    out.columns.put(i, answer, x);
+  };
 #if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_SSSE3
   // One lane is the one-pair path with more steps, and SSSE3's two, without 64-bit comparisons,
   // lose to it: a processor without SSE4 takes that path.
-  for (std::size_t i = 0; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
+  for (std::size_t i = 0; i < count; ++i) alone(i);
 #else
   const D d;
   const DI di;
+  const hn::Rebind<std::uint32_t, DU> du32;
+  const hn::Rebind<std::int32_t, DU> d32;
   const std::size_t lanes = hn::Lanes(d);
   Part part;
   HWY_ALIGN double zs[kMaxLanes];
@@ -397,29 +407,49 @@ void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer
       const V cc = hn::LoadU(d, cPart + at);
       const BlockResult block = zOfBlock(b, at, part);
       const std::size_t i = first + at;
+      // The branches counted from 1 for the columns, from 0 for the answers.
+      const int from = out.answers != nullptr ? 0 : 1;
       const VI branch = hn::IfThenElse(
-          hn::RebindMask(di, hn::Eq(b, cc)), hn::Set(di, Answer::equal),
-          hn::IfThenElse(hn::RebindMask(di, hn::Gt(b, cc)), hn::Set(di, Answer::greater),
-                         hn::Set(di, Answer::smaller)));
-      hn::StoreU(block.x, d, reinterpret_cast<double*>(x + i));
+          hn::RebindMask(di, hn::Eq(b, cc)), hn::Set(di, Answer::equal + from),
+          hn::IfThenElse(hn::RebindMask(di, hn::Gt(b, cc)), hn::Set(di, Answer::greater + from),
+                         hn::Set(di, Answer::smaller + from)));
+      if (out.answers == nullptr) {
+        // Every lane as a value, straight into the columns; then the marked ones alone.
+        const AnswerColumns& columns = out.columns;
+        hn::StoreU(hn::Add(block.x, hn::Zero(d)), d, columns.x + i);
+        hn::StoreU(hn::Add(block.z, hn::Zero(d)), d, columns.z + i);
+        hn::StoreU(hn::Set(d32, Answer::value), d32, columns.kind + i);
+        hn::StoreU(hn::BitCast(d32, hn::TruncateTo(du32, hn::BitCast(DU(), branch))), d32,
+                   columns.branch + i);
+        if (hn::AllFalse(d, block.rare)) continue;
+        hn::Store(hn::VecFromMask(di, hn::RebindMask(di, block.rare)), di, rare);
+        for (std::size_t k = 0; k < lanes; ++k) {
+          if (rare[k] != 0) alone(i + k);
+        }
+        continue;
+      }
+      hn::StoreU(block.x, d, reinterpret_cast<double*>(out.x + i));
       hn::Store(block.z, d, zs);
       hn::Store(branch, di, branches);
       if (hn::AllFalse(d, block.rare)) {
         for (std::size_t k = 0; k < lanes; ++k)
-          answers[i + k] = {Answer::value, realOf(zs[k]), static_cast<Answer::Branch>(branches[k])};
+          out.answers[i + k] = {Answer::value, realOf(zs[k]),
+                                static_cast<Answer::Branch>(branches[k])};
         continue;
       }
       hn::Store(hn::VecFromMask(di, hn::RebindMask(di, block.rare)), di, rare);
       for (std::size_t k = 0; k < lanes; ++k) {
-        const std::size_t at = i + k;
-        answers[at] = rare[k] != 0 ? evaluateZ(betta[at], c[at], x[at])
-                                   : Answer{Answer::value, realOf(zs[k]),
-                                            static_cast<Answer::Branch>(branches[k])};
+        if (rare[k] != 0) {
+          alone(i + k);
+        } else {
+          out.answers[i + k] = {Answer::value, realOf(zs[k]),
+                                static_cast<Answer::Branch>(branches[k])};
+        }
       }
     }
     first += size;
   }
-  for (std::size_t i = first; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
+  for (std::size_t i = first; i < count; ++i) alone(i);
 #endif
 }
 
@@ -430,16 +460,14 @@ HWY_AFTER_NAMESPACE();
 namespace zvalue::detail {
 
 #if defined(ZVALUE_STATIC_LANES)
-void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
-                     maybeReal* x) {
-  HWY_STATIC_DISPATCH(evaluateInLanes)(betta, c, count, answers, x);
+void evaluateInLanes(const real* betta, const real* c, std::size_t count, const LanesOutput& out) {
+  HWY_STATIC_DISPATCH(evaluateInLanes)(betta, c, count, out);
 }
 #else
 HWY_EXPORT(evaluateInLanes);
 
-void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
-                     maybeReal* x) {
-  HWY_DYNAMIC_DISPATCH(evaluateInLanes)(betta, c, count, answers, x);
+void evaluateInLanes(const real* betta, const real* c, std::size_t count, const LanesOutput& out) {
+  HWY_DYNAMIC_DISPATCH(evaluateInLanes)(betta, c, count, out);
 }
 #endif
 

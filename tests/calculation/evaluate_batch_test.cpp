@@ -1,6 +1,7 @@
-// evaluateBatch against evaluateZ, pair by pair and bit for bit, on every instruction set the
-// lanes are built for and this processor runs, one after another. ZVALUE_BATCH_PAIRS sets how
-// many pairs each one meets (by hand: ZVALUE_BATCH_PAIRS=1000000000, ZVALUE_BATCH_THREADS=4).
+// evaluateBatch against evaluateZ, pair by pair and bit for bit, into answers and into columns,
+// on every instruction set the lanes are built for and this processor runs, one after another.
+// ZVALUE_BATCH_PAIRS sets how many pairs each one meets (by hand: ZVALUE_BATCH_PAIRS=1000000000,
+// ZVALUE_BATCH_THREADS=4).
 #include "calculation/evaluate_batch.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,31 @@ using testing::withField;
 std::uint64_t bitsOf(real r) {
   return std::bit_cast<std::uint64_t>(r.binary64());
 }
+
+// What a column of x or z must hold: the value with a zero as +0, or the one quiet NaN.
+std::uint64_t columnBits(bool hasValue, real value) {
+  const double d = value.binary64();
+  return std::bit_cast<std::uint64_t>(hasValue ? (d == 0 ? 0.0 : d)
+                                               : std::numeric_limits<double>::quiet_NaN());
+}
+
+// The columns of one pair, against evaluateZ's answer and x.
+bool sameColumns(const AnswerColumns& columns, std::size_t i, const Answer& expected,
+                 maybeReal expectedX) {
+  return columns.kind[i] == expected.kind && columns.branch[i] == expected.branch + 1 &&
+         std::bit_cast<std::uint64_t>(columns.x[i]) ==
+             columnBits(expectedX.has_value(), expectedX ? *expectedX : real()) &&
+         std::bit_cast<std::uint64_t>(columns.z[i]) ==
+             columnBits(expected.kind == Answer::value, expected.z);
+}
+
+// Room for columns, every element 7 until written.
+struct Columns {
+  std::vector<std::int32_t> kind, branch;
+  std::vector<double> x, z;
+  explicit Columns(std::size_t n) : kind(n, 7), branch(n, 7), x(n, 7.0), z(n, 7.0) {}
+  AnswerColumns view() { return {kind.data(), branch.data(), x.data(), z.data()}; }
+};
 
 // A typed-looking angle: thousandths up to ±limit, as the nearest `real` of k / 1000.
 real typedAngle(Random& random, int limit) {
@@ -136,13 +163,16 @@ std::uint64_t differences(std::uint64_t seed, std::uint64_t first, std::uint64_t
     answers.assign(n, Answer{Answer::noValue, real::fromInt(7), Answer::equal});
     x.assign(n, real::fromInt(7));
     evaluateBatch(betta.data(), c.data(), n, answers.data(), x.data());
+    Columns columns(n);
+    evaluateBatch(betta.data(), c.data(), n, columns.view());
     for (std::size_t i = 0; i < n; ++i) {
       maybeReal expectedX;
       const Answer expected = evaluateZ(betta[i], c[i], expectedX);
       const bool same = answers[i].kind == expected.kind && answers[i].branch == expected.branch &&
                         bitsOf(answers[i].z) == bitsOf(expected.z) &&
                         x[i].has_value() == expectedX.has_value() &&
-                        (!expectedX || bitsOf(*x[i]) == bitsOf(*expectedX));
+                        (!expectedX || bitsOf(*x[i]) == bitsOf(*expectedX)) &&
+                        sameColumns(columns.view(), i, expected, expectedX);
       if (same) continue;
       if (differing++ == 0) firstDifference = {start + i, {betta[i], c[i]}};
     }
@@ -225,9 +255,12 @@ TEST(EvaluateBatch, ShortArraysAndTails) {
     std::vector<Answer> answers(n + 1, Answer{Answer::noValue, real::fromInt(7), Answer::equal});
     std::vector<maybeReal> x(n + 1, real::fromInt(7));
     evaluateBatch(betta.data(), c.data(), n, answers.data(), x.data());
+    Columns columns(n + 1);
+    evaluateBatch(betta.data(), c.data(), n, columns.view());
     for (std::size_t i = 0; i < n; ++i) {
       maybeReal expectedX;
       const Answer expected = evaluateZ(betta[i], c[i], expectedX);
+      EXPECT_TRUE(sameColumns(columns.view(), i, expected, expectedX)) << "pair " << i;
       EXPECT_EQ(answers[i].kind, expected.kind);
       EXPECT_EQ(bitsOf(answers[i].z), bitsOf(expected.z));
       EXPECT_EQ(answers[i].branch, expected.branch);
@@ -240,6 +273,10 @@ TEST(EvaluateBatch, ShortArraysAndTails) {
     EXPECT_EQ(answers[n].kind, Answer::noValue);
     EXPECT_EQ(bitsOf(answers[n].z), bitsOf(real::fromInt(7)));
     EXPECT_EQ(bitsOf(*x[n]), bitsOf(real::fromInt(7)));
+    EXPECT_EQ(columns.kind[n], 7);
+    EXPECT_EQ(columns.branch[n], 7);
+    EXPECT_EQ(columns.x[n], 7.0);
+    EXPECT_EQ(columns.z[n], 7.0);
   }
 }
 

@@ -1,14 +1,16 @@
 // The batch evaluation against the evaluation of one pair: COUNT pairs (default 10^9) in blocks
 // of every size, each answer of evaluateBatch compared bit for bit with evaluateZ's (kind,
-// branch, z, and x or its absence), on THREADS threads (default all cores). Prints the tally and
-// the time, and exits 1 if any pair differs.
+// branch, z, and x or its absence), in answers and in columns, on THREADS threads (default all
+// cores). Prints the tally and the time, and exits 1 if any pair differs.
 //
 //   batch_differential [COUNT [THREADS]]
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +95,20 @@ bool sameAnswer(const Answer& a, maybeReal ax, const Answer& b, maybeReal bx) {
          ax.has_value() == bx.has_value() && (!ax || ax->bits() == bx->bits());
 }
 
+// The columns must hold the kind, the branch plus one, and x and z with a zero as +0, or the
+// one quiet NaN where they have no value.
+std::uint64_t columnBits(bool hasValue, real value) {
+  const double d = value.binary64();
+  return std::bit_cast<std::uint64_t>(hasValue ? (d == 0 ? 0.0 : d)
+                                               : std::numeric_limits<double>::quiet_NaN());
+}
+bool sameColumns(std::int32_t kind, std::int32_t branch, double x, double z, const Answer& b,
+                 maybeReal bx) {
+  return kind == b.kind && branch == b.branch + 1 &&
+         std::bit_cast<std::uint64_t>(x) == columnBits(bx.has_value(), bx ? *bx : real()) &&
+         std::bit_cast<std::uint64_t>(z) == columnBits(b.kind == Answer::value, b.z);
+}
+
 // Blocks of 1 to kMostBlock pairs, so that every length of a batch's tail is met.
 constexpr int kMostBlock = 1024;
 
@@ -103,16 +119,23 @@ Tally compare(std::uint64_t seed, std::uint64_t count) {
   std::vector<real> c(kMostBlock);
   std::vector<Answer> answers(kMostBlock);
   std::vector<maybeReal> x(kMostBlock);
+  std::vector<std::int32_t> kinds(kMostBlock), branches(kMostBlock);
+  std::vector<double> xs(kMostBlock), zs(kMostBlock);
+  const AnswerColumns columns{kinds.data(), branches.data(), xs.data(), zs.data()};
   while (tally.count < count) {
     const std::size_t size = std::min<std::uint64_t>(
         count - tally.count, random.below(4) == 0 ? 1 + random.below(kMostBlock) : kMostBlock);
     for (std::size_t i = 0; i < size; ++i) drawPair(random, betta[i], c[i]);
     evaluateBatch(betta.data(), c.data(), size, answers.data(), x.data());
+    evaluateBatch(betta.data(), c.data(), size, columns);
     for (std::size_t i = 0; i < size; ++i) {
       maybeReal oneX;
       const Answer one = evaluateZ(betta[i], c[i], oneX);
       ++tally.kinds[one.kind];
-      if (sameAnswer(answers[i], x[i], one, oneX)) continue;
+      if (sameAnswer(answers[i], x[i], one, oneX) &&
+          sameColumns(kinds[i], branches[i], xs[i], zs[i], one, oneX)) {
+        continue;
+      }
       if (tally.differences++ == 0) {
         char text[200];
         std::snprintf(text, sizeof text,
