@@ -3,10 +3,6 @@
 // calls.
 #include <zvalue/zvalue.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -200,15 +196,15 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
   }
 }
 
-// The pairs of zv_evaluate_array go to the evaluation in blocks of this many, converted on the
-// stack: enough to keep the batch's lanes full, few enough to stay in the first-level cache.
+// The pairs of zv_evaluate_array go to the evaluation in blocks of this many, with room on the
+// stack for the arrays a caller leaves out: enough to keep the batch's lanes full, few enough to
+// stay in the first-level cache.
 constexpr std::size_t kArrayBlock = 256;
 
 static_assert(sizeof(maybeReal) == sizeof(double) && sizeof(real) == sizeof(double));
 
-// Room for a block's values on the stack, left unset: every element is written before it is read,
-// and clearing the arrays of each block (their types' constructors do) costs as much as a
-// conversion.
+// Room for a block's values on the stack, left unset: every element is written before it is
+// read, and clearing it for each block would cost as much as a conversion.
 template <typename T>
 struct Room {
   Room() {}
@@ -217,81 +213,17 @@ struct Room {
   };
 };
 
-// Whether y rounds into the range, as detail::roundsIntoRange tells from the doubled pattern:
-// that is a pattern of |y| between two, which for patterns of positive numbers is a comparison
-// of the numbers (a NaN fails it). Comparisons of doubles the compiler takes on several values
-// at once, which it cannot do with those of 64-bit integers before SSE4.2.
-inline constexpr double kLowestWithin = std::bit_cast<double>(detail::kLowestInRange >> 1);
-inline constexpr double kHighestWithin =
-    std::bit_cast<double>((detail::kLowestInRange + detail::kInRangeWidth) >> 1);
-static_assert(detail::kLowestInRange % 2 == 0 && detail::kInRangeWidth % 2 == 0 &&
-              kHighestWithin < std::numeric_limits<double>::infinity());
-
-// y rounded as detail::rounded rounds it, for a y that rounds into the range, with integer steps
-// the compiler can take on several values at once (the one-value form is an asm statement).
-[[gnu::always_inline]] inline real roundedAsIntegers(double y) {
-  return detail::realOf(std::bit_cast<double>(
-      (std::bit_cast<std::uint64_t>(y) + target::kMidpointPattern) & ~target::kDroppedMask));
-}
-
-// Whether every value of both operands rounds into the range. The compiler does not take these
-// comparisons two at a time on its own.
-bool allWithin(const double* betta, const double* c, std::size_t count) {
-  std::size_t i = 0;
-  bool within = true;
-#if defined(__SSE2__)
-  const __m128d lowest = _mm_set1_pd(kLowestWithin);
-  const __m128d highest = _mm_set1_pd(kHighestWithin);
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-  __m128d all = _mm_castsi128_pd(_mm_set1_epi64x(-1));
-  for (; i + 2 <= count; i += 2) {
-    const __m128d b = _mm_and_pd(_mm_loadu_pd(betta + i), magnitude);
-    const __m128d cs = _mm_and_pd(_mm_loadu_pd(c + i), magnitude);
-    all = _mm_and_pd(all, _mm_and_pd(_mm_cmple_pd(lowest, b), _mm_cmple_pd(b, highest)));
-    all = _mm_and_pd(all, _mm_and_pd(_mm_cmple_pd(lowest, cs), _mm_cmple_pd(cs, highest)));
-  }
-  within = _mm_movemask_pd(all) == 3;
-#endif
-  for (; i < count; ++i) {
-    const double b = std::fabs(betta[i]);
-    const double cs = std::fabs(c[i]);
-    within &=
-        kLowestWithin <= b && b <= kHighestWithin && kLowestWithin <= cs && cs <= kHighestWithin;
-  }
-  return within;
-}
-
-// The columns of the evaluation are the outputs of zv_evaluate_array as they are.
+// The columns of the evaluation are the outputs of zv_evaluate_array as they are, the kinds of
+// operands that are no Real among them.
 static_assert(sizeof(zv_outcome) == sizeof(std::int32_t) &&
               sizeof(zv_branch) == sizeof(std::int32_t));
-static_assert(ZV_BRANCH_NONE == 0);
+static_assert(ZV_BRANCH_NONE == 0 && ZV_OUTCOME_BAD_BETTA == AnswerColumns::kBettaNotReal &&
+              ZV_OUTCOME_BAD_C == AnswerColumns::kCNotReal);
 
-// One block of zv_evaluate_array. A pair that is no pair of values is evaluated as 0, 0 to keep
-// the block whole, and its results are then marked. The evaluation writes the caller's arrays
-// itself, and room on the stack for those left out. The values that do not round into the range
-// (a zero among them) are rounded again one at a time.
+// One block of zv_evaluate_array: the evaluation rounds the operands as zv_from_double does and
+// writes the caller's arrays itself, and room on the stack for those left out.
 void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_outcome* outcome,
                    zv_branch* branch, double* x, double* z) {
-  Room<real> bettaRoom;
-  Room<real> cRoom;
-  real* const bettaValues = bettaRoom.items;
-  real* const cValues = cRoom.items;
-  for (std::size_t i = 0; i < count; ++i) {
-    bettaValues[i] = roundedAsIntegers(betta[i]);
-    cValues[i] = roundedAsIntegers(c[i]);
-  }
-  zv_outcome bad[kArrayBlock];
-  bool anyBad = false;
-  if (!allWithin(betta, c, count)) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const maybeReal b = detail::rounded(betta[i]);
-      const maybeReal cs = detail::rounded(c[i]);
-      bettaValues[i] = b ? *b : real();
-      cValues[i] = cs ? *cs : real();
-      bad[i] = !b ? ZV_OUTCOME_BAD_BETTA : !cs ? ZV_OUTCOME_BAD_C : ZV_OUTCOME_VALUE;
-      anyBad |= !b || !cs;
-    }
-  }
   Room<std::int32_t> kindRoom;
   Room<std::int32_t> branchRoom;
   Room<double> xRoom;
@@ -302,23 +234,7 @@ void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_o
       x != nullptr ? x : xRoom.items,
       z != nullptr ? z : zRoom.items,
   };
-  // The first count values are set above, which GCC cannot tell for a count of 0.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-  evaluateBatch(bettaValues, cValues, count, columns);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-  if (!anyBad) return;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bad[i] == ZV_OUTCOME_VALUE) continue;
-    columns.kind[i] = bad[i];
-    columns.branch[i] = ZV_BRANCH_NONE;
-    columns.x[i] = AnswerColumns::kNoValue;
-    columns.z[i] = AnswerColumns::kNoValue;
-  }
+  evaluateBatch(betta, c, count, columns);
 }
 
 constexpr unsigned kKnownFlags = ZV_WITH_STEPS | ZV_WITHOUT_TEXTS;

@@ -26,6 +26,10 @@ struct AnswerColumns {
   double* z;
 
   static constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+  // The kinds after those of Answer, of a pair of binary64 operands one of which rounds to no
+  // `real` (beyond the range, an infinity, a NaN): betta, else c.
+  static constexpr std::int32_t kBettaNotReal = Answer::outOfRange + 1;
+  static constexpr std::int32_t kCNotReal = Answer::outOfRange + 2;
   // Adding 0 turns a zero with its sign bit set into +0 and leaves every other value as it is.
   void put(std::size_t i, const Answer& answer, maybeReal xValue) const {
     kind[i] = answer.kind;
@@ -33,10 +37,18 @@ struct AnswerColumns {
     x[i] = xValue ? xValue->binary64() + 0.0 : kNoValue;
     z[i] = answer.kind == Answer::value ? answer.z.binary64() + 0.0 : kNoValue;
   }
+  // The pair of binary64 operands at place i, each rounded as detail::rounded rounds it.
+  void putRounded(std::size_t i, double betta, double c) const;
 };
 
 // The same evaluation into columns, all four of which must be given; none may overlap another
 // or the operands.
 void evaluateBatch(const real* betta, const real* c, std::size_t count, const AnswerColumns& out);
+
+// The same of binary64 operands, each first rounded to the nearest `real` as detail::rounded
+// rounds it; a pair one of whose operands rounds to none has the kind kBettaNotReal or
+// kCNotReal, branch 0, and the NaN as x and z.
+void evaluateBatch(const double* betta, const double* c, std::size_t count,
+                   const AnswerColumns& out);
 
 }  // namespace zvalue

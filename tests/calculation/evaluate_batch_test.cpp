@@ -1,7 +1,7 @@
-// evaluateBatch against evaluateZ, pair by pair and bit for bit, into answers and into columns,
-// on every instruction set the lanes are built for and this processor runs, one after another.
-// ZVALUE_BATCH_PAIRS sets how many pairs each one meets (by hand: ZVALUE_BATCH_PAIRS=1000000000,
-// ZVALUE_BATCH_THREADS=4).
+// evaluateBatch against evaluateZ, pair by pair and bit for bit, into answers and into columns
+// (and of binary64 operands, rounded first), on every instruction set the lanes are built for and
+// this processor runs, one after another. ZVALUE_BATCH_PAIRS sets how many pairs each one meets (by
+// hand: ZVALUE_BATCH_PAIRS=1000000000, ZVALUE_BATCH_THREADS=4).
 #include "calculation/evaluate_batch.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <thread>
@@ -136,6 +137,49 @@ Pair drawPair(Random& random) {
   }
 }
 
+// A binary64 operand for the form that rounds its operands: mostly the `real` itself or a
+// double that rounds to it or to a neighbour (bits below its 40 set), else one that rounds to
+// no `real` or to 0: a NaN, an infinity, a zero of either sign, beyond the range or below it.
+double binary64Operand(Random& random, real r) {
+  const double d = r.binary64();
+  switch (random.below(12)) {
+    case 0:
+      return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) ^ (random.next() & 0x1fff));
+    case 1: {
+      constexpr double kOthers[] = {std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(),
+                                    0.0,
+                                    -0.0,
+                                    0x1p127,
+                                    -0x1.ffffffffffp126,
+                                    0x1.fffffffffe8p126,
+                                    0x1p-129,
+                                    -0x1.fffffp-129,
+                                    0x1p-1074,
+                                    1e300};
+      return kOthers[random.below(std::size(kOthers))];
+    }
+    default:
+      return d;
+  }
+}
+
+// What the columns of a pair of binary64 operands must hold, found one pair at a time.
+bool sameRoundedColumns(const AnswerColumns& columns, std::size_t i, double betta, double c) {
+  const maybeReal b = detail::rounded(betta);
+  const maybeReal cs = detail::rounded(c);
+  if (b && cs) {
+    maybeReal expectedX;
+    const Answer expected = evaluateZ(*b, *cs, expectedX);
+    return sameColumns(columns, i, expected, expectedX);
+  }
+  const std::uint64_t nan = columnBits(false, real());
+  return columns.kind[i] == (b ? 4 : 3) && columns.branch[i] == 0 &&
+         std::bit_cast<std::uint64_t>(columns.x[i]) == nan &&
+         std::bit_cast<std::uint64_t>(columns.z[i]) == nan;
+}
+
 struct Difference {
   std::uint64_t at;
   Pair pair;
@@ -148,6 +192,7 @@ std::uint64_t differences(std::uint64_t seed, std::uint64_t first, std::uint64_t
   std::vector<real> betta, c;
   std::vector<Answer> answers;
   std::vector<maybeReal> x;
+  std::vector<double> bettaBinary64, cBinary64;
   std::uint64_t differing = 0;
   constexpr std::uint64_t kBlock = 4093;  // a prime: every tail length meets every target
   for (std::uint64_t start = first; start < first + count; start += kBlock) {
@@ -165,6 +210,14 @@ std::uint64_t differences(std::uint64_t seed, std::uint64_t first, std::uint64_t
     evaluateBatch(betta.data(), c.data(), n, answers.data(), x.data());
     Columns columns(n);
     evaluateBatch(betta.data(), c.data(), n, columns.view());
+    bettaBinary64.resize(n);
+    cBinary64.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      bettaBinary64[i] = binary64Operand(random, betta[i]);
+      cBinary64[i] = binary64Operand(random, c[i]);
+    }
+    Columns rounded(n);
+    evaluateBatch(bettaBinary64.data(), cBinary64.data(), n, rounded.view());
     for (std::size_t i = 0; i < n; ++i) {
       maybeReal expectedX;
       const Answer expected = evaluateZ(betta[i], c[i], expectedX);
@@ -172,7 +225,8 @@ std::uint64_t differences(std::uint64_t seed, std::uint64_t first, std::uint64_t
                         bitsOf(answers[i].z) == bitsOf(expected.z) &&
                         x[i].has_value() == expectedX.has_value() &&
                         (!expectedX || bitsOf(*x[i]) == bitsOf(*expectedX)) &&
-                        sameColumns(columns.view(), i, expected, expectedX);
+                        sameColumns(columns.view(), i, expected, expectedX) &&
+                        sameRoundedColumns(rounded.view(), i, bettaBinary64[i], cBinary64[i]);
       if (same) continue;
       if (differing++ == 0) firstDifference = {start + i, {betta[i], c[i]}};
     }
@@ -257,10 +311,19 @@ TEST(EvaluateBatch, ShortArraysAndTails) {
     evaluateBatch(betta.data(), c.data(), n, answers.data(), x.data());
     Columns columns(n + 1);
     evaluateBatch(betta.data(), c.data(), n, columns.view());
+    std::vector<double> bettaBinary64(n), cBinary64(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      bettaBinary64[i] = binary64Operand(random, betta[i]);
+      cBinary64[i] = binary64Operand(random, c[i]);
+    }
+    Columns rounded(n + 1);
+    evaluateBatch(bettaBinary64.data(), cBinary64.data(), n, rounded.view());
     for (std::size_t i = 0; i < n; ++i) {
       maybeReal expectedX;
       const Answer expected = evaluateZ(betta[i], c[i], expectedX);
       EXPECT_TRUE(sameColumns(columns.view(), i, expected, expectedX)) << "pair " << i;
+      EXPECT_TRUE(sameRoundedColumns(rounded.view(), i, bettaBinary64[i], cBinary64[i]))
+          << "pair " << i;
       EXPECT_EQ(answers[i].kind, expected.kind);
       EXPECT_EQ(bitsOf(answers[i].z), bitsOf(expected.z));
       EXPECT_EQ(answers[i].branch, expected.branch);
@@ -277,6 +340,8 @@ TEST(EvaluateBatch, ShortArraysAndTails) {
     EXPECT_EQ(columns.branch[n], 7);
     EXPECT_EQ(columns.x[n], 7.0);
     EXPECT_EQ(columns.z[n], 7.0);
+    EXPECT_EQ(rounded.kind[n], 7);
+    EXPECT_EQ(rounded.z[n], 7.0);
   }
 }
 
