@@ -3,17 +3,11 @@
 // calls.
 #include <zvalue/zvalue.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -200,15 +194,15 @@ void evaluateInto(real betta, real c, unsigned flags, zv_evaluation& out) {
   }
 }
 
-// The pairs of zv_evaluate_array go to the evaluation in blocks of this many, converted on the
-// stack: enough to keep the batch's lanes full, few enough to stay in the first-level cache.
+// The pairs of zv_evaluate_array go to the evaluation in blocks of this many, with room on the
+// stack for the arrays a caller leaves out: enough to keep the batch's lanes full, few enough to
+// stay in the first-level cache.
 constexpr std::size_t kArrayBlock = 256;
 
 static_assert(sizeof(maybeReal) == sizeof(double) && sizeof(real) == sizeof(double));
 
-// Room for a block's values on the stack, left unset: every element is written before it is read,
-// and clearing the arrays of each block (their types' constructors do) costs as much as a
-// conversion.
+// Room for a block's values on the stack, left unset: every element is written before it is
+// read, and clearing it for each block would cost as much as a conversion.
 template <typename T>
 struct Room {
   Room() {}
@@ -217,131 +211,28 @@ struct Room {
   };
 };
 
-// Whether y rounds into the range, as detail::roundsIntoRange tells from the doubled pattern:
-// that is a pattern of |y| between two, which for patterns of positive numbers is a comparison
-// of the numbers (a NaN fails it). Comparisons of doubles the compiler takes on several values
-// at once, which it cannot do with those of 64-bit integers before SSE4.2.
-inline constexpr double kLowestWithin = std::bit_cast<double>(detail::kLowestInRange >> 1);
-inline constexpr double kHighestWithin =
-    std::bit_cast<double>((detail::kLowestInRange + detail::kInRangeWidth) >> 1);
-static_assert(detail::kLowestInRange % 2 == 0 && detail::kInRangeWidth % 2 == 0 &&
-              kHighestWithin < std::numeric_limits<double>::infinity());
+// The columns of the evaluation are the outputs of zv_evaluate_array as they are, the kinds of
+// operands that are no Real among them.
+static_assert(sizeof(zv_outcome) == sizeof(std::int32_t) &&
+              sizeof(zv_branch) == sizeof(std::int32_t));
+static_assert(ZV_BRANCH_NONE == 0 && ZV_OUTCOME_BAD_BETTA == AnswerColumns::kBettaNotReal &&
+              ZV_OUTCOME_BAD_C == AnswerColumns::kCNotReal);
 
-// y rounded as detail::rounded rounds it, for a y that rounds into the range, with integer steps
-// the compiler can take on several values at once (the one-value form is an asm statement).
-[[gnu::always_inline]] inline real roundedAsIntegers(double y) {
-  return detail::realOf(std::bit_cast<double>(
-      (std::bit_cast<std::uint64_t>(y) + target::kMidpointPattern) & ~target::kDroppedMask));
-}
-
-// Whether every value of both operands rounds into the range. The compiler does not take these
-// comparisons two at a time on its own.
-bool allWithin(const double* betta, const double* c, std::size_t count) {
-  std::size_t i = 0;
-  bool within = true;
-#if defined(__SSE2__)
-  const __m128d lowest = _mm_set1_pd(kLowestWithin);
-  const __m128d highest = _mm_set1_pd(kHighestWithin);
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-  __m128d all = _mm_castsi128_pd(_mm_set1_epi64x(-1));
-  for (; i + 2 <= count; i += 2) {
-    const __m128d b = _mm_and_pd(_mm_loadu_pd(betta + i), magnitude);
-    const __m128d cs = _mm_and_pd(_mm_loadu_pd(c + i), magnitude);
-    all = _mm_and_pd(all, _mm_and_pd(_mm_cmple_pd(lowest, b), _mm_cmple_pd(b, highest)));
-    all = _mm_and_pd(all, _mm_and_pd(_mm_cmple_pd(lowest, cs), _mm_cmple_pd(cs, highest)));
-  }
-  within = _mm_movemask_pd(all) == 3;
-#endif
-  for (; i < count; ++i) {
-    const double b = std::fabs(betta[i]);
-    const double cs = std::fabs(c[i]);
-    within &=
-        kLowestWithin <= b && b <= kHighestWithin && kLowestWithin <= cs && cs <= kHighestWithin;
-  }
-  return within;
-}
-
-// One block of zv_evaluate_array. A pair that is no pair of values is evaluated as 0, 0 to keep
-// the block whole, and its results are then marked. The answers are read once for all four
-// outputs; a caller that leaves some out gets a loop for each output it asked for. The values
-// that do not round into the range (a zero among them) are rounded again one at a time.
+// One block of zv_evaluate_array: the evaluation rounds the operands as zv_from_double does and
+// writes the caller's arrays itself, and room on the stack for those left out.
 void evaluateBlock(const double* betta, const double* c, std::size_t count, zv_outcome* outcome,
                    zv_branch* branch, double* x, double* z) {
-  Room<real> bettaRoom;
-  Room<real> cRoom;
-  real* const bettaValues = bettaRoom.items;
-  real* const cValues = cRoom.items;
-  for (std::size_t i = 0; i < count; ++i) {
-    bettaValues[i] = roundedAsIntegers(betta[i]);
-    cValues[i] = roundedAsIntegers(c[i]);
-  }
-  zv_outcome bad[kArrayBlock];
-  bool anyBad = false;
-  if (!allWithin(betta, c, count)) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const maybeReal b = detail::rounded(betta[i]);
-      const maybeReal cs = detail::rounded(c[i]);
-      bettaValues[i] = b ? *b : real();
-      cValues[i] = cs ? *cs : real();
-      bad[i] = !b ? ZV_OUTCOME_BAD_BETTA : !cs ? ZV_OUTCOME_BAD_C : ZV_OUTCOME_VALUE;
-      anyBad |= !b || !cs;
-    }
-  }
-  Room<Answer> answerRoom;
-  Room<maybeReal> xRoom;
-  const Answer* const answers = answerRoom.items;
-  const maybeReal* const xs = xRoom.items;
-  // The first count values are set above, which GCC cannot tell for a count of 0.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-  evaluateBatch(bettaValues, cValues, count, answerRoom.items, xRoom.items);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  // Each value as zv_to_double gives it: adding 0 turns a zero with its sign bit set into +0 and
-  // leaves every other value as it is.
-  const auto xOf = [&](std::size_t i) {
-    const double value = xs[i]->binary64();
-    return value == value ? value + 0.0 : kNaN;
+  Room<std::int32_t> kindRoom;
+  Room<std::int32_t> branchRoom;
+  Room<double> xRoom;
+  Room<double> zRoom;
+  const AnswerColumns columns{
+      outcome != nullptr ? reinterpret_cast<std::int32_t*>(outcome) : kindRoom.items,
+      branch != nullptr ? reinterpret_cast<std::int32_t*>(branch) : branchRoom.items,
+      x != nullptr ? x : xRoom.items,
+      z != nullptr ? z : zRoom.items,
   };
-  const auto zOf = [&](std::size_t i) {
-    return answers[i].kind == Answer::value ? answers[i].z.binary64() + 0.0 : kNaN;
-  };
-  if (outcome != nullptr && branch != nullptr && x != nullptr && z != nullptr) {
-    // Every output, as a binding asks for them: each answer read once.
-    for (std::size_t i = 0; i < count; ++i) {
-      outcome[i] = outcomeOf(answers[i].kind);
-      branch[i] = branchOf(answers[i].branch);
-      x[i] = xOf(i);
-      z[i] = zOf(i);
-    }
-  } else {
-    if (outcome != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) outcome[i] = outcomeOf(answers[i].kind);
-    }
-    if (branch != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) {
-        branch[i] = branchOf(answers[i].branch);
-      }
-    }
-    if (x != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) x[i] = xOf(i);
-    }
-    if (z != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) z[i] = zOf(i);
-    }
-  }
-  if (!anyBad) return;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bad[i] == ZV_OUTCOME_VALUE) continue;
-    if (outcome != nullptr) outcome[i] = bad[i];
-    if (branch != nullptr) branch[i] = ZV_BRANCH_NONE;
-    if (x != nullptr) x[i] = kNaN;
-    if (z != nullptr) z[i] = kNaN;
-  }
+  evaluateBatch(betta, c, count, columns);
 }
 
 constexpr unsigned kKnownFlags = ZV_WITH_STEPS | ZV_WITHOUT_TEXTS;

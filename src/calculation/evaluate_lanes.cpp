@@ -362,25 +362,74 @@ HWY_INLINE BlockResult zOfBlock(V betta, std::size_t at, const Part& part) {
 
 }  // namespace
 
-void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
-                     maybeReal* x) {
+void evaluateInLanes(const double* betta, const double* c, std::size_t count, Operands operands,
+                     const LanesOutput& out) {
+  const bool rounding = operands == Operands::binary64;
+  const auto alone = [&](std::size_t i, real b, real cs) {
+    if (out.answers != nullptr) {
+      out.answers[i] = evaluateZ(b, cs, out.x[i]);
+      return;
+    }
+    maybeReal x;
+    const Answer answer = evaluateZ(b, cs, x);
+    out.columns.put(i, answer, x);
+  };
+  const auto aloneFromStart = [&](std::size_t i) {
+    if (rounding) {
+      out.columns.putRounded(i, betta[i], c[i]);
+    } else {
+      alone(i, realOf(betta[i]), realOf(c[i]));
+    }
+  };
 #if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_SSSE3
   // One lane is the one-pair path with more steps, and SSSE3's two, without 64-bit comparisons,
   // lose to it: a processor without SSE4 takes that path.
-  for (std::size_t i = 0; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
+  for (std::size_t i = 0; i < count; ++i) aloneFromStart(i);
 #else
   const D d;
+  const DU du;
   const DI di;
+  const hn::Rebind<std::uint32_t, DU> du32;
+  const hn::Rebind<std::int32_t, DU> d32;
   const std::size_t lanes = hn::Lanes(d);
   Part part;
   HWY_ALIGN double zs[kMaxLanes];
   HWY_ALIGN std::int64_t branches[kMaxLanes];
   HWY_ALIGN std::int64_t rare[kMaxLanes];
+  // Binary64 operands rounded as detail::rounded rounds them, a part at a time, in the lanes:
+  // one that rounds to no `real` is taken as 0, and its pair gets the kind that says which.
+  HWY_ALIGN double roundedBetta[kPartBlocks * kMaxLanes];
+  HWY_ALIGN double roundedC[kPartBlocks * kMaxLanes];
+  HWY_ALIGN std::int64_t notReal[kPartBlocks * kMaxLanes];
+  const auto roundedOperand = [&](V y, M& none) {
+    const Lanes l = lanesMarkedWhere(hn::FirstN(d, 0));
+    const VU shifted = hn::Sub(hn::ShiftLeft<1>(l.bits(y)), hn::Set(du, kLowestInRange));
+    const M outside = l.mask(hn::Gt(shifted, hn::Set(du, kInRangeWidth)));
+    const V r = l.roundedTo40Bits(y);
+    none = hn::AndNot(hn::Lt(hn::Abs(r), hn::Set(d, kSmallest)), outside);
+    return hn::IfThenZeroElse(outside, r);
+  };
   std::size_t first = 0;
   while (first + lanes <= count) {
     const std::size_t size = std::min(kPartBlocks, (count - first) / lanes) * lanes;
-    const double* bettaPart = reinterpret_cast<const double*>(betta + first);
-    const double* cPart = reinterpret_cast<const double*>(c + first);
+    const double* bettaPart = betta + first;
+    const double* cPart = c + first;
+    bool anyNotReal = false;
+    if (rounding) {
+      for (std::size_t at = 0; at < size; at += lanes) {
+        M bettaNone, cNone;
+        hn::Store(roundedOperand(hn::LoadU(d, bettaPart + at), bettaNone), d, roundedBetta + at);
+        hn::Store(roundedOperand(hn::LoadU(d, cPart + at), cNone), d, roundedC + at);
+        hn::Store(
+            hn::IfThenElse(hn::RebindMask(di, bettaNone), hn::Set(di, AnswerColumns::kBettaNotReal),
+                           hn::IfThenElseZero(hn::RebindMask(di, cNone),
+                                              hn::Set(di, AnswerColumns::kCNotReal))),
+            di, notReal + at);
+        anyNotReal |= !hn::AllFalse(d, hn::Or(bettaNone, cNone));
+      }
+      bettaPart = roundedBetta;
+      cPart = roundedC;
+    }
     std::size_t smaller = 0;
     for (std::size_t at = 0; at < size; at += lanes) {
       smaller += xOfGreaterOrEqual(hn::LoadU(d, bettaPart + at), hn::LoadU(d, cPart + at), at,
@@ -397,29 +446,63 @@ void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer
       const V cc = hn::LoadU(d, cPart + at);
       const BlockResult block = zOfBlock(b, at, part);
       const std::size_t i = first + at;
+      // The branches counted from 1 for the columns, from 0 for the answers.
+      const int from = out.answers != nullptr ? 0 : 1;
       const VI branch = hn::IfThenElse(
-          hn::RebindMask(di, hn::Eq(b, cc)), hn::Set(di, Answer::equal),
-          hn::IfThenElse(hn::RebindMask(di, hn::Gt(b, cc)), hn::Set(di, Answer::greater),
-                         hn::Set(di, Answer::smaller)));
-      hn::StoreU(block.x, d, reinterpret_cast<double*>(x + i));
+          hn::RebindMask(di, hn::Eq(b, cc)), hn::Set(di, Answer::equal + from),
+          hn::IfThenElse(hn::RebindMask(di, hn::Gt(b, cc)), hn::Set(di, Answer::greater + from),
+                         hn::Set(di, Answer::smaller + from)));
+      const auto marked = [&](std::size_t k) {
+        alone(i + k, realOf(bettaPart[at + k]), realOf(cPart[at + k]));
+      };
+      if (out.answers == nullptr) {
+        // Every lane as a value, straight into the columns; then the marked ones alone, and
+        // those whose operands are no pair of values.
+        const AnswerColumns& columns = out.columns;
+        hn::StoreU(hn::Add(block.x, hn::Zero(d)), d, columns.x + i);
+        hn::StoreU(hn::Add(block.z, hn::Zero(d)), d, columns.z + i);
+        hn::StoreU(hn::Set(d32, Answer::value), d32, columns.kind + i);
+        hn::StoreU(hn::BitCast(d32, hn::TruncateTo(du32, hn::BitCast(du, branch))), d32,
+                   columns.branch + i);
+        if (!hn::AllFalse(d, block.rare)) {
+          hn::Store(hn::VecFromMask(di, hn::RebindMask(di, block.rare)), di, rare);
+          for (std::size_t k = 0; k < lanes; ++k) {
+            if (rare[k] != 0) marked(k);
+          }
+        }
+        if (anyNotReal) {
+          for (std::size_t k = 0; k < lanes; ++k) {
+            if (notReal[at + k] == 0) continue;
+            columns.kind[i + k] = static_cast<std::int32_t>(notReal[at + k]);
+            columns.branch[i + k] = 0;
+            columns.x[i + k] = AnswerColumns::kNoValue;
+            columns.z[i + k] = AnswerColumns::kNoValue;
+          }
+        }
+        continue;
+      }
+      hn::StoreU(block.x, d, reinterpret_cast<double*>(out.x + i));
       hn::Store(block.z, d, zs);
       hn::Store(branch, di, branches);
       if (hn::AllFalse(d, block.rare)) {
         for (std::size_t k = 0; k < lanes; ++k)
-          answers[i + k] = {Answer::value, realOf(zs[k]), static_cast<Answer::Branch>(branches[k])};
+          out.answers[i + k] = {Answer::value, realOf(zs[k]),
+                                static_cast<Answer::Branch>(branches[k])};
         continue;
       }
       hn::Store(hn::VecFromMask(di, hn::RebindMask(di, block.rare)), di, rare);
       for (std::size_t k = 0; k < lanes; ++k) {
-        const std::size_t at = i + k;
-        answers[at] = rare[k] != 0 ? evaluateZ(betta[at], c[at], x[at])
-                                   : Answer{Answer::value, realOf(zs[k]),
-                                            static_cast<Answer::Branch>(branches[k])};
+        if (rare[k] != 0) {
+          marked(k);
+        } else {
+          out.answers[i + k] = {Answer::value, realOf(zs[k]),
+                                static_cast<Answer::Branch>(branches[k])};
+        }
       }
     }
     first += size;
   }
-  for (std::size_t i = first; i < count; ++i) answers[i] = evaluateZ(betta[i], c[i], x[i]);
+  for (std::size_t i = first; i < count; ++i) aloneFromStart(i);
 #endif
 }
 
@@ -430,16 +513,16 @@ HWY_AFTER_NAMESPACE();
 namespace zvalue::detail {
 
 #if defined(ZVALUE_STATIC_LANES)
-void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
-                     maybeReal* x) {
-  HWY_STATIC_DISPATCH(evaluateInLanes)(betta, c, count, answers, x);
+void evaluateInLanes(const double* betta, const double* c, std::size_t count, Operands operands,
+                     const LanesOutput& out) {
+  HWY_STATIC_DISPATCH(evaluateInLanes)(betta, c, count, operands, out);
 }
 #else
 HWY_EXPORT(evaluateInLanes);
 
-void evaluateInLanes(const real* betta, const real* c, std::size_t count, Answer* answers,
-                     maybeReal* x) {
-  HWY_DYNAMIC_DISPATCH(evaluateInLanes)(betta, c, count, answers, x);
+void evaluateInLanes(const double* betta, const double* c, std::size_t count, Operands operands,
+                     const LanesOutput& out) {
+  HWY_DYNAMIC_DISPATCH(evaluateInLanes)(betta, c, count, operands, out);
 }
 #endif
 

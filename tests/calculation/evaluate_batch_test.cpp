@@ -1,6 +1,7 @@
-// evaluateBatch against evaluateZ, pair by pair and bit for bit, on every instruction set the
-// lanes are built for and this processor runs, one after another. ZVALUE_BATCH_PAIRS sets how
-// many pairs each one meets (by hand: ZVALUE_BATCH_PAIRS=1000000000, ZVALUE_BATCH_THREADS=4).
+// evaluateBatch against evaluateZ, pair by pair and bit for bit, into answers and into columns
+// (and of binary64 operands, rounded first), on every instruction set the lanes are built for and
+// this processor runs, one after another. ZVALUE_BATCH_PAIRS sets how many pairs each one meets (by
+// hand: ZVALUE_BATCH_PAIRS=1000000000, ZVALUE_BATCH_THREADS=4).
 #include "calculation/evaluate_batch.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +36,31 @@ using testing::withField;
 std::uint64_t bitsOf(real r) {
   return std::bit_cast<std::uint64_t>(r.binary64());
 }
+
+// What a column of x or z must hold: the value with a zero as +0, or the one quiet NaN.
+std::uint64_t columnBits(bool hasValue, real value) {
+  const double d = value.binary64();
+  return std::bit_cast<std::uint64_t>(hasValue ? (d == 0 ? 0.0 : d)
+                                               : std::numeric_limits<double>::quiet_NaN());
+}
+
+// The columns of one pair, against evaluateZ's answer and x.
+bool sameColumns(const AnswerColumns& columns, std::size_t i, const Answer& expected,
+                 maybeReal expectedX) {
+  return columns.kind[i] == expected.kind && columns.branch[i] == expected.branch + 1 &&
+         std::bit_cast<std::uint64_t>(columns.x[i]) ==
+             columnBits(expectedX.has_value(), expectedX ? *expectedX : real()) &&
+         std::bit_cast<std::uint64_t>(columns.z[i]) ==
+             columnBits(expected.kind == Answer::value, expected.z);
+}
+
+// Room for columns, every element 7 until written.
+struct Columns {
+  std::vector<std::int32_t> kind, branch;
+  std::vector<double> x, z;
+  explicit Columns(std::size_t n) : kind(n, 7), branch(n, 7), x(n, 7.0), z(n, 7.0) {}
+  AnswerColumns view() { return {kind.data(), branch.data(), x.data(), z.data()}; }
+};
 
 // A typed-looking angle: thousandths up to ±limit, as the nearest `real` of k / 1000.
 real typedAngle(Random& random, int limit) {
@@ -109,6 +137,49 @@ Pair drawPair(Random& random) {
   }
 }
 
+// A binary64 operand for the form that rounds its operands: mostly the `real` itself or a
+// double that rounds to it or to a neighbour (bits below its 40 set), else one that rounds to
+// no `real` or to 0: a NaN, an infinity, a zero of either sign, beyond the range or below it.
+double binary64Operand(Random& random, real r) {
+  const double d = r.binary64();
+  switch (random.below(12)) {
+    case 0:
+      return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) ^ (random.next() & 0x1fff));
+    case 1: {
+      constexpr double kOthers[] = {std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(),
+                                    0.0,
+                                    -0.0,
+                                    0x1p127,
+                                    -0x1.ffffffffffp126,
+                                    0x1.fffffffffe8p126,
+                                    0x1p-129,
+                                    -0x1.fffffp-129,
+                                    0x1p-1074,
+                                    1e300};
+      return kOthers[random.below(std::size(kOthers))];
+    }
+    default:
+      return d;
+  }
+}
+
+// What the columns of a pair of binary64 operands must hold, found one pair at a time.
+bool sameRoundedColumns(const AnswerColumns& columns, std::size_t i, double betta, double c) {
+  const maybeReal b = detail::rounded(betta);
+  const maybeReal cs = detail::rounded(c);
+  if (b && cs) {
+    maybeReal expectedX;
+    const Answer expected = evaluateZ(*b, *cs, expectedX);
+    return sameColumns(columns, i, expected, expectedX);
+  }
+  const std::uint64_t nan = columnBits(false, real());
+  return columns.kind[i] == (b ? 4 : 3) && columns.branch[i] == 0 &&
+         std::bit_cast<std::uint64_t>(columns.x[i]) == nan &&
+         std::bit_cast<std::uint64_t>(columns.z[i]) == nan;
+}
+
 struct Difference {
   std::uint64_t at;
   Pair pair;
@@ -121,6 +192,7 @@ std::uint64_t differences(std::uint64_t seed, std::uint64_t first, std::uint64_t
   std::vector<real> betta, c;
   std::vector<Answer> answers;
   std::vector<maybeReal> x;
+  std::vector<double> bettaBinary64, cBinary64;
   std::uint64_t differing = 0;
   constexpr std::uint64_t kBlock = 4093;  // a prime: every tail length meets every target
   for (std::uint64_t start = first; start < first + count; start += kBlock) {
@@ -136,13 +208,25 @@ std::uint64_t differences(std::uint64_t seed, std::uint64_t first, std::uint64_t
     answers.assign(n, Answer{Answer::noValue, real::fromInt(7), Answer::equal});
     x.assign(n, real::fromInt(7));
     evaluateBatch(betta.data(), c.data(), n, answers.data(), x.data());
+    Columns columns(n);
+    evaluateBatch(betta.data(), c.data(), n, columns.view());
+    bettaBinary64.resize(n);
+    cBinary64.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      bettaBinary64[i] = binary64Operand(random, betta[i]);
+      cBinary64[i] = binary64Operand(random, c[i]);
+    }
+    Columns rounded(n);
+    evaluateBatch(bettaBinary64.data(), cBinary64.data(), n, rounded.view());
     for (std::size_t i = 0; i < n; ++i) {
       maybeReal expectedX;
       const Answer expected = evaluateZ(betta[i], c[i], expectedX);
       const bool same = answers[i].kind == expected.kind && answers[i].branch == expected.branch &&
                         bitsOf(answers[i].z) == bitsOf(expected.z) &&
                         x[i].has_value() == expectedX.has_value() &&
-                        (!expectedX || bitsOf(*x[i]) == bitsOf(*expectedX));
+                        (!expectedX || bitsOf(*x[i]) == bitsOf(*expectedX)) &&
+                        sameColumns(columns.view(), i, expected, expectedX) &&
+                        sameRoundedColumns(rounded.view(), i, bettaBinary64[i], cBinary64[i]);
       if (same) continue;
       if (differing++ == 0) firstDifference = {start + i, {betta[i], c[i]}};
     }
@@ -225,9 +309,21 @@ TEST(EvaluateBatch, ShortArraysAndTails) {
     std::vector<Answer> answers(n + 1, Answer{Answer::noValue, real::fromInt(7), Answer::equal});
     std::vector<maybeReal> x(n + 1, real::fromInt(7));
     evaluateBatch(betta.data(), c.data(), n, answers.data(), x.data());
+    Columns columns(n + 1);
+    evaluateBatch(betta.data(), c.data(), n, columns.view());
+    std::vector<double> bettaBinary64(n), cBinary64(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      bettaBinary64[i] = binary64Operand(random, betta[i]);
+      cBinary64[i] = binary64Operand(random, c[i]);
+    }
+    Columns rounded(n + 1);
+    evaluateBatch(bettaBinary64.data(), cBinary64.data(), n, rounded.view());
     for (std::size_t i = 0; i < n; ++i) {
       maybeReal expectedX;
       const Answer expected = evaluateZ(betta[i], c[i], expectedX);
+      EXPECT_TRUE(sameColumns(columns.view(), i, expected, expectedX)) << "pair " << i;
+      EXPECT_TRUE(sameRoundedColumns(rounded.view(), i, bettaBinary64[i], cBinary64[i]))
+          << "pair " << i;
       EXPECT_EQ(answers[i].kind, expected.kind);
       EXPECT_EQ(bitsOf(answers[i].z), bitsOf(expected.z));
       EXPECT_EQ(answers[i].branch, expected.branch);
@@ -240,6 +336,12 @@ TEST(EvaluateBatch, ShortArraysAndTails) {
     EXPECT_EQ(answers[n].kind, Answer::noValue);
     EXPECT_EQ(bitsOf(answers[n].z), bitsOf(real::fromInt(7)));
     EXPECT_EQ(bitsOf(*x[n]), bitsOf(real::fromInt(7)));
+    EXPECT_EQ(columns.kind[n], 7);
+    EXPECT_EQ(columns.branch[n], 7);
+    EXPECT_EQ(columns.x[n], 7.0);
+    EXPECT_EQ(columns.z[n], 7.0);
+    EXPECT_EQ(rounded.kind[n], 7);
+    EXPECT_EQ(rounded.z[n], 7.0);
   }
 }
 

@@ -1,14 +1,17 @@
 // The batch evaluation against the evaluation of one pair: COUNT pairs (default 10^9) in blocks
 // of every size, each answer of evaluateBatch compared bit for bit with evaluateZ's (kind,
-// branch, z, and x or its absence), on THREADS threads (default all cores). Prints the tally and
-// the time, and exits 1 if any pair differs.
+// branch, z, and x or its absence), in answers and in columns, and of the pairs as binary64
+// operands with bits below a `real`'s set, rounded first, on THREADS threads (default all
+// cores). Prints the tally and the time, and exits 1 if any pair differs.
 //
 //   batch_differential [COUNT [THREADS]]
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +96,35 @@ bool sameAnswer(const Answer& a, maybeReal ax, const Answer& b, maybeReal bx) {
          ax.has_value() == bx.has_value() && (!ax || ax->bits() == bx->bits());
 }
 
+// The columns must hold the kind, the branch plus one, and x and z with a zero as +0, or the
+// one quiet NaN where they have no value.
+std::uint64_t columnBits(bool hasValue, real value) {
+  const double d = value.binary64();
+  return std::bit_cast<std::uint64_t>(hasValue ? (d == 0 ? 0.0 : d)
+                                               : std::numeric_limits<double>::quiet_NaN());
+}
+bool sameColumns(std::int32_t kind, std::int32_t branch, double x, double z, const Answer& b,
+                 maybeReal bx) {
+  return kind == b.kind && branch == b.branch + 1 &&
+         std::bit_cast<std::uint64_t>(x) == columnBits(bx.has_value(), bx ? *bx : real()) &&
+         std::bit_cast<std::uint64_t>(z) == columnBits(b.kind == Answer::value, b.z);
+}
+
+// The columns of binary64 operands, each rounded first as one pair at a time rounds it.
+bool sameRoundedColumns(std::int32_t kind, std::int32_t branch, double x, double z, double betta,
+                        double c) {
+  const maybeReal b = detail::rounded(betta);
+  const maybeReal cs = detail::rounded(c);
+  if (b && cs) {
+    maybeReal oneX;
+    const Answer one = evaluateZ(*b, *cs, oneX);
+    return sameColumns(kind, branch, x, z, one, oneX);
+  }
+  const std::uint64_t nan = columnBits(false, real());
+  return kind == (b ? AnswerColumns::kCNotReal : AnswerColumns::kBettaNotReal) && branch == 0 &&
+         std::bit_cast<std::uint64_t>(x) == nan && std::bit_cast<std::uint64_t>(z) == nan;
+}
+
 // Blocks of 1 to kMostBlock pairs, so that every length of a batch's tail is met.
 constexpr int kMostBlock = 1024;
 
@@ -103,16 +135,41 @@ Tally compare(std::uint64_t seed, std::uint64_t count) {
   std::vector<real> c(kMostBlock);
   std::vector<Answer> answers(kMostBlock);
   std::vector<maybeReal> x(kMostBlock);
+  std::vector<std::int32_t> kinds(kMostBlock), branches(kMostBlock);
+  std::vector<double> xs(kMostBlock), zs(kMostBlock);
+  const AnswerColumns columns{kinds.data(), branches.data(), xs.data(), zs.data()};
+  std::vector<double> bettaBinary64(kMostBlock), cBinary64(kMostBlock);
+  std::vector<std::int32_t> roundedKinds(kMostBlock), roundedBranches(kMostBlock);
+  std::vector<double> roundedXs(kMostBlock), roundedZs(kMostBlock);
+  const AnswerColumns rounded{roundedKinds.data(), roundedBranches.data(), roundedXs.data(),
+                              roundedZs.data()};
+  // Low bits of a double, so that it rounds to the `real` or a neighbour; now and then.
+  const auto binary64 = [&](real value) {
+    const double d = value.binary64();
+    if (random.below(4) != 0) return d;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) ^ (random.next() & 0x1fff));
+  };
   while (tally.count < count) {
     const std::size_t size = std::min<std::uint64_t>(
         count - tally.count, random.below(4) == 0 ? 1 + random.below(kMostBlock) : kMostBlock);
     for (std::size_t i = 0; i < size; ++i) drawPair(random, betta[i], c[i]);
     evaluateBatch(betta.data(), c.data(), size, answers.data(), x.data());
+    evaluateBatch(betta.data(), c.data(), size, columns);
+    for (std::size_t i = 0; i < size; ++i) {
+      bettaBinary64[i] = binary64(betta[i]);
+      cBinary64[i] = binary64(c[i]);
+    }
+    evaluateBatch(bettaBinary64.data(), cBinary64.data(), size, rounded);
     for (std::size_t i = 0; i < size; ++i) {
       maybeReal oneX;
       const Answer one = evaluateZ(betta[i], c[i], oneX);
       ++tally.kinds[one.kind];
-      if (sameAnswer(answers[i], x[i], one, oneX)) continue;
+      if (sameAnswer(answers[i], x[i], one, oneX) &&
+          sameColumns(kinds[i], branches[i], xs[i], zs[i], one, oneX) &&
+          sameRoundedColumns(roundedKinds[i], roundedBranches[i], roundedXs[i], roundedZs[i],
+                             bettaBinary64[i], cBinary64[i])) {
+        continue;
+      }
       if (tally.differences++ == 0) {
         char text[200];
         std::snprintf(text, sizeof text,
