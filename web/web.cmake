@@ -4,19 +4,26 @@
 find_program(WASM_OPT wasm-opt REQUIRED)
 set(ZVALUE_NPM_FOLDER "" CACHE PATH "Where npm ci installed web/package.json")
 
-zvalue_program(zvalue_web web/zvalue_web.cpp
-               USES zvalue_table zvalue_dialogue zvalue_console zvalue_charset)
-# Linked with the functions' names, which the list below needs; -O0 here only keeps clang from
-# running wasm-opt at the link, which would drop them. The names go when wasm-opt writes the
-# module.
-target_link_options(zvalue_web PRIVATE -Wl,--strip-debug -O0)
-zvalue_optimise(zvalue_web)
+# Two modules, the same but for the batch's objects (CMakeLists.txt): zvalue.wasm with SIMD128's
+# lanes, and zvalue-plain.wasm, one pair after another, for engines without SIMD128.
+set(modules zvalue_web zvalue_web_plain)
+foreach(module ${modules})
+  zvalue_program(${module} web/zvalue_web.cpp
+                 USES zvalue_table zvalue_dialogue zvalue_console zvalue_charset)
+  # Linked with the functions' names, which the list below needs; -O0 here only keeps clang
+  # from running wasm-opt at the link, which would drop them. The names go when wasm-opt writes
+  # the module.
+  target_link_options(${module} PRIVATE -Wl,--strip-debug -O0)
+  zvalue_optimise(${module})
+endforeach()
+target_link_libraries(zvalue_web PRIVATE zvalue_batch_simd128)
+target_link_libraries(zvalue_web_plain PRIVATE zvalue_batch_plain)
 
 # The self-check in the browser, for the tests; not part of the site.
 add_executable(zvalue_selfcheck_module tools/checking/selfcheck_module.cpp)
 zvalue_expose(zvalue_selfcheck_module PRIVATE tools/checking)
 target_link_libraries(zvalue_selfcheck_module PRIVATE zvalue_real zvalue_calculation
-                      zvalue_number_text zvalue_dialogue zvalue_console)
+                      zvalue_batch_simd128 zvalue_number_text zvalue_dialogue zvalue_console)
 target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
 
 # The functions on the way from zv_dialogue to the imports that wait, the only ones asyncify
@@ -31,22 +38,30 @@ set(waiting zvDialogue *runDialogue* zvalue::NumberReader::* zvalue::console::Ed
             zvalue::console::*PageTransport::finish*)
 string(REPLACE ";" "," waiting "${waiting}")
 set(site ${CMAKE_BINARY_DIR}/site)
-set(wasm ${site}/zvalue.wasm)
-add_custom_command(
-  OUTPUT ${wasm}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
-  COMMAND ${CMAKE_COMMAND} -DWASM_OPT=${WASM_OPT} -DMODULE=$<TARGET_FILE:zvalue_web>
-          -DNAMES=${waiting} -P ${CMAKE_SOURCE_DIR}/web/check-waiting-names.cmake
-  COMMAND ${WASM_OPT} -O3 --asyncify
-          --pass-arg=asyncify-imports@env.zv_read_keys,env.zv_finish
-          --pass-arg=asyncify-onlylist@${waiting} --strip-producers --strip-target-features
-          $<TARGET_FILE:zvalue_web> -o ${wasm}
-  DEPENDS zvalue_web web/check-waiting-names.cmake VERBATIM)
-# The module as a classic script too, for pages opened from disk, where nothing can be fetched.
-add_custom_command(
-  OUTPUT ${site}/zvalue-wasm.js
-  COMMAND sh ${CMAKE_SOURCE_DIR}/web/embed-wasm ${wasm} ${site}/zvalue-wasm.js
-  DEPENDS ${wasm} web/embed-wasm VERBATIM)
+set(wasm_files)
+foreach(module ${modules})
+  string(REPLACE zvalue_web zvalue name ${module})
+  string(REPLACE _ - name ${name})
+  set(wasm ${site}/${name}.wasm)
+  add_custom_command(
+    OUTPUT ${wasm}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+    COMMAND ${CMAKE_COMMAND} -DWASM_OPT=${WASM_OPT} -DMODULE=$<TARGET_FILE:${module}>
+            -DNAMES=${waiting} -P ${CMAKE_SOURCE_DIR}/web/check-waiting-names.cmake
+    COMMAND ${WASM_OPT} -O3 --asyncify
+            --pass-arg=asyncify-imports@env.zv_read_keys,env.zv_finish
+            --pass-arg=asyncify-onlylist@${waiting} --strip-producers --strip-target-features
+            $<TARGET_FILE:${module}> -o ${wasm}
+    DEPENDS ${module} web/check-waiting-names.cmake VERBATIM)
+  # The module as a classic script too, for pages opened from disk, where nothing can be
+  # fetched.
+  add_custom_command(
+    OUTPUT ${site}/${name}-wasm.js
+    COMMAND sh ${CMAKE_SOURCE_DIR}/web/embed-wasm ${wasm} ${site}/${name}-wasm.js
+    DEPENDS ${wasm} web/embed-wasm VERBATIM)
+  list(APPEND wasm_files ${name}.wasm)
+  list(APPEND modules_built ${wasm} ${site}/${name}-wasm.js)
+endforeach()
 
 set(pages index.html table.html style.css site.js zvalue-api.js zvalue.mjs dialogue.js table.js
           table-worker.js plot.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
@@ -67,9 +82,10 @@ foreach(page ${pages})
                      DEPENDS web/${page} VERBATIM)
   list(APPEND copied ${site}/${page})
 endforeach()
-# What the service worker keeps for offline use: everything but the base64 copy of the module,
-# which only pages opened from disk load.
-set(cached ${pages} zvalue.wasm)
+# What the service worker keeps for offline use: everything but the base64 copies of the
+# modules, which only pages opened from disk load; of the two modules it keeps the one its
+# engine runs.
+set(cached ${pages} ${wasm_files})
 if(ZVALUE_NPM_FOLDER)
   set(xterm ${ZVALUE_NPM_FOLDER}/node_modules/@xterm/xterm)
   foreach(file lib/xterm.js css/xterm.css LICENSE)
@@ -87,6 +103,5 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js
           -DOUTPUT=${site}/service-worker.js -DSITE=${site} -DVERSION=${PROJECT_VERSION}
           "-DFILES=${cached}" -P ${CMAKE_SOURCE_DIR}/web/site-worker.cmake
-  DEPENDS web/service-worker.js web/site-worker.cmake ${wasm} ${copied} VERBATIM)
-add_custom_target(site ALL DEPENDS ${wasm} ${site}/zvalue-wasm.js ${copied}
-                                   ${site}/service-worker.js)
+  DEPENDS web/service-worker.js web/site-worker.cmake ${modules_built} ${copied} VERBATIM)
+add_custom_target(site ALL DEPENDS ${modules_built} ${copied} ${site}/service-worker.js)
