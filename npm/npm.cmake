@@ -25,13 +25,14 @@ foreach(module zvalue_npm zvalue_npm_plain)
 endforeach()
 target_link_libraries(zvalue_npm PRIVATE zvalue_batch_simd128)
 target_link_libraries(zvalue_npm_plain PRIVATE zvalue_batch_plain)
-# The table the page has too, as a module.
+# The table the page has too, and its choice of module, as a module.
 add_custom_command(
   OUTPUT ${npm_package}/zvalue-table.mjs
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${npm_package}/zvalue-table.mjs
-          -DINPUTS=${CMAKE_SOURCE_DIR}/web/zvalue-table.js "-DAFTER=export { zvalueTableOf }"
+          -DINPUTS=${CMAKE_SOURCE_DIR}/web/zvalue-simd.js,${CMAKE_SOURCE_DIR}/web/zvalue-table.js
+          "-DAFTER=export { zvalueRunsSimd128, zvalueTableOf }"
           -P ${CMAKE_SOURCE_DIR}/web/join-scripts.cmake
-  DEPENDS web/zvalue-table.js web/join-scripts.cmake VERBATIM)
+  DEPENDS web/zvalue-simd.js web/zvalue-table.js web/join-scripts.cmake VERBATIM)
 # The manifest with the version of the project written in.
 configure_file(npm/package.json ${npm_package}/package.json @ONLY)
 list(APPEND npm_files ${npm_package}/zvalue-table.mjs ${npm_package}/package.json)

@@ -25,6 +25,18 @@ zvalue_expose(zvalue_selfcheck_module PRIVATE tools/checking)
 target_link_libraries(zvalue_selfcheck_module PRIVATE zvalue_real zvalue_calculation
                       zvalue_batch_simd128 zvalue_number_text zvalue_dialogue zvalue_console)
 target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
+# The batch against the evaluation of one pair, bit for bit, in each form of the modules, for
+# the tests; not part of the site. -O0 keeps clang from running wasm-opt at the link, which does
+# not know of SIMD128 here.
+foreach(variant simd128 plain)
+  add_executable(zvalue_batch_check_${variant} tools/checking/batch_module.cpp)
+  zvalue_expose(zvalue_batch_check_${variant} PRIVATE tools/checking)
+  target_include_directories(zvalue_batch_check_${variant} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(zvalue_batch_check_${variant} PRIVATE zvalue_real zvalue_calculation
+                        zvalue_batch_${variant} zvalue_number_text zvalue_dialogue
+                        zvalue_console)
+  target_link_options(zvalue_batch_check_${variant} PRIVATE -Wl,--strip-debug -O0)
+endforeach()
 
 # The functions on the way from zv_dialogue to the imports that wait, the only ones asyncify
 # makes able to unwind and rewind (each costs code): the dialogue, the lambdas through which its
@@ -65,13 +77,16 @@ endforeach()
 
 set(pages index.html table.html style.css site.js zvalue-api.js zvalue.mjs dialogue.js table.js
           table-worker.js plot.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
-# zvalue-api.js with the table it shares with the npm package before it.
+# zvalue-api.js with the table and the choice of module it shares with the npm package before
+# it.
+set(api_inputs web/zvalue-simd.js web/zvalue-table.js web/zvalue-api.js)
+list(TRANSFORM api_inputs PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE api_paths)
+string(REPLACE ";" "," api_paths "${api_paths}")
 add_custom_command(
   OUTPUT ${site}/zvalue-api.js
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${site}/zvalue-api.js
-          -DINPUTS=${CMAKE_SOURCE_DIR}/web/zvalue-table.js,${CMAKE_SOURCE_DIR}/web/zvalue-api.js
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${site}/zvalue-api.js -DINPUTS=${api_paths}
           -P ${CMAKE_SOURCE_DIR}/web/join-scripts.cmake
-  DEPENDS web/zvalue-table.js web/zvalue-api.js web/join-scripts.cmake VERBATIM)
+  DEPENDS ${api_inputs} web/join-scripts.cmake VERBATIM)
 set(copied ${site}/zvalue-api.js)
 foreach(page ${pages})
   if(page STREQUAL zvalue-api.js)
@@ -101,7 +116,8 @@ string(REPLACE ";" "," cached "${cached}")
 add_custom_command(
   OUTPUT ${site}/service-worker.js
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js
-          -DOUTPUT=${site}/service-worker.js -DSITE=${site} -DVERSION=${PROJECT_VERSION}
-          "-DFILES=${cached}" -P ${CMAKE_SOURCE_DIR}/web/site-worker.cmake
-  DEPENDS web/service-worker.js web/site-worker.cmake ${modules_built} ${copied} VERBATIM)
+          -DCHOICE=${CMAKE_SOURCE_DIR}/web/zvalue-simd.js -DOUTPUT=${site}/service-worker.js
+          -DSITE=${site} -DVERSION=${PROJECT_VERSION} "-DFILES=${cached}"
+          -P ${CMAKE_SOURCE_DIR}/web/site-worker.cmake
+  DEPENDS web/service-worker.js web/zvalue-simd.js web/site-worker.cmake ${modules_built} ${copied} VERBATIM)
 add_custom_target(site ALL DEPENDS ${modules_built} ${copied} ${site}/service-worker.js)

@@ -223,6 +223,8 @@ describe('loading', () => {
       }
       assert.deepEqual(loads.resources.filter((r) => r.name === 'zvalue-wasm.js'), [],
                        'the base64 copy is for pages opened from disk');
+      assert.deepEqual(loads.resources.filter((r) => r.name.startsWith('zvalue-plain')), [],
+                       'the plain module is for engines without SIMD128');
       assert.deepEqual(page.errors, []);
       await context.close();
     }
@@ -237,11 +239,16 @@ describe('installed and offline', () => {
     const page = await newPage(shared.browser);
     await page.goto(`${own.base}index.html`, { waitUntil: 'load' });
     await page.waitForFunction(() => document.body.dataset.running === 'true');
-    const cache = await page.evaluate(async () => {
+    const { cache, modules } = await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
-      return (await caches.keys()).join(' ');
+      const names = await caches.keys();
+      const files = (await (await caches.open(names[0])).keys())
+        .map((request) => new URL(request.url).pathname.slice(1));
+      return { cache: names.join(' '), modules: files.filter((file) => file.endsWith('.wasm')) };
     });
     assert.match(cache, /^zvalue \/ \d+\.\d+\.\d+-[0-9a-f]{12}$/);
+    // The module this engine runs; zvalue-plain.wasm is for engines without SIMD128.
+    assert.deepEqual(modules, ['zvalue.wasm']);
     const session = await page.createCDPSession();
     const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
