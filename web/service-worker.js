@@ -8,9 +8,9 @@ const kVersion = '@ZVALUE_VERSION@-@ZVALUE_SITE_DIGEST@';
 // The scope ends in '/', so no copy's prefix begins another's ('/a/ ' and '/a/b/ ').
 const kOwn = `zvalue ${new URL(self.registration.scope).pathname} `;
 const kCache = kOwn + kVersion;
-// Of the two modules, the one this engine runs (zvalueRunsSimd128, above).
-const kOtherModule = zvalueRunsSimd128() ? 'zvalue-plain.wasm' : 'zvalue.wasm';
-const kFiles = [@ZVALUE_SITE_FILES@].filter((file) => file !== kOtherModule);
+// Of the two modules, the one this engine runs.
+const kOther = zvalueRunsSimd128() ? 'zvalue-plain.wasm' : 'zvalue.wasm';
+const kFiles = [@ZVALUE_SITE_FILES@].filter((file) => file !== kOther);
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles))

@@ -48,8 +48,7 @@ function zvalueApiDefine(global) {
     });
   }
 
-  // The module this engine runs (zvalue-simd.js, joined before this script): zvalue.wasm, or
-  // zvalue-plain.wasm where the engine has no SIMD128.
+  // The module this engine runs (zvalue-simd.js, joined before this script).
   const moduleName = zvalueRunsSimd128() ? 'zvalue' : 'zvalue-plain';
 
   // The page's module, loaded once: fetched as a file when the page is served, and from its

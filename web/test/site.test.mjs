@@ -316,23 +316,34 @@ describe('installed and offline', () => {
 });
 
 describe('sizes', () => {
-  test('the module, the site and what a page loads before its first paint stay in budget', () => {
+  test('the modules, the site and what a page loads before its first paint stay in budget', () => {
     const size = (name) => statSync(path.join(site, name)).size;
     const own = readdirSync(site).filter((name) => statSync(path.join(site, name)).isFile());
+    // An engine loads one of the two modules, zvalue.wasm where it has SIMD128 and
+    // zvalue-plain.wasm where it has not, as a file or, from disk, as its base64 copy; so the
+    // site is counted for each, without the other module and its copy.
+    const withModule = (name, other) => ({
+      what: `the site without the terminal library, with ${name}`,
+      bytes: own.filter((file) => file !== `${other}.wasm` && file !== `${other}-wasm.js`)
+        .reduce((sum, file) => sum + size(file), 0),
+    });
     const budgets = [
       { what: 'zvalue.wasm', bytes: size('zvalue.wasm'), budget: 200000 },
-      { what: 'the site without the terminal library',
-        // With the module's Russian catalog of the table's messages and the code that reads it,
-        // 19 KB with the base64 copy (docs/translations.md), and the table session that the
-        // module's table feeds, 7 KB with the copy; the notes on grouped digits in both
-        // languages, and the page kept hidden until its words are set, 2 KB; the table's rows
-        // of pairs waiting in blocks for the batch evaluation, and the form of the evaluation
-        // that it runs, 10 KB with the copy; the terminal fitted to its place, in the module and
-        // the page, 3 KB with the copy, and the legends in both languages 2 KB; the console's
-        // following of a screen that changes its size (the cursor query, its learned wait and
-        // the redraw of a line), which the fitted terminal needs as a Unix terminal does, 11 KB
-        // with the copy.
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 454000 },
+      { what: 'zvalue-plain.wasm', bytes: size('zvalue-plain.wasm'), budget: 200000 },
+      // With the module's Russian catalog of the table's messages and the code that reads it,
+      // 19 KB with the base64 copy (docs/translations.md), and the table session that the
+      // module's table feeds, 7 KB with the copy; the notes on grouped digits in both
+      // languages, and the page kept hidden until its words are set, 2 KB; the table's rows
+      // of pairs waiting in blocks for the batch evaluation, and the form of the evaluation
+      // that it runs, 10 KB with the copy; the terminal fitted to its place, in the module and
+      // the page, 3 KB with the copy, and the legends in both languages 2 KB; the console's
+      // following of a screen that changes its size (the cursor query, its learned wait and
+      // the redraw of a line), which the fitted terminal needs as a Unix terminal does, 11 KB
+      // with the copy; the choice between the two modules, in the page's script and in the
+      // service worker, 1 KB.
+      { ...withModule('zvalue-plain.wasm', 'zvalue'), budget: 455000 },
+      // The same with the batch's SIMD128 lanes: 24 KB more module, 32 KB more copy.
+      { ...withModule('zvalue.wasm', 'zvalue-plain'), budget: 512000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),
