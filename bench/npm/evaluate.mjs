@@ -43,7 +43,9 @@ console.log(`npm evaluate(numbers)      ${evaluateNumbers.toFixed(0).padStart(6)
 console.log(`npm table(text)            ${table.toFixed(0).padStart(6)} ns  (${(table / native).toFixed(2)} x native)`);
 console.log(`native zvalue-table        ${native.toFixed(0).padStart(6)} ns  (a process, from its input to its rows)`);
 
-// Each form in turn, best of five, so that a change of load meets both.
+// Each form in turn, best of five, so that a change of load meets both; each round in the other
+// order, as the second of a round runs faster (the first collects the garbage of the round
+// before).
 const forms = { 'zvalue.wasm': 'simd128', 'zvalue-plain.wasm': 'plain' };
 const tables = {};
 const batches = {};
@@ -64,7 +66,8 @@ const csv = { csv: true };
 const same = tables['zvalue.wasm'].table(text, csv) === tables['zvalue-plain.wasm'].table(text, csv);
 const timed = {};
 for (let round = 0; round < 5; ++round) {
-  for (const module of Object.keys(forms)) {
+  const order = Object.keys(forms);
+  for (const module of round % 2 === 0 ? order : order.reverse()) {
     const t = timed[module] || (timed[module] = { table: Infinity, batch: Infinity });
     t.table = Math.min(t.table, best(() => tables[module].table(text, csv), 1));
     t.batch = Math.min(t.batch, best(() => batches[module].zv_batch_run(), 1));

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "checking/batch_pairs.h"
+#include "checking/differential_batch.h"
 
 int main(int argc, char** argv) {
   const std::uint64_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000000;

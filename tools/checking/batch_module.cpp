@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "checking/batch_pairs.h"
+#include "checking/differential_batch.h"
 
 namespace {
 
