@@ -23,7 +23,7 @@ target_link_libraries(zvalue_web_plain PRIVATE zvalue_batch_plain)
 add_executable(zvalue_selfcheck_module tools/checking/selfcheck_module.cpp)
 zvalue_expose(zvalue_selfcheck_module PRIVATE tools/checking)
 target_link_libraries(zvalue_selfcheck_module PRIVATE zvalue_real zvalue_calculation
-                      zvalue_batch_simd128 zvalue_number_text zvalue_dialogue zvalue_console)
+                      zvalue_number_text zvalue_dialogue zvalue_console)
 target_link_options(zvalue_selfcheck_module PRIVATE -Wl,--strip-all)
 # The batch against the evaluation of one pair, bit for bit, in each form of the modules, for
 # the tests; not part of the site. -O0 keeps clang from running wasm-opt at the link, which does
