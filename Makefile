@@ -258,6 +258,8 @@ web: ## the web page in build-web/site and its npm module
 web_environment = ZVALUE_SITE=$(CURDIR)/$(WEB_BUILD)/site \
   ZVALUE_TABLE_PROGRAM=$(CURDIR)/$(BUILD)/zvalue-table \
   ZVALUE_SELFCHECK_MODULE=$(CURDIR)/$(WEB_BUILD)/zvalue_selfcheck_module \
+  ZVALUE_BATCH_CHECK_SIMD128=$(CURDIR)/$(WEB_BUILD)/zvalue_batch_check_simd128 \
+  ZVALUE_BATCH_CHECK_PLAIN=$(CURDIR)/$(WEB_BUILD)/zvalue_batch_check_plain \
   TEXTDOMAINDIR=$(CURDIR)/$(BUILD)/locale NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules
 web-test: web all ## the pages' tests in headless Chromium
 	@tools/ensure-packages web-test

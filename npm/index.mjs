@@ -1,6 +1,7 @@
-// zvalue for browsers and bundlers: zvalue.wasm beside this file, fetched once, from the same
-// place as the module (bundlers copy it by the new URL(..., import.meta.url) below).
-import { loader } from './zvalue-core.mjs';
+// zvalue for browsers and bundlers: zvalue.wasm beside this file, or zvalue-plain.wasm where the
+// engine has no SIMD128, fetched once, from the same place as the module (bundlers copy both by
+// the new URL(..., import.meta.url) below).
+import { loader, runsSimd128 } from './zvalue-core.mjs';
 
 async function fetched(url) {
   const response = await fetch(url);
@@ -12,4 +13,5 @@ async function fetched(url) {
 // tableResult(text, options) }; options.wasm may give the module's bytes, a compiled
 // WebAssembly.Module, or a URL to fetch.
 export const { load, evaluate, table, tableResult } =
-  loader(new URL('./zvalue.wasm', import.meta.url), fetched);
+  loader(runsSimd128 ? new URL('./zvalue.wasm', import.meta.url)
+    : new URL('./zvalue-plain.wasm', import.meta.url), fetched);

@@ -1,7 +1,11 @@
 // zvalue's npm module, the part every place shares: the module instantiated from zvalue.wasm,
 // the answer of the evaluation read from its record, and zvalue-table's rows for a text (the
 // table the page has too, zvalue-table.mjs).
-import { zvalueTableOf } from './zvalue-table.mjs';
+import { zvalueRunsSimd128, zvalueTableOf } from './zvalue-table.mjs';
+
+// Whether this engine runs zvalue.wasm, whose batch takes SIMD128's lanes; else the entries load
+// zvalue-plain.wasm, the same module without them. The page chooses by the same test.
+export const runsSimd128 = zvalueRunsSimd128();
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();

@@ -3,11 +3,14 @@
 // first, so that the pages work offline once loaded, and drops the caches of other versions of
 // the same copy when it takes over. Copies of the site in other folders of the origin keep theirs.
 'use strict';
+@ZVALUE_MODULE_CHOICE@
 const kVersion = '@ZVALUE_VERSION@-@ZVALUE_SITE_DIGEST@';
 // The scope ends in '/', so no copy's prefix begins another's ('/a/ ' and '/a/b/ ').
 const kOwn = `zvalue ${new URL(self.registration.scope).pathname} `;
 const kCache = kOwn + kVersion;
-const kFiles = [@ZVALUE_SITE_FILES@];
+// Of the two modules, the one this engine runs.
+const kOther = zvalueRunsSimd128() ? 'zvalue-plain.wasm' : 'zvalue.wasm';
+const kFiles = [@ZVALUE_SITE_FILES@].filter((file) => file !== kOther);
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles))

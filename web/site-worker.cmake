@@ -1,6 +1,7 @@
-# Writes the site's service worker (cmake -P): the template TEMPLATE with the program's VERSION,
-# the list of the site's FILES (comma-separated, relative to SITE) and a digest of their contents, so
-# that a new version or changed files replace the cached site.
+# Writes the site's service worker (cmake -P): the template TEMPLATE with the script CHOICE, which
+# tells the module this engine runs, the program's VERSION, the list of the site's FILES
+# (comma-separated, relative to SITE) and a digest of their contents, so that a new version or
+# changed files replace the cached site.
 string(REPLACE "," ";" FILES "${FILES}")
 set(digests "")
 set(quoted "")
@@ -16,4 +17,5 @@ string(SHA256 all "${digests}")
 string(SUBSTRING ${all} 0 12 ZVALUE_SITE_DIGEST)
 set(ZVALUE_VERSION ${VERSION})
 set(ZVALUE_SITE_FILES ${quoted})
+file(READ ${CHOICE} ZVALUE_MODULE_CHOICE)
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

@@ -32,7 +32,8 @@
 
   function startWorker(module) {
     const source = [
-      zvalueTableOf.toString(), '\n', zvalueApiDefine.toString(), '\nzvalueApiDefine(self);\n',
+      zvalueRunsSimd128.toString(), '\n', zvalueTableOf.toString(), '\n',
+      zvalueApiDefine.toString(), '\nzvalueApiDefine(self);\n',
       '(', zvalueTableWorker.toString(), ')(self);\n',
     ];
     const url = URL.createObjectURL(new Blob(source, { type: 'text/javascript' }));

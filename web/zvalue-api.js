@@ -48,19 +48,22 @@ function zvalueApiDefine(global) {
     });
   }
 
+  // The module this engine runs (zvalue-simd.js, joined before this script).
+  const moduleName = zvalueRunsSimd128() ? 'zvalue' : 'zvalue-plain';
+
   // The page's module, loaded once: fetched as a file when the page is served, and from its
-  // base64 copy (zvalue-wasm.js, loaded only then) when the page is opened from disk, where
-  // nothing can be fetched.
+  // base64 copy (zvalue-wasm.js or zvalue-plain-wasm.js, loaded only then) when the page is
+  // opened from disk, where nothing can be fetched.
   let pageModule = null;
   function loadModule() {
     if (!pageModule) {
       const served = /^https?:$/.test(global.location.protocol);
       pageModule = (served
-        ? fetch('zvalue.wasm').then((response) => {
-          if (!response.ok) throw new Error(`zvalue.wasm: ${response.status}`);
+        ? fetch(`${moduleName}.wasm`).then((response) => {
+          if (!response.ok) throw new Error(`${moduleName}.wasm: ${response.status}`);
           return response.arrayBuffer();
         })
-        : loadScript('zvalue-wasm.js').then(() => bytesOfBase64(global.zvalueWasmBase64)))
+        : loadScript(`${moduleName}-wasm.js`).then(() => bytesOfBase64(global.zvalueWasmBase64)))
         .then((bytes) => WebAssembly.compile(bytes))
         .catch((error) => {
           pageModule = null;  // a later call tries again
@@ -221,6 +224,7 @@ function zvalueApiDefine(global) {
     return { keys, resized, get ended() { return ended; } };
   }
 
-  global.zvalueApi = { compile, tables, dialogue, bytesOfBase64, loadScript, afterFirstPaint };
+  global.zvalueApi = { compile, tables, dialogue, bytesOfBase64, loadScript, afterFirstPaint,
+                       moduleName };
 }
 zvalueApiDefine(globalThis);

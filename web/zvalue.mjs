@@ -1,4 +1,5 @@
-// zvalue for other pages, over http(s): the same module as the pages run.
+// zvalue for other pages, over http(s): the same module as the pages run (zvalue.wasm, or
+// zvalue-plain.wasm for an engine without SIMD128).
 //   load()                      the module, once: { table(text, options), tableResult(text,
 //                               options), tableBytes(bytes, options, onRows), evaluate(b, c),
 //                               language(tag) for the messages }; the options those of the npm
@@ -12,9 +13,10 @@ let loaded = null;
 
 export function load() {
   if (!loaded) {
-    loaded = fetch(new URL('zvalue.wasm', import.meta.url))
+    const name = `${api.moduleName}.wasm`;
+    loaded = fetch(new URL(name, import.meta.url))
       .then((response) => {
-        if (!response.ok) throw new Error(`zvalue: zvalue.wasm: ${response.status}`);
+        if (!response.ok) throw new Error(`zvalue: ${name}: ${response.status}`);
         return response.arrayBuffer();
       })
       .then((bytes) => api.compile(new Uint8Array(bytes)))

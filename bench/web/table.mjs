@@ -1,13 +1,14 @@
 // The table page's speed in headless Chromium: 100,000 random pairs in three forms, each twice,
-// beside the native zvalue-table on the same pairs; then 8 million rows from a file, with the
-// longest task of the page's own thread (by the Long Tasks API) and its JS heap meanwhile.
-// Printed, never asserted.
+// beside the native zvalue-table on the same pairs; 10^6 typed pairs in the forms that take the
+// batch, with the module of SIMD128's lanes and with the plain one (served as zvalue.wasm by a
+// second server) in turn; then 8 million rows from a file, with the longest task of the page's
+// own thread (by the Long Tasks API) and its JS heap meanwhile. Printed, never asserted.
 //   make web-bench     (or node bench/web/table.mjs with web-test's environment)
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
-import { launch, nativeTable, openPage, pageTable, serveSite, waitReady }
+import { launch, nativeTable, openPage, pageTable, serveSite, site, waitReady }
   from '../../web/test/browser.mjs';
 import { randomPairs } from '../../web/test/random.mjs';
 
@@ -40,6 +41,41 @@ try {
                   `times${same}`);
     }
   }
+
+  // The lanes against the plain loop, in the same browser: the page of a second server whose
+  // zvalue.wasm is zvalue-plain.wasm.
+  const plainModule = readFileSync(path.join(site, 'zvalue-plain.wasm'));
+  const plainServer = await serveSite({
+    served: (folder, name, bytes) => (name === 'zvalue.wasm' ? plainModule : bytes) });
+  const plainPage = await openPage(browser, plainServer.base, 'table.html');
+  await waitReady(plainPage);
+  // Typed angles, a third of them equal pairs, as bench/npm/evaluate.mjs takes them: the
+  // random pairs above hold exponents up to 40, whose pairs the lanes leave to the one-pair path.
+  let seed = 30;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const million = Buffer.from(Array.from({ length: 1000000 }, () => {
+    const betta = ((next() - 0.5) * 800).toFixed(6);
+    return `${betta} ${next() < 1 / 3 ? betta : ((next() - 0.5) * 800).toFixed(6)}\n`;
+  }).join(''));
+  const forms = { 'zvalue.wasm': page, 'zvalue-plain.wasm': plainPage };
+  for (const format of kFormats.filter((f) => !f.trace)) {
+    const least = {};
+    let rows = null;
+    for (let round = 0; round < 3; ++round) {
+      for (const [module, on] of Object.entries(forms)) {
+        const got = await pageTable(on, million, format);
+        least[module] = Math.min(least[module] ?? Infinity, got.seconds);
+        if (rows && !rows.equals(got.rows)) console.log('the two modules\' rows differ');
+        rows = got.rows;
+      }
+    }
+    console.log(`1,000,000 rows ${format.name}, best of 3: zvalue.wasm (SIMD128 lanes) ` +
+                `${least['zvalue.wasm'].toFixed(3)} s, zvalue-plain.wasm ` +
+                `${least['zvalue-plain.wasm'].toFixed(3)} s, ` +
+                `${(least['zvalue-plain.wasm'] / least['zvalue.wasm']).toFixed(2)} times as fast`);
+  }
+  await plainPage.close();
+  plainServer.close();
 
   const kRows = 8000000;
   await (await page.createCDPSession()).send('HeapProfiler.collectGarbage');

@@ -2,15 +2,20 @@
 // ln and exp written on vectors, step for step as evaluateZ and real/elementary.cpp take them,
 // compiled once for each instruction set Highway targets here (this file includes itself through
 // foreach_target.h) and chosen at run time; or, with ZVALUE_STATIC_LANES, for the baseline's
-// instruction set alone, which needs nothing of Highway's library.
+// instruction set alone, which needs nothing of Highway's library; or, with ZVALUE_SIMD128_LANES,
+// for WebAssembly's SIMD128 on the same names of our own (simd128_web.h).
 #if defined(ZVALUE_LANES)
 
+#if defined(ZVALUE_SIMD128_LANES)
+#include "calculation/simd128_web.h"
+#else
 #if !defined(ZVALUE_STATIC_LANES)
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "calculation/evaluate_lanes.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #endif
 #include <hwy/highway.h>
+#endif
 
 #ifndef ZVALUE_EVALUATE_LANES_ONCE
 #define ZVALUE_EVALUATE_LANES_ONCE
@@ -36,7 +41,11 @@ HWY_BEFORE_NAMESPACE();
 namespace zvalue::detail::HWY_NAMESPACE {
 namespace {
 
+#if defined(ZVALUE_SIMD128_LANES)
+namespace hn = zvalue::simd128;
+#else
 namespace hn = hwy::HWY_NAMESPACE;
+#endif
 using D = hn::ScalableTag<double>;
 using DU = hn::RebindToUnsigned<D>;
 using DI = hn::RebindToSigned<D>;

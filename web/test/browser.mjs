@@ -17,6 +17,9 @@ export const site = process.env.ZVALUE_SITE;
 export const tableProgram = process.env.ZVALUE_TABLE_PROGRAM;
 export const screenshots = process.env.ZVALUE_SCREENSHOTS;
 export const selfcheckModule = process.env.ZVALUE_SELFCHECK_MODULE;
+// The batch's differential as a module, with SIMD128's lanes and without (tools/checking).
+export const batchCheckModules = { simd128: process.env.ZVALUE_BATCH_CHECK_SIMD128,
+                                   plain: process.env.ZVALUE_BATCH_CHECK_PLAIN };
 
 // CHROMIUM, or chromium on the PATH.
 function chromiumPath() {
@@ -67,11 +70,12 @@ export const siteFileBase = pathToFileURL(site).href + '/';
 // call into the browser (180 s unless told) may take five times as long.
 export const kWaitMs = 120000;
 
-export async function launch() {
+// The browser, with the command line's further arguments `more` (such as V8's flags).
+export async function launch(more = []) {
   const profile = mkdtempSync(path.join(tmpdir(), 'zvalue-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${profile}`];
+                `--user-data-dir=${profile}`, ...more];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
                                            userDataDir: profile, timeout: kWaitMs,

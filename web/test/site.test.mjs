@@ -223,6 +223,8 @@ describe('loading', () => {
       }
       assert.deepEqual(loads.resources.filter((r) => r.name === 'zvalue-wasm.js'), [],
                        'the base64 copy is for pages opened from disk');
+      assert.deepEqual(loads.resources.filter((r) => r.name.startsWith('zvalue-plain')), [],
+                       'the plain module is for engines without SIMD128');
       assert.deepEqual(page.errors, []);
       await context.close();
     }
@@ -237,11 +239,16 @@ describe('installed and offline', () => {
     const page = await newPage(shared.browser);
     await page.goto(`${own.base}index.html`, { waitUntil: 'load' });
     await page.waitForFunction(() => document.body.dataset.running === 'true');
-    const cache = await page.evaluate(async () => {
+    const { cache, modules } = await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
-      return (await caches.keys()).join(' ');
+      const names = await caches.keys();
+      const files = (await (await caches.open(names[0])).keys())
+        .map((request) => new URL(request.url).pathname.slice(1));
+      return { cache: names.join(' '), modules: files.filter((file) => file.endsWith('.wasm')) };
     });
     assert.match(cache, /^zvalue \/ \d+\.\d+\.\d+-[0-9a-f]{12}$/);
+    // The module this engine runs; zvalue-plain.wasm is for engines without SIMD128.
+    assert.deepEqual(modules, ['zvalue.wasm']);
     const session = await page.createCDPSession();
     const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
@@ -309,23 +316,34 @@ describe('installed and offline', () => {
 });
 
 describe('sizes', () => {
-  test('the module, the site and what a page loads before its first paint stay in budget', () => {
+  test('the modules, the site and what a page loads before its first paint stay in budget', () => {
     const size = (name) => statSync(path.join(site, name)).size;
     const own = readdirSync(site).filter((name) => statSync(path.join(site, name)).isFile());
+    // An engine loads one of the two modules, zvalue.wasm where it has SIMD128 and
+    // zvalue-plain.wasm where it has not, as a file or, from disk, as its base64 copy; so the
+    // site is counted for each, without the other module and its copy.
+    const withModule = (name, other) => ({
+      what: `the site without the terminal library, with ${name}`,
+      bytes: own.filter((file) => file !== `${other}.wasm` && file !== `${other}-wasm.js`)
+        .reduce((sum, file) => sum + size(file), 0),
+    });
     const budgets = [
       { what: 'zvalue.wasm', bytes: size('zvalue.wasm'), budget: 200000 },
-      { what: 'the site without the terminal library',
-        // With the module's Russian catalog of the table's messages and the code that reads it,
-        // 19 KB with the base64 copy (docs/translations.md), and the table session that the
-        // module's table feeds, 7 KB with the copy; the notes on grouped digits in both
-        // languages, and the page kept hidden until its words are set, 2 KB; the table's rows
-        // of pairs waiting in blocks for the batch evaluation, and the form of the evaluation
-        // that it runs, 10 KB with the copy; the terminal fitted to its place, in the module and
-        // the page, 3 KB with the copy, and the legends in both languages 2 KB; the console's
-        // following of a screen that changes its size (the cursor query, its learned wait and
-        // the redraw of a line), which the fitted terminal needs as a Unix terminal does, 11 KB
-        // with the copy.
-        bytes: own.reduce((sum, name) => sum + size(name), 0), budget: 454000 },
+      { what: 'zvalue-plain.wasm', bytes: size('zvalue-plain.wasm'), budget: 200000 },
+      // With the module's Russian catalog of the table's messages and the code that reads it,
+      // 19 KB with the base64 copy (docs/translations.md), and the table session that the
+      // module's table feeds, 7 KB with the copy; the notes on grouped digits in both
+      // languages, and the page kept hidden until its words are set, 2 KB; the table's rows
+      // of pairs waiting in blocks for the batch evaluation, and the form of the evaluation
+      // that it runs, 10 KB with the copy; the terminal fitted to its place, in the module and
+      // the page, 3 KB with the copy, and the legends in both languages 2 KB; the console's
+      // following of a screen that changes its size (the cursor query, its learned wait and
+      // the redraw of a line), which the fitted terminal needs as a Unix terminal does, 11 KB
+      // with the copy; the choice between the two modules, in the page's script and in the
+      // service worker, 1 KB.
+      { ...withModule('zvalue-plain.wasm', 'zvalue'), budget: 455000 },
+      // The same with the batch's SIMD128 lanes: 24 KB more module, 32 KB more copy.
+      { ...withModule('zvalue.wasm', 'zvalue-plain'), budget: 512000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),
