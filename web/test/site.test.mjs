@@ -342,8 +342,11 @@ describe('sizes', () => {
       // with the copy; the choice between the two modules, in the page's script and in the
       // service worker, 1 KB.
       { ...withModule('zvalue-plain.wasm', 'zvalue'), budget: 455000 },
-      // The same with the batch's SIMD128 lanes: 24 KB more module, 32 KB more copy.
-      { ...withModule('zvalue.wasm', 'zvalue-plain'), budget: 512000 },
+      // The same with the batch's SIMD128 lanes: 24 KB more module, 32 KB more copy; and the
+      // lanes' forms that write the C library's four arrays and round its binary64 operands,
+      // which the lanes' one routine holds though the page's table takes the answers, 1.4 KB,
+      // 3 KB with the copy.
+      { ...withModule('zvalue.wasm', 'zvalue-plain'), budget: 516000 },
       ...['index.html', 'table.html'].map((page) => ({
         what: `${page} before its first paint`,
         bytes: [page, 'style.css', 'site.js'].reduce((sum, name) => sum + size(name), 0),
