@@ -48,6 +48,37 @@ using u64 = std::uint64_t;
 // The most binary64 lanes of this target.
 constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
 
+// Lane k of `first` and `second`: the two doubles at table + at[k], as two gathers would load
+// them, but as blocks of two: on AMD's Zen 4 a gather of 8 lanes costs about as much as a dozen
+// loads and shuffles.
+#if HWY_TARGET == HWY_SCALAR
+HWY_INLINE void pairsAt(const double* table, VU at, V& first, V& second) {
+  const VI i = hn::BitCast(DI(), at);
+  first = hn::GatherIndex(D(), table, i);
+  second = hn::GatherIndex(D(), table + 1, i);
+}
+#else
+// A vector whose 128-bit block b holds the two doubles at table + at[2 * b].
+template <class DD>
+HWY_INLINE hn::Vec<DD> blocksAt(DD dd, const double* table, const u64* at) {
+  if constexpr (hn::MaxLanes(dd) <= 2) {
+    return hn::LoadU(dd, table + at[0]);
+  } else {
+    const hn::Half<DD> half;
+    return hn::Combine(dd, blocksAt(half, table, at + hn::MaxLanes(half)),
+                       blocksAt(half, table, at));
+  }
+}
+HWY_INLINE void pairsAt(const double* table, VU at, V& first, V& second) {
+  const D d;
+  HWY_ALIGN u64 offsets[kMaxLanes];
+  hn::Store(at, DU(), offsets);
+  const V even = blocksAt(d, table, offsets), odd = blocksAt(d, table, offsets + 1);
+  first = hn::InterleaveLower(d, even, odd);
+  second = hn::InterleaveUpper(d, even, odd);
+}
+#endif
+
 // One block of pairs. Each operation gives its result in every lane and sets `rare` in the lanes
 // where evaluateZ might give another one: there the pair is evaluated again alone, so a lane may
 // be marked more often than needed, never less.
@@ -211,14 +242,10 @@ struct Lanes {
     const VU f = hn::And(tBits, hn::Set(du, (u64{1} << 52) - 1));
     const VU field = hn::ShiftRight<52>(tBits);
     const VU j = hn::ShiftRight<44>(hn::Add(f, hn::Set(du, u64{1} << 43)));
-    const VI at = hn::BitCast(di, hn::ShiftLeft<2>(j));
-    const V invc = hn::GatherIndex(d, table, at);
-    const V logCHigh = hn::GatherIndex(d, table + 1, at);
-    const V logCLow = hn::GatherIndex(d, table + 2, at);
-    // kLessField: -1023, or -1022 from entry kLog64Upper on; compared rather than gathered.
-    const V kLessField =
-        hn::IfThenElse(mask(hn::Gt(j, hn::Set(du, u64{kLog64Upper} - 1))),
-                       hn::Set(d, 1.0 - kBinary64Bias), hn::Set(d, -1.0 * kBinary64Bias));
+    const VU at = hn::ShiftLeft<2>(j);
+    V invc, logCHigh, logCLow, kLessField;
+    pairsAt(table, at, invc, logCHigh);
+    pairsAt(table + 2, at, logCLow, kLessField);
     const V z = fromBits(hn::Or(f, hn::Set(du, u64{kBinary64Bias} << 52)));
     const V r = hn::MulAdd(z, invc, hn::Set(d, -1.0));
     const auto c = [&](int k) { return hn::Set(d, logTaylor[k]); };
@@ -254,9 +281,9 @@ struct Lanes {
     const V minusSteps = hn::Neg(stepsD);
     const V r = hn::MulAdd(minusSteps, hn::Set(d, ln2Over256Binary64.low),
                            hn::MulAdd(minusSteps, hn::Set(d, ln2Over256Binary64.high), v));
-    const VI at = hn::ShiftLeft<1>(hn::And(steps, hn::Set(di, kExp64Steps - 1)));
-    const V powerHigh = hn::GatherIndex(d, table, at);
-    const V powerLow = hn::GatherIndex(d, table + 1, at);
+    const VU at = hn::BitCast(du, hn::ShiftLeft<1>(hn::And(steps, hn::Set(di, kExp64Steps - 1))));
+    V powerHigh, powerLow;
+    pairsAt(table, at, powerHigh, powerLow);
     const auto c = [&](int k) { return hn::Set(d, expTaylor[k]); };
     const V r2 = hn::Mul(r, r);
     const V q = hn::MulAdd(r2, c(2), hn::MulAdd(r, c(1), c(0)));
