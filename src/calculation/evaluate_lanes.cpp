@@ -49,8 +49,8 @@ using u64 = std::uint64_t;
 constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
 
 // Lane k of `first` and `second`: the two doubles at table + at[k], as two gathers would load
-// them, but as blocks of two: on AMD's Zen 4 a gather of 8 lanes costs about as much as a dozen
-// loads and shuffles.
+// them, but as blocks of two adjacent doubles put together by shuffles, which on AMD's Zen 5
+// take less time than the gathers.
 #if HWY_TARGET == HWY_SCALAR
 HWY_INLINE void pairsAt(const double* table, VU at, V& first, V& second) {
   const VI i = hn::BitCast(DI(), at);
