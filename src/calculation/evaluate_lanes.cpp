@@ -200,6 +200,18 @@ struct Lanes {
     markWhere(nearMidpoint(s, binary64::kSineUnits));
     return hn::IfThenZeroElse(hn::Eq(u, hn::Zero(d)), roundedTo40Bits(s));
   }
+  // div<true>(u, twoPi) as a product by 1/2pi rounded to binary64, a division the less. The
+  // two roundings put the product p within 2^-52 |q| (and a little) of the exact quotient q, so
+  // within two units of the last binary64 bit of q's binade. Where p and q round to different
+  // 40-bit values a 40-bit midpoint lies between them; midpoints lie 2^-40 of 2^e or more inside
+  // each binade [2^e, 2^(e+1)), so that one shares p's binade and is at most two units from p.
+  // The lanes that near a midpoint are marked; in the others p rounds as q does.
+  V overTwoPi(V u) {
+    constexpr double inverse = 1 / twoPi.binary64();
+    const V p = hn::Mul(u, hn::Set(d, inverse));
+    markWhere(nearMidpoint(p, 2));
+    return roundedTo40Bits(p);
+  }
   // sin, its range reduction in `real` operations; the steps a lane does not take do not mark it.
   // Each step of the reduction lies in the range: u / 2pi from 1 on, 2pi times a fraction part
   // of 0 or from 2^-39 on, and u + 2pi for -2pi < u < 0; so does pi/2 - t in cos, 0 or from 2^-39
@@ -210,7 +222,7 @@ struct Lanes {
     const M large = hn::Ge(hn::Abs(u), twoPiValue);
     if (!hn::AllFalse(d, large)) {
       const M before = rare;
-      const V reduced = mul<true>(twoPiValue, frac(div<true>(u, twoPiValue)));
+      const V reduced = mul<true>(twoPiValue, frac(overTwoPi(u)));
       rare = hn::Or(before, hn::And(large, rare));
       u = hn::IfThenElse(large, reduced, u);
     }
