@@ -318,31 +318,39 @@ struct Lanes {
   }
 };
 
-// The steps of evaluateZ in their order, in three passes over a part of the arrays: bettaRad
-// and the x of the pairs with betta >= c; the x of those with betta < c, gathered together, so
-// that only they compute the cosine of bettaRad; and the rest. Between the passes each pair's x
-// and whether it is marked wait in the part's buffers.
+// The steps of evaluateZ in their order, in three passes over a part of the arrays: the x of the
+// pairs with betta >= c; bettaRad and the x of those with betta < c, gathered together, so that
+// only they compute bettaRad and its cosine; and the rest. Between the passes each pair's x and
+// whether it is marked wait in the part's buffers.
 constexpr std::size_t kPartBlocks = 32;
 struct Part {
-  HWY_ALIGN double bettaRad[kPartBlocks * kMaxLanes];
   HWY_ALIGN double x[kPartBlocks * kMaxLanes];
   HWY_ALIGN std::int64_t rare[kPartBlocks * kMaxLanes];
-  // The places of the pairs with betta < c, and room for repeating the last one up to a block.
+  // The places and the betta of the pairs with betta < c, and room for repeating the last one up
+  // to a block.
   HWY_ALIGN std::int64_t smaller[(kPartBlocks + 1) * kMaxLanes];
+  HWY_ALIGN double smallerBetta[(kPartBlocks + 1) * kMaxLanes];
 };
 
 Lanes lanesMarkedWhere(M rare) {
   return Lanes{D(), DU(), DI(), rare};
 }
 
-// The first pass for the block at `at`; gives how many of its pairs have betta < c.
+// The first pass for the block at `at`; gives how many of its pairs have betta < c. evaluateZ
+// takes bettaRad first for every pair, but of a pair with betta >= c only whether it has one
+// counts: pi / (180 / betta) lies far inside the range for 2^-100 <= |betta| <= 2^100, and a
+// pair with another betta but 0 is evaluated alone.
 HWY_INLINE std::size_t xOfGreaterOrEqual(V betta, V c, std::size_t at, std::size_t smaller,
                                          Part& part) {
   const D d;
   const DI di;
-  Lanes l = lanesMarkedWhere(hn::FirstN(d, 0));
+  const M less = hn::Lt(betta, c);
+  const V magnitude = hn::Abs(betta);
+  const M withoutBettaRad =
+      hn::Or(hn::Not(hn::Le(magnitude, hn::Set(d, 0x1p100))),
+             hn::And(hn::Lt(magnitude, hn::Set(d, 0x1p-100)), hn::Ne(betta, hn::Zero(d))));
+  Lanes l = lanesMarkedWhere(hn::AndNot(less, withoutBettaRad));
   const M equal = hn::Eq(betta, c);
-  hn::Store(l.toRadians(betta), d, part.bettaRad + at);
   V x = betta;
   if (!hn::AllFalse(d, equal)) {
     const M before = l.rare;
@@ -352,18 +360,20 @@ HWY_INLINE std::size_t xOfGreaterOrEqual(V betta, V c, std::size_t at, std::size
   }
   hn::Store(x, d, part.x + at);
   hn::Store(hn::VecFromMask(di, hn::RebindMask(di, l.rare)), di, part.rare + at);
-  return hn::CompressStore(hn::Iota(di, static_cast<std::int64_t>(at)),
-                           hn::RebindMask(di, hn::Lt(betta, c)), di, part.smaller + smaller);
+  hn::CompressStore(betta, less, d, part.smallerBetta + smaller);
+  return hn::CompressStore(hn::Iota(di, static_cast<std::int64_t>(at)), hn::RebindMask(di, less),
+                           di, part.smaller + smaller);
 }
 
-// The second pass, for the block of pairs with betta < c at `smaller`.
-HWY_INLINE void xOfSmaller(const double* betta, const std::int64_t* smaller, Part& part) {
+// The second pass, for the block of pairs with betta < c at `smaller`: bettaRad as the first
+// step, so that its marks are all the lane has.
+HWY_INLINE void xOfSmaller(std::size_t smaller, Part& part) {
   const D d;
   const DI di;
-  const VI at = hn::Load(di, smaller);
-  Lanes l =
-      lanesMarkedWhere(hn::RebindMask(d, hn::Ne(hn::GatherIndex(di, part.rare, at), hn::Zero(di))));
-  const V x = l.mul(l.cos(hn::GatherIndex(d, part.bettaRad, at)), hn::GatherIndex(d, betta, at));
+  const VI at = hn::Load(di, part.smaller + smaller);
+  const V betta = hn::Load(d, part.smallerBetta + smaller);
+  Lanes l = lanesMarkedWhere(hn::FirstN(d, 0));
+  const V x = l.mul(l.cos(l.toRadians(betta)), betta);
   hn::ScatterIndex(x, d, part.x, at);
   hn::ScatterIndex(hn::VecFromMask(di, hn::RebindMask(di, l.rare)), di, part.rare, at);
 }
@@ -476,9 +486,11 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
     }
     if (smaller != 0) {
       // The last block repeats the last pair, which gives it the same x again.
-      for (std::size_t k = smaller; k % lanes != 0; ++k) part.smaller[k] = part.smaller[k - 1];
-      for (std::size_t k = 0; k < smaller; k += lanes)
-        xOfSmaller(bettaPart, part.smaller + k, part);
+      for (std::size_t k = smaller; k % lanes != 0; ++k) {
+        part.smaller[k] = part.smaller[k - 1];
+        part.smallerBetta[k] = part.smallerBetta[k - 1];
+      }
+      for (std::size_t k = 0; k < smaller; k += lanes) xOfSmaller(k, part);
     }
     for (std::size_t at = 0; at < size; at += lanes) {
       const V b = hn::LoadU(d, bettaPart + at);
