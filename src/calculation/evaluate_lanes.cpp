@@ -361,8 +361,9 @@ HWY_INLINE std::size_t xOfGreaterOrEqual(V betta, V c, std::size_t at, std::size
   hn::Store(x, d, part.x + at);
   hn::Store(hn::VecFromMask(di, hn::RebindMask(di, l.rare)), di, part.rare + at);
   hn::CompressStore(betta, less, d, part.smallerBetta + smaller);
-  return hn::CompressStore(hn::Iota(di, static_cast<std::int64_t>(at)), hn::RebindMask(di, less),
-                           di, part.smaller + smaller);
+  // Iota of a place that changes is built through memory; that of 0 is a constant.
+  const VI places = hn::Add(hn::Iota(di, 0), hn::Set(di, static_cast<std::int64_t>(at)));
+  return hn::CompressStore(places, hn::RebindMask(di, less), di, part.smaller + smaller);
 }
 
 // The second pass, for the block of pairs with betta < c at `smaller`: bettaRad as the first
