@@ -19,6 +19,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "calculation/evaluate_lanes.h"
 #include "real/elementary.h"
@@ -386,28 +387,54 @@ struct BlockResult {
   M rare;
 };
 
-HWY_INLINE BlockResult zOfBlock(V betta, std::size_t at, const Part& part) {
+// f(0), ..., f(K - 1), one after the other.
+template <std::size_t K, class F>
+HWY_INLINE void forEach(const F& f) {
+  [&]<std::size_t... k>(std::index_sequence<k...>) {
+    (f(k), ...);
+  }
+  (std::make_index_sequence<K>());
+}
+
+// K blocks from the one at `at`, each step taken for one block after the other: the steps of one
+// block wait on one another, those of different blocks do not, and so the processor has the
+// next block's steps at hand while the first one's wait.
+template <std::size_t K>
+HWY_INLINE void zOfBlocks(const double* bettaPart, std::size_t at, const Part& part,
+                          BlockResult (&out)[K]) {
   const D d;
   const DI di;
-  Lanes l = lanesMarkedWhere(hn::RebindMask(d, hn::Ne(hn::Load(di, part.rare + at), hn::Zero(di))));
-  const V x = hn::Load(d, part.x + at);
-  l.markWhere(hn::Eq(x, hn::Zero(d)));
-  const V xRad = l.toRadians(x);
-
-  const V bettaSquare = l.mul(betta, betta);
-  const V sum = l.add(bettaSquare, x);
-  const V square = l.mul(x, x);
-  const V lnSum = l.ln(hn::Abs(sum));
-  const V lnSquare = l.ln(square);
-  const V cosine = l.cos(xRad);
+  const std::size_t lanes = hn::Lanes(d);
+  Lanes l[K];
+  V betta[K], x[K], xRad[K], bettaSquare[K], sum[K], square[K], lnSum[K], lnSquare[K], cosine[K];
+  V root[K], difference[K], quotient[K];
+  forEach<K>([&](std::size_t k) {
+    const std::size_t block = at + k * lanes;
+    betta[k] = hn::LoadU(d, bettaPart + block);
+    l[k] =
+        lanesMarkedWhere(hn::RebindMask(d, hn::Ne(hn::Load(di, part.rare + block), hn::Zero(di))));
+    x[k] = hn::Load(d, part.x + block);
+    l[k].markWhere(hn::Eq(x[k], hn::Zero(d)));
+  });
+  forEach<K>([&](std::size_t k) { xRad[k] = l[k].toRadians(x[k]); });
+  forEach<K>([&](std::size_t k) { bettaSquare[k] = l[k].mul(betta[k], betta[k]); });
+  forEach<K>([&](std::size_t k) { sum[k] = l[k].add(bettaSquare[k], x[k]); });
+  forEach<K>([&](std::size_t k) { square[k] = l[k].mul(x[k], x[k]); });
+  forEach<K>([&](std::size_t k) { lnSum[k] = l[k].ln(hn::Abs(sum[k])); });
+  forEach<K>([&](std::size_t k) { lnSquare[k] = l[k].ln(square[k]); });
+  forEach<K>([&](std::size_t k) { cosine[k] = l[k].cos(xRad[k]); });
   // ln |sum| is 0 or from 2^-41 on in magnitude, and at most 89: its third lies in the range.
-  const V lnSumThird = l.mul<true>(lnSum, hn::Set(d, oneThird.binary64()));
-  const V root = l.exp(lnSumThird);
-  const V cubeRoot = hn::IfThenElse(hn::Lt(sum, hn::Zero(d)), l.negate(root), root);
-  const V difference = l.sub(cosine, bettaSquare);
-  const V quotient = l.div(difference, cubeRoot);
-  const V z = l.add(quotient, lnSquare);
-  return {x, z, l.rare};
+  forEach<K>([&](std::size_t k) {
+    root[k] = l[k].exp(l[k].template mul<true>(lnSum[k], hn::Set(d, oneThird.binary64())));
+  });
+  forEach<K>([&](std::size_t k) {
+    root[k] = hn::IfThenElse(hn::Lt(sum[k], hn::Zero(d)), l[k].negate(root[k]), root[k]);
+  });
+  forEach<K>([&](std::size_t k) { difference[k] = l[k].sub(cosine[k], bettaSquare[k]); });
+  forEach<K>([&](std::size_t k) { quotient[k] = l[k].div(difference[k], root[k]); });
+  forEach<K>([&](std::size_t k) {
+    out[k] = {x[k], l[k].add(quotient[k], lnSquare[k]), l[k].rare};
+  });
 }
 
 }  // namespace
@@ -493,10 +520,9 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
       }
       for (std::size_t k = 0; k < smaller; k += lanes) xOfSmaller(k, part);
     }
-    for (std::size_t at = 0; at < size; at += lanes) {
+    const auto put = [&](const BlockResult& block, std::size_t at) {
       const V b = hn::LoadU(d, bettaPart + at);
       const V cc = hn::LoadU(d, cPart + at);
-      const BlockResult block = zOfBlock(b, at, part);
       const std::size_t i = first + at;
       // The branches counted from 1 for the columns, from 0 for the answers.
       const int from = out.answers != nullptr ? 0 : 1;
@@ -531,7 +557,7 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
             columns.z[i + k] = AnswerColumns::kNoValue;
           }
         }
-        continue;
+        return;
       }
       hn::StoreU(block.x, d, reinterpret_cast<double*>(out.x + i));
       hn::Store(block.z, d, zs);
@@ -540,7 +566,7 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
         for (std::size_t k = 0; k < lanes; ++k)
           out.answers[i + k] = {Answer::value, realOf(zs[k]),
                                 static_cast<Answer::Branch>(branches[k])};
-        continue;
+        return;
       }
       hn::Store(hn::VecFromMask(di, hn::RebindMask(di, block.rare)), di, rare);
       for (std::size_t k = 0; k < lanes; ++k) {
@@ -551,6 +577,19 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
                                 static_cast<Answer::Branch>(branches[k])};
         }
       }
+    };
+    // Two blocks at a time, and the last one alone.
+    std::size_t at = 0;
+    for (; at + 2 * lanes <= size; at += 2 * lanes) {
+      BlockResult blocks[2];
+      zOfBlocks(bettaPart, at, part, blocks);
+      put(blocks[0], at);
+      put(blocks[1], at + lanes);
+    }
+    if (at < size) {
+      BlockResult blocks[1];
+      zOfBlocks(bettaPart, at, part, blocks);
+      put(blocks[0], at);
     }
     first += size;
   }
