@@ -89,6 +89,11 @@ struct Lanes {
   DI di;
   M rare;
 
+  // Constructors of its own, not an aggregate's: those are compiled for the target, as an
+  // array of blocks needs them.
+  Lanes() {}
+  explicit Lanes(M marked) : rare(marked) {}
+
   VU bits(V v) const { return hn::BitCast(du, v); }
   V fromBits(VU u) const { return hn::BitCast(d, u); }
   M mask(hn::Mask<DU> m) const { return hn::RebindMask(d, m); }
@@ -334,7 +339,7 @@ struct Part {
 };
 
 Lanes lanesMarkedWhere(M rare) {
-  return Lanes{D(), DU(), DI(), rare};
+  return Lanes(rare);
 }
 
 // The first pass for the block at `at`; gives how many of its pairs have betta < c. evaluateZ
@@ -399,15 +404,15 @@ HWY_INLINE void forEach(const F& f) {
 // K blocks from the one at `at`, each step taken for one block after the other: the steps of one
 // block wait on one another, those of different blocks do not, and so the processor has the
 // next block's steps at hand while the first one's wait.
-template <std::size_t K>
+template <std::size_t K, class Put>
 HWY_INLINE void zOfBlocks(const double* bettaPart, std::size_t at, const Part& part,
-                          BlockResult (&out)[K]) {
+                          const Put& put) {
   const D d;
   const DI di;
   const std::size_t lanes = hn::Lanes(d);
   Lanes l[K];
   V betta[K], x[K], xRad[K], bettaSquare[K], sum[K], square[K], lnSum[K], lnSquare[K], cosine[K];
-  V root[K], difference[K], quotient[K];
+  V root[K], difference[K], quotient[K], z[K];
   forEach<K>([&](std::size_t k) {
     const std::size_t block = at + k * lanes;
     betta[k] = hn::LoadU(d, bettaPart + block);
@@ -432,9 +437,8 @@ HWY_INLINE void zOfBlocks(const double* bettaPart, std::size_t at, const Part& p
   });
   forEach<K>([&](std::size_t k) { difference[k] = l[k].sub(cosine[k], bettaSquare[k]); });
   forEach<K>([&](std::size_t k) { quotient[k] = l[k].div(difference[k], root[k]); });
-  forEach<K>([&](std::size_t k) {
-    out[k] = {x[k], l[k].add(quotient[k], lnSquare[k]), l[k].rare};
-  });
+  forEach<K>([&](std::size_t k) { z[k] = l[k].add(quotient[k], lnSquare[k]); });
+  forEach<K>([&](std::size_t k) { put(BlockResult{x[k], z[k], l[k].rare}, at + k * lanes); });
 }
 
 }  // namespace
@@ -580,17 +584,8 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
     };
     // Two blocks at a time, and the last one alone.
     std::size_t at = 0;
-    for (; at + 2 * lanes <= size; at += 2 * lanes) {
-      BlockResult blocks[2];
-      zOfBlocks(bettaPart, at, part, blocks);
-      put(blocks[0], at);
-      put(blocks[1], at + lanes);
-    }
-    if (at < size) {
-      BlockResult blocks[1];
-      zOfBlocks(bettaPart, at, part, blocks);
-      put(blocks[0], at);
-    }
+    for (; at + 2 * lanes <= size; at += 2 * lanes) zOfBlocks<2>(bettaPart, at, part, put);
+    if (at < size) zOfBlocks<1>(bettaPart, at, part, put);
     first += size;
   }
   for (std::size_t i = first; i < count; ++i) aloneFromStart(i);
