@@ -24,6 +24,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "calculation/evaluate_lanes.h"
 #include "real/elementary.h"
@@ -57,6 +58,37 @@ using u64 = std::uint64_t;
 // The most binary64 lanes of this target.
 constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
 
+// Lane k of `first` and `second`: the two doubles at table + at[k], as two gathers would load
+// them, but as blocks of two adjacent doubles put together by shuffles, which on AMD's Zen 5
+// take less time than the gathers.
+#if HWY_TARGET == HWY_SCALAR
+HWY_INLINE void pairsAt(const double* table, VU at, V& first, V& second) {
+  const VI i = hn::BitCast(DI(), at);
+  first = hn::GatherIndex(D(), table, i);
+  second = hn::GatherIndex(D(), table + 1, i);
+}
+#else
+// A vector whose 128-bit block b holds the two doubles at table + at[2 * b].
+template <class DD>
+HWY_INLINE hn::Vec<DD> blocksAt(DD dd, const double* table, const u64* at) {
+  if constexpr (hn::MaxLanes(dd) <= 2) {
+    return hn::LoadU(dd, table + at[0]);
+  } else {
+    const hn::Half<DD> half;
+    return hn::Combine(dd, blocksAt(half, table, at + hn::MaxLanes(half)),
+                       blocksAt(half, table, at));
+  }
+}
+HWY_INLINE void pairsAt(const double* table, VU at, V& first, V& second) {
+  const D d;
+  HWY_ALIGN u64 offsets[kMaxLanes];
+  hn::Store(at, DU(), offsets);
+  const V even = blocksAt(d, table, offsets), odd = blocksAt(d, table, offsets + 1);
+  first = hn::InterleaveLower(d, even, odd);
+  second = hn::InterleaveUpper(d, even, odd);
+}
+#endif
+
 // One block of pairs. Each operation gives its result in every lane and sets `rare` in the lanes
 // where evaluateZ might give another one: there the pair is evaluated again alone, so a lane may
 // be marked more often than needed, never less.
@@ -65,6 +97,11 @@ struct Lanes {
   DU du;
   DI di;
   M rare;
+
+  // Constructors of its own, not an aggregate's: those are compiled for the target, as an
+  // array of blocks needs them.
+  Lanes() {}
+  explicit Lanes(M marked) : rare(marked) {}
 
   VU bits(V v) const { return hn::BitCast(du, v); }
   V fromBits(VU u) const { return hn::BitCast(d, u); }
@@ -178,6 +215,18 @@ struct Lanes {
     markWhere(nearMidpoint(s, binary64::kSineUnits));
     return hn::IfThenZeroElse(hn::Eq(u, hn::Zero(d)), roundedTo40Bits(s));
   }
+  // div<true>(u, twoPi) as a product by 1/2pi rounded to binary64, a division the less. The
+  // two roundings put the product p within 2^-52 |q| (and a little) of the exact quotient q, so
+  // within two units of the last binary64 bit of q's binade. Where p and q round to different
+  // 40-bit values a 40-bit midpoint lies between them; midpoints lie 2^-40 of 2^e or more inside
+  // each binade [2^e, 2^(e+1)), so that one shares p's binade and is at most two units from p.
+  // The lanes that near a midpoint are marked; in the others p rounds as q does.
+  V overTwoPi(V u) {
+    constexpr double inverse = 1 / twoPi.binary64();
+    const V p = hn::Mul(u, hn::Set(d, inverse));
+    markWhere(nearMidpoint(p, 2));
+    return roundedTo40Bits(p);
+  }
   // sin, its range reduction in `real` operations; the steps a lane does not take do not mark it.
   // Each step of the reduction lies in the range: u / 2pi from 1 on, 2pi times a fraction part
   // of 0 or from 2^-39 on, and u + 2pi for -2pi < u < 0; so does pi/2 - t in cos, 0 or from 2^-39
@@ -188,7 +237,7 @@ struct Lanes {
     const M large = hn::Ge(hn::Abs(u), twoPiValue);
     if (!hn::AllFalse(d, large)) {
       const M before = rare;
-      const V reduced = mul<true>(twoPiValue, frac(div<true>(u, twoPiValue)));
+      const V reduced = mul<true>(twoPiValue, frac(overTwoPi(u)));
       rare = hn::Or(before, hn::And(large, rare));
       u = hn::IfThenElse(large, reduced, u);
     }
@@ -220,14 +269,10 @@ struct Lanes {
     const VU f = hn::And(tBits, hn::Set(du, (u64{1} << 52) - 1));
     const VU field = hn::ShiftRight<52>(tBits);
     const VU j = hn::ShiftRight<44>(hn::Add(f, hn::Set(du, u64{1} << 43)));
-    const VI at = hn::BitCast(di, hn::ShiftLeft<2>(j));
-    const V invc = hn::GatherIndex(d, table, at);
-    const V logCHigh = hn::GatherIndex(d, table + 1, at);
-    const V logCLow = hn::GatherIndex(d, table + 2, at);
-    // kLessField: -1023, or -1022 from entry kLog64Upper on; compared rather than gathered.
-    const V kLessField =
-        hn::IfThenElse(mask(hn::Gt(j, hn::Set(du, u64{kLog64Upper} - 1))),
-                       hn::Set(d, 1.0 - kBinary64Bias), hn::Set(d, -1.0 * kBinary64Bias));
+    const VU at = hn::ShiftLeft<2>(j);
+    V invc, logCHigh, logCLow, kLessField;
+    pairsAt(table, at, invc, logCHigh);
+    pairsAt(table + 2, at, logCLow, kLessField);
     const V z = fromBits(hn::Or(f, hn::Set(du, u64{kBinary64Bias} << 52)));
     const V r = hn::MulAdd(z, invc, hn::Set(d, -1.0));
     const auto c = [&](int k) { return hn::Set(d, logTaylor[k]); };
@@ -263,9 +308,9 @@ struct Lanes {
     const V minusSteps = hn::Neg(stepsD);
     const V r = hn::MulAdd(minusSteps, hn::Set(d, ln2Over256Binary64.low),
                            hn::MulAdd(minusSteps, hn::Set(d, ln2Over256Binary64.high), v));
-    const VI at = hn::ShiftLeft<1>(hn::And(steps, hn::Set(di, kExp64Steps - 1)));
-    const V powerHigh = hn::GatherIndex(d, table, at);
-    const V powerLow = hn::GatherIndex(d, table + 1, at);
+    const VU at = hn::BitCast(du, hn::ShiftLeft<1>(hn::And(steps, hn::Set(di, kExp64Steps - 1))));
+    V powerHigh, powerLow;
+    pairsAt(table, at, powerHigh, powerLow);
     const auto c = [&](int k) { return hn::Set(d, expTaylor[k]); };
     const V r2 = hn::Mul(r, r);
     const V q = hn::MulAdd(r2, c(2), hn::MulAdd(r, c(1), c(0)));
@@ -288,31 +333,39 @@ struct Lanes {
   }
 };
 
-// The steps of evaluateZ in their order, in three passes over a part of the arrays: bettaRad
-// and the x of the pairs with betta >= c; the x of those with betta < c, gathered together, so
-// that only they compute the cosine of bettaRad; and the rest. Between the passes each pair's x
-// and whether it is marked wait in the part's buffers.
+// The steps of evaluateZ in their order, in three passes over a part of the arrays: the x of the
+// pairs with betta >= c; bettaRad and the x of those with betta < c, gathered together, so that
+// only they compute bettaRad and its cosine; and the rest. Between the passes each pair's x and
+// whether it is marked wait in the part's buffers.
 constexpr std::size_t kPartBlocks = 32;
 struct Part {
-  HWY_ALIGN double bettaRad[kPartBlocks * kMaxLanes];
   HWY_ALIGN double x[kPartBlocks * kMaxLanes];
   HWY_ALIGN std::int64_t rare[kPartBlocks * kMaxLanes];
-  // The places of the pairs with betta < c, and room for repeating the last one up to a block.
+  // The places and the betta of the pairs with betta < c, and room for repeating the last one up
+  // to a block.
   HWY_ALIGN std::int64_t smaller[(kPartBlocks + 1) * kMaxLanes];
+  HWY_ALIGN double smallerBetta[(kPartBlocks + 1) * kMaxLanes];
 };
 
 Lanes lanesMarkedWhere(M rare) {
-  return Lanes{D(), DU(), DI(), rare};
+  return Lanes(rare);
 }
 
-// The first pass for the block at `at`; gives how many of its pairs have betta < c.
+// The first pass for the block at `at`; gives how many of its pairs have betta < c. evaluateZ
+// takes bettaRad first for every pair, but of a pair with betta >= c only whether it has one
+// counts: pi / (180 / betta) lies far inside the range for 2^-100 <= |betta| <= 2^100, and a
+// pair with another betta but 0 is evaluated alone.
 HWY_INLINE std::size_t xOfGreaterOrEqual(V betta, V c, std::size_t at, std::size_t smaller,
                                          Part& part) {
   const D d;
   const DI di;
-  Lanes l = lanesMarkedWhere(hn::FirstN(d, 0));
+  const M less = hn::Lt(betta, c);
+  const V magnitude = hn::Abs(betta);
+  const M withoutBettaRad =
+      hn::Or(hn::Not(hn::Le(magnitude, hn::Set(d, 0x1p100))),
+             hn::And(hn::Lt(magnitude, hn::Set(d, 0x1p-100)), hn::Ne(betta, hn::Zero(d))));
+  Lanes l = lanesMarkedWhere(hn::AndNot(less, withoutBettaRad));
   const M equal = hn::Eq(betta, c);
-  hn::Store(l.toRadians(betta), d, part.bettaRad + at);
   V x = betta;
   if (!hn::AllFalse(d, equal)) {
     const M before = l.rare;
@@ -322,18 +375,21 @@ HWY_INLINE std::size_t xOfGreaterOrEqual(V betta, V c, std::size_t at, std::size
   }
   hn::Store(x, d, part.x + at);
   hn::Store(hn::VecFromMask(di, hn::RebindMask(di, l.rare)), di, part.rare + at);
-  return hn::CompressStore(hn::Iota(di, static_cast<std::int64_t>(at)),
-                           hn::RebindMask(di, hn::Lt(betta, c)), di, part.smaller + smaller);
+  hn::CompressStore(betta, less, d, part.smallerBetta + smaller);
+  // Iota of a place that changes is built through memory; that of 0 is a constant.
+  const VI places = hn::Add(hn::Iota(di, 0), hn::Set(di, static_cast<std::int64_t>(at)));
+  return hn::CompressStore(places, hn::RebindMask(di, less), di, part.smaller + smaller);
 }
 
-// The second pass, for the block of pairs with betta < c at `smaller`.
-HWY_INLINE void xOfSmaller(const double* betta, const std::int64_t* smaller, Part& part) {
+// The second pass, for the block of pairs with betta < c at `smaller`: bettaRad as the first
+// step, so that its marks are all the lane has.
+HWY_INLINE void xOfSmaller(std::size_t smaller, Part& part) {
   const D d;
   const DI di;
-  const VI at = hn::Load(di, smaller);
-  Lanes l =
-      lanesMarkedWhere(hn::RebindMask(d, hn::Ne(hn::GatherIndex(di, part.rare, at), hn::Zero(di))));
-  const V x = l.mul(l.cos(hn::GatherIndex(d, part.bettaRad, at)), hn::GatherIndex(d, betta, at));
+  const VI at = hn::Load(di, part.smaller + smaller);
+  const V betta = hn::Load(d, part.smallerBetta + smaller);
+  Lanes l = lanesMarkedWhere(hn::FirstN(d, 0));
+  const V x = l.mul(l.cos(l.toRadians(betta)), betta);
   hn::ScatterIndex(x, d, part.x, at);
   hn::ScatterIndex(hn::VecFromMask(di, hn::RebindMask(di, l.rare)), di, part.rare, at);
 }
@@ -345,28 +401,53 @@ struct BlockResult {
   M rare;
 };
 
-HWY_INLINE BlockResult zOfBlock(V betta, std::size_t at, const Part& part) {
+// f(0), ..., f(K - 1), one after the other.
+template <std::size_t K, class F>
+HWY_INLINE void forEach(const F& f) {
+  [&]<std::size_t... k>(std::index_sequence<k...>) {
+    (f(k), ...);
+  }
+  (std::make_index_sequence<K>());
+}
+
+// K blocks from the one at `at`, each step taken for one block after the other: the steps of one
+// block wait on one another, those of different blocks do not, and so the processor has the
+// next block's steps at hand while the first one's wait.
+template <std::size_t K, class Put>
+HWY_INLINE void zOfBlocks(const double* bettaPart, std::size_t at, const Part& part,
+                          const Put& put) {
   const D d;
   const DI di;
-  Lanes l = lanesMarkedWhere(hn::RebindMask(d, hn::Ne(hn::Load(di, part.rare + at), hn::Zero(di))));
-  const V x = hn::Load(d, part.x + at);
-  l.markWhere(hn::Eq(x, hn::Zero(d)));
-  const V xRad = l.toRadians(x);
-
-  const V bettaSquare = l.mul(betta, betta);
-  const V sum = l.add(bettaSquare, x);
-  const V square = l.mul(x, x);
-  const V lnSum = l.ln(hn::Abs(sum));
-  const V lnSquare = l.ln(square);
-  const V cosine = l.cos(xRad);
+  const std::size_t lanes = hn::Lanes(d);
+  Lanes l[K];
+  V betta[K], x[K], xRad[K], bettaSquare[K], sum[K], square[K], lnSum[K], lnSquare[K], cosine[K];
+  V root[K], difference[K], quotient[K], z[K];
+  forEach<K>([&](std::size_t k) {
+    const std::size_t block = at + k * lanes;
+    betta[k] = hn::LoadU(d, bettaPart + block);
+    l[k] =
+        lanesMarkedWhere(hn::RebindMask(d, hn::Ne(hn::Load(di, part.rare + block), hn::Zero(di))));
+    x[k] = hn::Load(d, part.x + block);
+    l[k].markWhere(hn::Eq(x[k], hn::Zero(d)));
+  });
+  forEach<K>([&](std::size_t k) { xRad[k] = l[k].toRadians(x[k]); });
+  forEach<K>([&](std::size_t k) { bettaSquare[k] = l[k].mul(betta[k], betta[k]); });
+  forEach<K>([&](std::size_t k) { sum[k] = l[k].add(bettaSquare[k], x[k]); });
+  forEach<K>([&](std::size_t k) { square[k] = l[k].mul(x[k], x[k]); });
+  forEach<K>([&](std::size_t k) { lnSum[k] = l[k].ln(hn::Abs(sum[k])); });
+  forEach<K>([&](std::size_t k) { lnSquare[k] = l[k].ln(square[k]); });
+  forEach<K>([&](std::size_t k) { cosine[k] = l[k].cos(xRad[k]); });
   // ln |sum| is 0 or from 2^-41 on in magnitude, and at most 89: its third lies in the range.
-  const V lnSumThird = l.mul<true>(lnSum, hn::Set(d, oneThird.binary64()));
-  const V root = l.exp(lnSumThird);
-  const V cubeRoot = hn::IfThenElse(hn::Lt(sum, hn::Zero(d)), l.negate(root), root);
-  const V difference = l.sub(cosine, bettaSquare);
-  const V quotient = l.div(difference, cubeRoot);
-  const V z = l.add(quotient, lnSquare);
-  return {x, z, l.rare};
+  forEach<K>([&](std::size_t k) {
+    root[k] = l[k].exp(l[k].template mul<true>(lnSum[k], hn::Set(d, oneThird.binary64())));
+  });
+  forEach<K>([&](std::size_t k) {
+    root[k] = hn::IfThenElse(hn::Lt(sum[k], hn::Zero(d)), l[k].negate(root[k]), root[k]);
+  });
+  forEach<K>([&](std::size_t k) { difference[k] = l[k].sub(cosine[k], bettaSquare[k]); });
+  forEach<K>([&](std::size_t k) { quotient[k] = l[k].div(difference[k], root[k]); });
+  forEach<K>([&](std::size_t k) { z[k] = l[k].add(quotient[k], lnSquare[k]); });
+  forEach<K>([&](std::size_t k) { put(BlockResult{x[k], z[k], l[k].rare}, at + k * lanes); });
 }
 
 }  // namespace
@@ -446,14 +527,15 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
     }
     if (smaller != 0) {
       // The last block repeats the last pair, which gives it the same x again.
-      for (std::size_t k = smaller; k % lanes != 0; ++k) part.smaller[k] = part.smaller[k - 1];
-      for (std::size_t k = 0; k < smaller; k += lanes)
-        xOfSmaller(bettaPart, part.smaller + k, part);
+      for (std::size_t k = smaller; k % lanes != 0; ++k) {
+        part.smaller[k] = part.smaller[k - 1];
+        part.smallerBetta[k] = part.smallerBetta[k - 1];
+      }
+      for (std::size_t k = 0; k < smaller; k += lanes) xOfSmaller(k, part);
     }
-    for (std::size_t at = 0; at < size; at += lanes) {
+    const auto put = [&](const BlockResult& block, std::size_t at) {
       const V b = hn::LoadU(d, bettaPart + at);
       const V cc = hn::LoadU(d, cPart + at);
-      const BlockResult block = zOfBlock(b, at, part);
       const std::size_t i = first + at;
       // The branches counted from 1 for the columns, from 0 for the answers.
       const int from = out.answers != nullptr ? 0 : 1;
@@ -488,7 +570,7 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
             columns.z[i + k] = AnswerColumns::kNoValue;
           }
         }
-        continue;
+        return;
       }
       hn::StoreU(block.x, d, reinterpret_cast<double*>(out.x + i));
       hn::Store(block.z, d, zs);
@@ -497,7 +579,7 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
         for (std::size_t k = 0; k < lanes; ++k)
           out.answers[i + k] = {Answer::value, realOf(zs[k]),
                                 static_cast<Answer::Branch>(branches[k])};
-        continue;
+        return;
       }
       hn::Store(hn::VecFromMask(di, hn::RebindMask(di, block.rare)), di, rare);
       for (std::size_t k = 0; k < lanes; ++k) {
@@ -508,7 +590,11 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
                                 static_cast<Answer::Branch>(branches[k])};
         }
       }
-    }
+    };
+    // Two blocks at a time, and the last one alone.
+    std::size_t at = 0;
+    for (; at + 2 * lanes <= size; at += 2 * lanes) zOfBlocks<2>(bettaPart, at, part, put);
+    if (at < size) zOfBlocks<1>(bettaPart, at, part, put);
     first += size;
   }
   for (std::size_t i = first; i < count; ++i) aloneFromStart(i);
