@@ -135,7 +135,7 @@ struct Lanes {
   template <bool within = false>
   V mul(V a, V b) {
     const V p = hn::Mul(a, b);
-    markWhere(nearMidpoint(p, 0));
+    markWhere(nearMidpoint(p, 2));
     return rounded<within>(p);
   }
   template <bool within = false>
@@ -401,6 +401,13 @@ struct BlockResult {
   M rare;
 };
 
+// How many blocks the last pass takes at a time (zOfBlocks below).
+#if HWY_TARGET == HWY_WASM
+constexpr std::size_t kBlocksAtOnce = 1;
+#else
+constexpr std::size_t kBlocksAtOnce = 2;
+#endif
+
 // f(0), ..., f(K - 1), one after the other.
 template <std::size_t K, class F>
 HWY_INLINE void forEach(const F& f) {
@@ -591,10 +598,14 @@ void evaluateInLanes(const double* betta, const double* c, std::size_t count, Op
         }
       }
     };
-    // Two blocks at a time, and the last one alone.
+    // Two blocks at a time, and the last one alone; SIMD128 one at a time, as V8 gains nothing
+    // from two and the module would grow by 16 KB.
     std::size_t at = 0;
-    for (; at + 2 * lanes <= size; at += 2 * lanes) zOfBlocks<2>(bettaPart, at, part, put);
-    if (at < size) zOfBlocks<1>(bettaPart, at, part, put);
+    if constexpr (kBlocksAtOnce > 1) {
+      for (; at + kBlocksAtOnce * lanes <= size; at += kBlocksAtOnce * lanes)
+        zOfBlocks<kBlocksAtOnce>(bettaPart, at, part, put);
+    }
+    for (; at < size; at += lanes) zOfBlocks<1>(bettaPart, at, part, put);
     first += size;
   }
   for (std::size_t i = first; i < count; ++i) aloneFromStart(i);

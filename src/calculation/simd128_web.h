@@ -67,6 +67,18 @@ template <typename T>
 constexpr std::size_t Lanes(Simd<T>) {
   return 2;
 }
+template <typename T>
+constexpr std::size_t MaxLanes(Simd<T>) {
+  return 2;
+}
+// Highway's half-width tag and Combine, which join two half vectors: SIMD128's vectors are the
+// narrowest that the lanes split, so neither is ever instantiated here; only declared.
+template <class D>
+struct HalfOf;
+template <class D>
+using Half = typename HalfOf<D>::type;
+template <class D, class V>
+V Combine(D, V high, V low);
 
 template <typename T, typename From>
 Vec128<T> BitCast(Simd<T>, Vec128<From> v) {
@@ -276,11 +288,28 @@ Mask128<T> Lt(Vec128<T> a, Vec128<T> b) {
     return Gt(b, a);
 }
 template <typename T>
+Mask128<T> Le(Vec128<T> a, Vec128<T> b) {
+  if constexpr (kIsDouble<T>)
+    return {wasm_f64x2_le(a.raw, b.raw)};
+  else
+    return Not(Gt(a, b));
+}
+template <typename T>
 Mask128<T> Ge(Vec128<T> a, Vec128<T> b) {
   if constexpr (kIsDouble<T>)
     return {wasm_f64x2_ge(a.raw, b.raw)};
   else
     return Not(Gt(b, a));
+}
+
+// The first lanes of a and b, and the second ones, side by side.
+template <typename T>
+Vec128<T> InterleaveLower(Simd<T>, Vec128<T> a, Vec128<T> b) {
+  return {wasm_i64x2_shuffle(a.raw, b.raw, 0, 2)};
+}
+template <typename T>
+Vec128<T> InterleaveUpper(Simd<T>, Vec128<T> a, Vec128<T> b) {
+  return {wasm_i64x2_shuffle(a.raw, b.raw, 1, 3)};
 }
 
 template <typename T>

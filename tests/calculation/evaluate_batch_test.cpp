@@ -345,5 +345,69 @@ TEST(EvaluateBatch, ShortArraysAndTails) {
   }
 }
 
+// Typed angles whose cosine's reduction divides u = pi/2 - the angle in radians by 2pi with a
+// binary64 quotient within 3 units of a midpoint of `real`: the lanes take that quotient as a
+// product by 1/2pi, which may round the other way there, and must leave such a pair to the
+// one-pair path. Found among a few million angles (about one in a thousand is one).
+std::vector<real> anglesNextToAReductionMidpoint() {
+  // The 13 bits of a binary64 significand below the 40 of a `real`, and their midpoint.
+  constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << 13) - 1;
+  constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 12;
+  std::vector<real> found;
+  Random random(360);
+  for (int i = 0; i < 4'000'000 && found.size() < 3000; ++i) {
+    const real angle = typedAngle(random, 100000);
+    if (angle.isZero()) continue;
+    const maybeReal radians = div(pi, *div(real::fromInt(180), angle));
+    if (!radians) continue;
+    const real u = *sub(halfPi, *radians);
+    if (abs(u) < twoPi) continue;
+    const std::uint64_t dropped =
+        std::bit_cast<std::uint64_t>(u.binary64() / twoPi.binary64()) & kDroppedMask;
+    if (dropped + 3 - kMidpoint <= 6) found.push_back(angle);
+  }
+  return found;
+}
+
+// Each such angle as betta above c (x = betta: the reduction in the cosine of x) and below it
+// (the reduction in the cosine of bettaRad), on every instruction set, among typed pairs.
+TEST(EvaluateBatch, ReductionsNextToAMidpointTakeTheOnePairPath) {
+  const std::vector<real> angles = anglesNextToAReductionMidpoint();
+  ASSERT_GE(angles.size(), 1000u);
+  std::vector<real> betta, c;
+  Random random(7);
+  for (const real angle : angles) {
+    for (const double step : {-1.0, 1.0}) {
+      betta.push_back(angle);
+      c.push_back(*add(angle, real::fromInt(static_cast<std::int64_t>(step))));
+      betta.push_back(typedAngle(random, 400));
+      c.push_back(typedAngle(random, 400));
+    }
+  }
+  const auto check = [&](const std::string& what) {
+    std::vector<Answer> answers(betta.size());
+    std::vector<maybeReal> x(betta.size());
+    evaluateBatch(betta.data(), c.data(), betta.size(), answers.data(), x.data());
+    int differing = 0;
+    for (std::size_t i = 0; i < betta.size(); ++i) {
+      maybeReal expectedX;
+      const Answer expected = evaluateZ(betta[i], c[i], expectedX);
+      differing += answers[i].kind != expected.kind || bitsOf(answers[i].z) != bitsOf(expected.z) ||
+                   x[i].has_value() != expectedX.has_value() ||
+                   (expectedX && bitsOf(*x[i]) != bitsOf(*expectedX));
+    }
+    EXPECT_EQ(differing, 0) << what;
+  };
+#if defined(ZVALUE_LANES) && !defined(ZVALUE_STATIC_LANES)
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    check(hwy::TargetName(target));
+  }
+  hwy::SetSupportedTargetsForTest(0);
+#else
+  check("this build's batch");
+#endif
+}
+
 }  // namespace
 }  // namespace zvalue
